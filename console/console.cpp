@@ -1,0 +1,180 @@
+#include "console.h"
+
+#include <deque>
+#include <random>
+#include <vector>
+
+#include "keys.h"
+
+namespace {
+
+// A wait that follows others within this long continues their timeline, so
+// a series of short delays adds up to its total instead of drifting.
+constexpr std::int64_t DELAY_TIMELINE_SLACK_US = 20'000;
+// key_pressed() asked again and again without a key sleeps this long a time.
+constexpr std::int64_t KEY_POLL_SLEEP_US = 10'000;
+constexpr std::size_t LINE_LIMIT = 126;
+
+struct Console {
+  Backend* backend = nullptr;
+  Screen screen;
+  std::deque<int> keys;
+  std::mt19937 random;
+  std::int64_t delay_deadline = 0;
+  bool polled_without_key = false;
+};
+
+Console console;
+
+void show_if_changed() {
+  if (console.screen.changed) {
+    console.backend->show(console.screen);
+    console.screen.changed = false;
+  }
+}
+
+void ctrl_break() {
+  Screen& s = console.screen;
+  s.write_char('^');
+  s.write_char('C');
+  s.write_line();
+  console.backend->show(s);
+  throw ProgramExit{255, ""};
+}
+
+void take_input(std::int64_t timeout_us, bool for_key) {
+  std::vector<int> codes;
+  console.backend->wait_for_keys(timeout_us, for_key, codes);
+  for (int code : codes) {
+    if (code == CODE_CTRL_BREAK) ctrl_break();
+    if (code == CODE_SUSPEND) {
+      console.backend->suspend();
+      continue;
+    }
+    console.keys.push_back(code);
+  }
+}
+
+}  // namespace
+
+const Screen& screen() { return console.screen; }
+
+void set_window(int left, int top, int right, int bottom) {
+  console.screen.set_window(left, top, right, bottom);
+}
+void clear_window() { console.screen.clear_window(); }
+void goto_xy(int x, int y) { console.screen.goto_xy(x, y); }
+int where_x() { return console.screen.where_x(); }
+int where_y() { return console.screen.where_y(); }
+void set_text_color(int colour) { console.screen.set_text_color(colour); }
+void set_text_background(int colour) { console.screen.set_text_background(colour); }
+
+void write_char(std::uint8_t code) {
+  if (console.screen.write_char(code)) {
+    console.backend->sound(800);
+    console.backend->sound(0);
+  }
+}
+
+void write_glyph(std::uint8_t code) { console.screen.put_glyph(code); }
+
+void write_text(std::string_view text) {
+  for (char c : text) write_char(static_cast<std::uint8_t>(c));
+}
+
+void write_number(long number) { write_text(std::to_string(number)); }
+
+void write_line() { console.screen.write_line(); }
+
+int read_key() {
+  while (console.keys.empty()) {
+    show_if_changed();
+    take_input(-1, true);
+  }
+  int code = console.keys.front();
+  console.keys.pop_front();
+  console.polled_without_key = false;
+  return code;
+}
+
+bool key_pressed() {
+  if (console.keys.empty()) {
+    show_if_changed();
+    take_input(console.polled_without_key ? KEY_POLL_SLEEP_US : 0, true);
+  }
+  console.polled_without_key = console.keys.empty();
+  return !console.keys.empty();
+}
+
+std::string read_line() {
+  std::string line;
+  auto rub_out = [] {
+    write_char(8);
+    write_char(' ');
+    write_char(8);
+  };
+  for (;;) {
+    int code = read_key();
+    if (code == 0) {
+      read_key();  // the scan code of an extended key
+    } else if (code == 13) {
+      write_line();
+      return line;
+    } else if (code == 8) {
+      if (!line.empty()) {
+        line.pop_back();
+        rub_out();
+      }
+    } else if (code == 27) {
+      for (; !line.empty(); line.pop_back()) rub_out();
+    } else if (code >= 32 && line.size() < LINE_LIMIT) {
+      line += static_cast<char>(code);
+      write_char(static_cast<std::uint8_t>(code));
+    }
+  }
+}
+
+void delay_ms(int ms) {
+  if (ms <= 0) return;
+  show_if_changed();
+  std::int64_t now = console.backend->now_us();
+  if (console.delay_deadline + DELAY_TIMELINE_SLACK_US < now) console.delay_deadline = now;
+  console.delay_deadline += std::int64_t{ms} * 1000;
+  // Keys typed meanwhile are queued; Ctrl-C acts at once.
+  for (; now < console.delay_deadline; now = console.backend->now_us())
+    take_input(console.delay_deadline - now, false);
+}
+
+void sound_on(int hz) {
+  if (hz >= 19) console.backend->sound(hz);
+}
+void sound_off() { console.backend->sound(0); }
+
+void beep() {
+  sound_on(1000);
+  delay_ms(100);
+  sound_off();
+}
+
+void randomize() { console.random.seed(static_cast<unsigned>(console.backend->now_us())); }
+
+int random_below(int n) {
+  if (n <= 0) return 0;
+  return std::uniform_int_distribution<int>(0, n - 1)(console.random);
+}
+
+ProgramExit run_console_program(Backend& backend, int (*program)()) {
+  console = Console{};
+  console.backend = &backend;
+  struct Detach {
+    ~Detach() { console.backend = nullptr; }
+  } detach;
+  ProgramExit result{0, ""};
+  try {
+    result.code = program();
+  } catch (ProgramExit& exit) {
+    result = std::move(exit);
+  }
+  show_if_changed();
+  return result;
+}

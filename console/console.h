@@ -1,0 +1,38 @@
+// The text console both programs are written against: an 80 x 25 screen with
+// windows, a cursor, 16 colours and blink, code page 852, key codes with
+// extended keys as 0 + scan code, millisecond waits and a speaker.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "backend.h"
+#include "program.h"
+#include "screen.h"
+
+void set_window(int left, int top, int right, int bottom);
+void clear_window();
+void goto_xy(int x, int y);
+int where_x();
+int where_y();
+void set_text_color(int colour);
+void set_text_background(int colour);
+void write_char(std::uint8_t code);
+// Shows a code as its glyph even where it would be a control code.
+void write_glyph(std::uint8_t code);
+void write_text(std::string_view text);
+void write_number(long number);
+void write_line();
+int read_key();
+bool key_pressed();
+std::string read_line();
+void delay_ms(int ms);
+void sound_on(int hz);
+void sound_off();
+void beep();
+void randomize();
+int random_below(int n);
+
+// The screen as it stands, for the faces and for tests.
+const Screen& screen();

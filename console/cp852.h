@@ -1,0 +1,20 @@
+// Code page 852, the console's character set, against Unicode.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+constexpr char32_t UTF8_INVALID = 0xFFFFFFFF;
+
+// The character a code shows as on screen.
+char32_t cp852_glyph(std::uint8_t code);
+// The code of a character as typed or named, or -1 when code page 852 lacks it.
+int cp852_code(char32_t unicode);
+
+// Text in code page 852 to UTF-8, for names on disk.
+std::string cp852_to_utf8(std::string_view text);
+// UTF-8 names to code page 852, "?" for what it cannot hold.
+std::string utf8_to_cp852(std::string_view text);
+// One character of UTF-8 at pos: stores it (or UTF8_INVALID) and returns its length.
+std::size_t decode_utf8(std::string_view text, std::size_t pos, char32_t& out);

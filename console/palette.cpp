@@ -1,0 +1,77 @@
+#include "palette.h"
+
+#include <climits>
+
+namespace {
+
+constexpr std::uint32_t VGA_PALETTE[16] = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+// The console counts blue, green, cyan, red; ANSI counts red, green, yellow, blue.
+constexpr int CONSOLE_TO_ANSI[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+int channel(std::uint32_t rgb, int shift) { return (rgb >> shift) & 0xFF; }
+
+int distance(std::uint32_t a, std::uint32_t b) {
+  int total = 0;
+  for (int shift : {16, 8, 0}) {
+    int d = channel(a, shift) - channel(b, shift);
+    total += d * d;
+  }
+  return total;
+}
+
+std::uint32_t xterm_256_rgb(int number) {
+  if (number >= 232) {
+    std::uint32_t grey = 8 + 10 * (number - 232);
+    return grey << 16 | grey << 8 | grey;
+  }
+  static constexpr std::uint32_t LEVELS[6] = {0, 95, 135, 175, 215, 255};
+  int cube = number - 16;
+  return LEVELS[cube / 36] << 16 | LEVELS[cube / 6 % 6] << 8 | LEVELS[cube % 6];
+}
+
+}  // namespace
+
+std::uint32_t vga_rgb(int console_colour) { return VGA_PALETTE[console_colour & 15]; }
+
+int nearest_xterm_256(std::uint32_t rgb) {
+  int best = 16, best_distance = INT_MAX;
+  for (int number = 16; number < 256; ++number) {
+    int d = distance(rgb, xterm_256_rgb(number));
+    if (d < best_distance) {
+      best = number;
+      best_distance = d;
+    }
+  }
+  return best;
+}
+
+TerminalColour terminal_colour(int console_colour, ColourDepth depth) {
+  console_colour &= 15;
+  switch (depth) {
+    case ColourDepth::COLOURS_256:
+      return {nearest_xterm_256(VGA_PALETTE[console_colour]), false};
+    case ColourDepth::COLOURS_16:
+      return {CONSOLE_TO_ANSI[console_colour & 7] + (console_colour & 8), false};
+    case ColourDepth::COLOURS_8:
+      break;
+  }
+  return {CONSOLE_TO_ANSI[console_colour & 7], console_colour >= 8};
+}
+
+std::string sgr_for_attr(std::uint8_t attr, ColourDepth depth) {
+  TerminalColour fg = terminal_colour(attr & 15, depth);
+  TerminalColour bg = terminal_colour((attr >> 4) & 7, depth);
+  std::string sgr = "0";
+  if (fg.bold) sgr += ";1";
+  if (attr & 0x80) sgr += ";5";
+  if (depth == ColourDepth::COLOURS_256) {
+    sgr += ";38;5;" + std::to_string(fg.number) + ";48;5;" + std::to_string(bg.number);
+  } else {
+    sgr += ";" + std::to_string(fg.number < 8 ? 30 + fg.number : 90 + fg.number - 8);
+    sgr += ";" + std::to_string(40 + bg.number);
+  }
+  return sgr;
+}

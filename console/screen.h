@@ -1,0 +1,64 @@
+// The text-mode screen as video memory holds it: 80 x 25 cells of a code page
+// 852 code and an attribute, with the active window, cursor and attribute.
+#pragma once
+#include <cstdint>
+
+constexpr int SCREEN_COLUMNS = 80;
+constexpr int SCREEN_ROWS = 25;
+
+// Attribute byte as on VGA: bits 0-3 foreground, 4-6 background, 7 blink.
+constexpr std::uint8_t ATTR_BLINK = 0x80;
+constexpr std::uint8_t DEFAULT_ATTR = 0x07;
+
+inline int attr_foreground(std::uint8_t attr) { return attr & 0x0F; }
+inline int attr_background(std::uint8_t attr) { return (attr >> 4) & 0x07; }
+inline bool attr_blink(std::uint8_t attr) { return (attr & ATTR_BLINK) != 0; }
+
+struct ScreenCell {
+  std::uint8_t code = ' ';
+  std::uint8_t attr = DEFAULT_ATTR;
+  bool operator==(const ScreenCell&) const = default;
+};
+
+// Screen coordinates, 1-based and inclusive.
+struct Window {
+  int left = 1, top = 1, right = SCREEN_COLUMNS, bottom = SCREEN_ROWS;
+  int width() const { return right - left + 1; }
+  int height() const { return bottom - top + 1; }
+};
+
+class Screen {
+ public:
+  void set_window(int left, int top, int right, int bottom);
+  void clear_window();
+  void goto_xy(int x, int y);
+  int where_x() const { return cursor_x_; }
+  int where_y() const { return cursor_y_; }
+  void set_text_color(int colour);
+  void set_text_background(int colour);
+  // Returns true when the code was the bell, which the caller sounds.
+  bool write_char(std::uint8_t code);
+  // Writes the code as its glyph, controls included, and advances.
+  void put_glyph(std::uint8_t code);
+  void write_line();
+
+  const ScreenCell& cell(int column, int row) const { return cells_[row - 1][column - 1]; }
+  const Window& window() const { return window_; }
+  std::uint8_t attr() const { return attr_; }
+  // Cursor in screen coordinates; it may stand one past the window's edge only
+  // transiently, never between calls.
+  int cursor_column() const { return window_.left + cursor_x_ - 1; }
+  int cursor_row() const { return window_.top + cursor_y_ - 1; }
+
+  // Set by every change of a cell or of the cursor; cleared by whoever shows it.
+  bool changed = true;
+
+ private:
+  void next_row();
+  void scroll_up();
+
+  ScreenCell cells_[SCREEN_ROWS][SCREEN_COLUMNS];
+  Window window_;
+  int cursor_x_ = 1, cursor_y_ = 1;
+  std::uint8_t attr_ = DEFAULT_ATTR;
+};

@@ -1,0 +1,31 @@
+#include "script_console.h"
+
+void ScriptConsole::wait_for_keys(std::int64_t timeout_us, bool for_key, std::vector<int>& codes) {
+  if (!for_key) {
+    if (timeout_us > 0) clock_us += timeout_us;
+    return;
+  }
+  if (next_ == keys_.size()) throw ScriptEnded{};
+  codes.push_back(keys_[next_++]);
+}
+
+ScriptRun run_script(ScriptConsole& console, int (*program)()) {
+  try {
+    return {run_console_program(console, program), false};
+  } catch (const ScriptEnded&) {
+    return {{0, ""}, true};
+  }
+}
+
+std::vector<int> keys_of(std::string_view text) {
+  std::vector<int> codes;
+  for (char c : text) codes.push_back(static_cast<unsigned char>(c));
+  return codes;
+}
+
+std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+std::vector<int> extended_key(int scan) { return {0, scan}; }

@@ -1,0 +1,49 @@
+// The scripted face of the console, for tests: keys from a list, a virtual
+// clock that delays advance at once, tones recorded, the screen readable.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "backend.h"
+#include "console.h"
+
+// Thrown when the program waits for a key and the list has none left.
+struct ScriptEnded {};
+
+struct Tone {
+  std::int64_t at_us;
+  int hz;  // 0 for the end of a tone
+};
+
+class ScriptConsole : public Backend {
+ public:
+  explicit ScriptConsole(std::vector<int> keys) : keys_(std::move(keys)) {}
+
+  void show(const Screen&) override { ++shows; }
+  void wait_for_keys(std::int64_t timeout_us, bool for_key, std::vector<int>& codes) override;
+  std::int64_t now_us() override { return clock_us; }
+  void sound(int hz) override { tones.push_back({clock_us, hz}); }
+
+  std::size_t keys_left() const { return keys_.size() - next_; }
+
+  std::int64_t clock_us = 0;
+  std::vector<Tone> tones;
+  int shows = 0;
+
+ private:
+  std::vector<int> keys_;
+  std::size_t next_ = 0;
+};
+
+struct ScriptRun {
+  ProgramExit exit;        // how the program ended, when it did
+  bool ran_out_of_keys;    // it was waiting for a key when the list ended
+};
+
+ScriptRun run_script(ScriptConsole& console, int (*program)());
+
+// Key lists: text gives one code per character; extended keys are 0 and scan.
+std::vector<int> keys_of(std::string_view text);
+std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b);
+std::vector<int> extended_key(int scan);

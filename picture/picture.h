@@ -1,0 +1,51 @@
+// The picture both programs work on, its file format, and the two screen
+// routines they share: drawing the picture and drawing the frame around it.
+#pragma once
+#include <cstdint>
+#include <string>
+
+constexpr int PICTURE_COLUMNS = 53;
+constexpr int PICTURE_ROWS = 22;
+constexpr int PICTURE_RECORDS = PICTURE_COLUMNS * PICTURE_ROWS;
+constexpr int RECORD_BYTES = 4;
+constexpr int PICTURE_FILE_BYTES = PICTURE_RECORDS * RECORD_BYTES;
+constexpr const char* PICTURE_EXTENSION = ".rsn";
+
+constexpr std::uint16_t CLEAR_COLOUR = 0;
+constexpr std::uint16_t CLEAR_GLYPH = 219;
+
+struct Cell {
+  std::uint16_t colour = 0;
+  std::uint16_t glyph = 0;
+  bool operator==(const Cell&) const = default;
+};
+
+struct Picture {
+  Cell cells[PICTURE_COLUMNS][PICTURE_ROWS];
+  // Column 1..53, row 1..22.
+  Cell& at(int column, int row) { return cells[column - 1][row - 1]; }
+  const Cell& at(int column, int row) const { return cells[column - 1][row - 1]; }
+  bool operator==(const Picture&) const = default;
+};
+
+// The program's one picture.
+extern Picture picture;
+
+void clear_picture();
+void set_cell(int column, int row, std::uint16_t colour, std::uint16_t glyph);
+
+// Reads a picture file into the picture; any failure ends the program.
+void load_picture(const std::string& path);
+// Like load_picture, but a file that does not open only returns false.
+bool try_load_picture(const std::string& path);
+// Whether a picture file of that path opens for reading.
+bool picture_file_opens(const std::string& path);
+// Writes the picture to name + ".rsn"; any failure ends the program.
+void save_picture(const std::string& name);
+// Writes the picture to path safely: a new file beside it is filled, flushed
+// and renamed over the old one, so a failure leaves the old file as it was.
+// Returns 0, or the error number that run_time_error would report.
+int write_picture_file(const std::string& path);
+
+void render_picture(int offset, int delay);
+void draw_frame();

@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include "cp852.h"
+
+namespace {
+
+char32_t iconv_cp852(unsigned char code) {
+  iconv_t cd = iconv_open("UTF-32LE", "CP852");
+  char in[1] = {static_cast<char>(code)};
+  unsigned char out[4] = {};
+  char* in_ptr = in;
+  char* out_ptr = reinterpret_cast<char*>(out);
+  std::size_t in_left = 1, out_left = 4;
+  std::size_t done = iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left);
+  iconv_close(cd);
+  if (done == static_cast<std::size_t>(-1)) return 0;
+  return out[0] | out[1] << 8 | out[2] << 16 | static_cast<char32_t>(out[3]) << 24;
+}
+
+TEST(Cp852, UpperHalfIsTheCodePageAsIconvHasIt) {
+  for (int code = 128; code < 256; ++code)
+    EXPECT_EQ(cp852_glyph(code), iconv_cp852(code)) << code;
+}
+
+TEST(Cp852, LowCodesAreThePcSigns) {
+  const char32_t SIGNS[32] = {U' ', U'☺', U'☻', U'♥', U'♦', U'♣', U'♠', U'•', U'◘', U'○', U'◙',
+                              U'♂', U'♀', U'♪', U'♫', U'☼', U'►', U'◄', U'↕', U'‼', U'¶', U'§',
+                              U'▬', U'↨', U'↑', U'↓', U'→', U'←', U'∟', U'↔', U'▲', U'▼'};
+  for (int code = 0; code < 32; ++code) EXPECT_EQ(cp852_glyph(code), SIGNS[code]) << code;
+  EXPECT_EQ(cp852_glyph(127), U'⌂');
+  for (int code = 32; code < 127; ++code) EXPECT_EQ(cp852_glyph(code), char32_t(code));
+}
+
+TEST(Cp852, EveryGlyphMapsBackToItsCode) {
+  for (int code = 33; code < 256; ++code) EXPECT_EQ(cp852_code(cp852_glyph(code)), code) << code;
+  EXPECT_EQ(cp852_code(U' '), 32);
+  EXPECT_EQ(cp852_code(U'€'), -1);
+}
+
+TEST(Cp852, PolishNamesRoundTripThroughUtf8) {
+  std::string typed = "\xAB" "d\xAB" "b\x88o";  // źdźbło
+  EXPECT_EQ(cp852_to_utf8(typed), "źdźbło");
+  EXPECT_EQ(utf8_to_cp852("źdźbło"), typed);
+  EXPECT_EQ(utf8_to_cp852("a€b\xff"), "a?b?");
+  // Control bytes of a name stay themselves, to be shown as glyphs.
+  EXPECT_EQ(utf8_to_cp852("\x1b]2;x\x07"), "\x1b]2;x\x07");
+}
+
+}  // namespace

@@ -1,0 +1,222 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "file_ops.h"
+#include "run_time_error.h"
+#include "scenario.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class PictureFile : public InTemporaryFolder {
+ protected:
+  void TearDown() override {
+    file_ops = system_file_ops();
+    InTemporaryFolder::TearDown();
+  }
+  // Files in the folder, temporary ones included.
+  std::vector<std::string> entries() {
+    std::vector<std::string> names;
+    for (auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+ProgramExit exit_of(void (*action)(const std::string&), const std::string& argument) {
+  try {
+    action(argument);
+  } catch (const ProgramExit& exit) {
+    return exit;
+  }
+  return {0, ""};
+}
+
+Picture every_word_picture() {
+  // Words the editor never writes too: the high bytes and the control codes.
+  Picture p;
+  int n = 0;
+  for (auto& column : p.cells)
+    for (Cell& cell : column) {
+      cell = {static_cast<std::uint16_t>(n * 56 + 1), static_cast<std::uint16_t>(65535 - n * 56)};
+      ++n;
+    }
+  return p;
+}
+
+TEST_F(PictureFile, SaveWritesRecordsRowByRowLittleEndian) {
+  picture = Picture{};
+  set_cell(1, 1, 0x0102, 0x0304);
+  set_cell(53, 1, 15, 219);
+  set_cell(1, 2, 9, 176);
+  set_cell(53, 22, 0xFFFF, 0x8000);
+  save_picture("kot");
+  std::vector<unsigned char> bytes = read_bytes("kot.rsn");
+  ASSERT_EQ(bytes.size(), 4664u);
+  EXPECT_EQ(std::vector<unsigned char>(bytes.begin(), bytes.begin() + 4),
+            (std::vector<unsigned char>{0x02, 0x01, 0x04, 0x03}));
+  EXPECT_EQ(bytes[52 * 4], 15);
+  EXPECT_EQ(bytes[52 * 4 + 2], 219);
+  EXPECT_EQ(bytes[53 * 4], 9);
+  EXPECT_EQ(bytes[53 * 4 + 2], 176);
+  EXPECT_EQ(std::vector<unsigned char>(bytes.end() - 4, bytes.end()),
+            (std::vector<unsigned char>{0xFF, 0xFF, 0x00, 0x80}));
+}
+
+TEST_F(PictureFile, EveryWordSurvivesSaveAndLoad) {
+  Picture original = every_word_picture();
+  picture = original;
+  save_picture("round");
+  picture = Picture{};
+  load_picture("round.rsn");
+  EXPECT_TRUE(picture == original);
+}
+
+TEST_F(PictureFile, BytesAfterTheLastRecordAreNeverRead) {
+  Picture original = patterned_picture(1);
+  std::vector<unsigned char> bytes = picture_bytes(original);
+  bytes.push_back(0xAA);
+  write_bytes("long.rsn", bytes);
+  picture = Picture{};
+  load_picture("long.rsn");
+  EXPECT_TRUE(picture == original);
+}
+
+TEST_F(PictureFile, ShortFileStopsWithError100KeepingTheRecordsRead) {
+  Picture original = patterned_picture(2);
+  std::vector<unsigned char> bytes = picture_bytes(original);
+  bytes.pop_back();
+  write_bytes("short.rsn", bytes);
+  picture = Picture{};
+  ProgramExit exit = exit_of(load_picture, "short.rsn");
+  EXPECT_EQ(exit.code, 100);
+  EXPECT_EQ(exit.message, "Runtime error 100 at load_picture(short.rsn).");
+  EXPECT_TRUE(picture.at(52, 22) == original.at(52, 22));
+  EXPECT_TRUE(picture.at(53, 22) == Cell{});
+}
+
+TEST_F(PictureFile, OpenFailuresGiveTheirErrorNumbers) {
+  fs::create_directory("folder.rsn");
+  struct Case {
+    const char* path;
+    int code;
+  };
+  for (Case c : {Case{"missing.rsn", 2}, Case{"nowhere/missing.rsn", 3}, Case{"folder.rsn", 5}}) {
+    ProgramExit exit = exit_of(load_picture, c.path);
+    EXPECT_EQ(exit.code, c.code) << c.path;
+    char expected[80];
+    std::snprintf(expected, sizeof expected, "Runtime error %03d at load_picture(%s).", c.code, c.path);
+    EXPECT_EQ(exit.message, expected);
+  }
+}
+
+TEST_F(PictureFile, ReadOnlyPictureLoads) {
+  Picture original = patterned_picture(3);
+  write_bytes("locked.rsn", picture_bytes(original));
+  fs::permissions("locked.rsn", fs::perms::owner_read);
+  picture = Picture{};
+  load_picture("locked.rsn");
+  EXPECT_TRUE(picture == original);
+}
+
+TEST_F(PictureFile, ErrorPlaceShowsControlBytesAsQuestionMarks) {
+  EXPECT_EQ(error_place("load_picture", "\x1b]2;x\x07.rsn"), "load_picture(?]2;x?.rsn)");
+}
+
+TEST(ErrorNumbers, SystemErrorsTranslateToTheProgramsNumbers) {
+  struct Case {
+    int system_errno;
+    const char* path;
+    int number;
+  };
+  for (Case c : {Case{ENOENT, "here.rsn", 2}, Case{ENOENT, "/no/such/folder/x.rsn", 3},
+                 Case{ENOTDIR, "a/b", 3}, Case{ENAMETOOLONG, "x", 3}, Case{EMFILE, "x", 4},
+                 Case{ENFILE, "x", 4}, Case{EACCES, "x", 5}, Case{EPERM, "x", 5},
+                 Case{EROFS, "x", 5}, Case{EISDIR, "x", 5}, Case{ETXTBSY, "x", 5},
+                 Case{EIO, "x", 5}})
+    EXPECT_EQ(error_number(c.system_errno, c.path), c.number) << c.system_errno << " " << c.path;
+}
+
+TEST_F(PictureFile, SaveReplacesAnOldFileKeepingItsPermissionBits) {
+  write_bytes("old.rsn", picture_bytes(patterned_picture(4)));
+  fs::permissions("old.rsn", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  picture = patterned_picture(5);
+  EXPECT_EQ(write_picture_file("old.rsn"), 0);
+  EXPECT_EQ(read_bytes("old.rsn"), picture_bytes(patterned_picture(5)));
+  EXPECT_EQ(fs::status("old.rsn").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(entries(), std::vector<std::string>{"old.rsn"});
+}
+
+TEST_F(PictureFile, SaveThroughALinkReplacesTheFileItPointsTo) {
+  write_bytes("target.rsn", picture_bytes(patterned_picture(6)));
+  fs::create_symlink("target.rsn", "link.rsn");
+  picture = patterned_picture(7);
+  EXPECT_EQ(write_picture_file("link.rsn"), 0);
+  EXPECT_TRUE(fs::is_symlink("link.rsn"));
+  EXPECT_EQ(read_bytes("target.rsn"), picture_bytes(patterned_picture(7)));
+}
+
+TEST_F(PictureFile, SaveRefusesAReadOnlyFileEvenForRoot) {
+  write_bytes("locked.rsn", picture_bytes(patterned_picture(8)));
+  fs::permissions("locked.rsn", fs::perms::owner_read);
+  picture = patterned_picture(9);
+  EXPECT_EQ(write_picture_file("locked.rsn"), 5);
+  EXPECT_EQ(read_bytes("locked.rsn"), picture_bytes(patterned_picture(8)));
+  EXPECT_EQ(entries(), std::vector<std::string>{"locked.rsn"});
+}
+
+TEST_F(PictureFile, SaveIntoAMissingFolderIsError3AndIntoAFolderError5) {
+  fs::create_directory("dir.rsn");
+  picture = patterned_picture(10);
+  EXPECT_EQ(write_picture_file("nowhere/x.rsn"), 3);
+  EXPECT_EQ(write_picture_file("dir.rsn"), 5);
+  ProgramExit exit = exit_of(save_picture, "nowhere/x");
+  EXPECT_EQ(exit.message, "Runtime error 003 at save_picture(nowhere/x.rsn).");
+}
+
+// Each step of a save failing in turn: the old file stays, nothing is left behind.
+TEST_F(PictureFile, FailingStepsOfASaveLeaveTheOldFileAndNoTemporary) {
+  struct Case {
+    const char* step;
+    FileOps ops;
+    int number;
+  };
+  FileOps full_disk = system_file_ops();
+  full_disk.write = [](int, const void*, size_t count) -> ssize_t {
+    errno = ENOSPC;
+    return count > 1000 ? 1000 : -1;
+  };
+  FileOps failing_sync = system_file_ops();
+  failing_sync.fsync = [](int) {
+    errno = EIO;
+    return -1;
+  };
+  FileOps failing_rename = system_file_ops();
+  failing_rename.rename = [](const char*, const char*) {
+    errno = EACCES;
+    return -1;
+  };
+  FileOps failing_create = system_file_ops();
+  failing_create.open = [](const char*, int, mode_t) {
+    errno = EACCES;
+    return -1;
+  };
+  for (const Case& c : {Case{"write", full_disk, 101}, Case{"fsync", failing_sync, 101},
+                        Case{"rename", failing_rename, 5}, Case{"create", failing_create, 5}}) {
+    write_bytes("old.rsn", picture_bytes(patterned_picture(11)));
+    picture = patterned_picture(12);
+    file_ops = c.ops;
+    EXPECT_EQ(write_picture_file("old.rsn"), c.number) << c.step;
+    file_ops = system_file_ops();
+    EXPECT_EQ(read_bytes("old.rsn"), picture_bytes(patterned_picture(11))) << c.step;
+    EXPECT_EQ(entries(), std::vector<std::string>{"old.rsn"}) << c.step;
+  }
+}
+
+}  // namespace

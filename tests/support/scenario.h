@@ -1,0 +1,36 @@
+// Running programs on the scripted console in a folder of their own, and
+// reading what they left on screen and on disk.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "console.h"
+#include "picture.h"
+#include "script_console.h"
+
+// Each test runs in a fresh temporary folder, removed afterwards.
+class InTemporaryFolder : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  std::filesystem::path folder;
+
+ private:
+  std::filesystem::path previous_;
+};
+
+// The text of screen row `row` from column `from` for `length` cells, as codes.
+std::string screen_text(int column, int row, int length);
+std::uint8_t attr_at(int column, int row);
+std::uint8_t code_at(int column, int row);
+
+// Picture files written by hand.
+std::vector<unsigned char> picture_bytes(const Picture& p);
+void write_bytes(const std::filesystem::path& path, const std::vector<unsigned char>& bytes);
+std::vector<unsigned char> read_bytes(const std::filesystem::path& path);
+// A picture whose every cell differs, from a seed.
+Picture patterned_picture(int seed);

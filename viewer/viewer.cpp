@@ -1,0 +1,68 @@
+#include "viewer.h"
+
+#include <string>
+
+#include "console.h"
+#include "cp852.h"
+#include "picture.h"
+#include "picture_search.h"
+
+std::int16_t picture_count = 0;
+
+namespace {
+
+// A name from the folder shown in code page 852, every byte as a glyph.
+void write_file_name(const std::string& name) {
+  for (char code : utf8_to_cp852(name)) write_glyph(static_cast<std::uint8_t>(code));
+}
+
+void show_picture(const std::string& name) {
+  clear_window();
+  draw_frame();
+  goto_xy(5, 23);
+  write_text("BAZGRWJU 0.0.1");
+  set_text_color(15);
+  ++picture_count;
+  goto_xy(6, 2);
+  write_text("Nazwa pliku:");
+  goto_xy(5, 4);
+  write_number(picture_count);
+  write_char(16);
+  write_char(' ');
+  set_text_color(1 + random_below(14));
+  write_file_name(name);
+  load_picture(name);
+  render_picture(25, 0);
+}
+
+bool again() {
+  set_text_color(15);
+  goto_xy(8, 14);
+  write_text("Powtarza\x86?");
+  goto_xy(6, 16);
+  write_text("(t)ak / (n)ie");
+  for (;;) {
+    switch (read_key()) {
+      case 't': case 'T': return true;
+      case 'n': case 'N': return false;
+    }
+  }
+}
+
+}  // namespace
+
+int bazgrwju_main() {
+  picture = Picture{};
+  clear_window();
+  randomize();
+  do {
+    picture_count = 0;
+    PictureSearch search;
+    for (auto name = search.next(); name; ) {
+      show_picture(*name);
+      name = search.next();
+      read_key();
+    }
+  } while (again());
+  return 0;
+}
