@@ -178,3 +178,14 @@ ProgramExit run_console_program(Backend& backend, int (*program)()) {
   show_if_changed();
   return result;
 }
+
+bool read_yes_no(bool escape_means_no) {
+  for (;;) {
+    switch (read_key()) {
+      case 't': case 'T': return true;
+      case 'n': case 'N': return false;
+      case 27:
+        if (escape_means_no) return false;
+    }
+  }
+}

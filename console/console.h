@@ -36,3 +36,7 @@ int random_below(int n);
 
 // The screen as it stands, for the faces and for tests.
 const Screen& screen();
+
+// The answer to a question shown with "(t)ak / (n)ie": takes codes until one
+// of t, T, n, N comes (and Esc, as no, where it is allowed); true for yes.
+bool read_yes_no(bool escape_means_no = false);

@@ -182,10 +182,7 @@ int write_picture_file(const std::string& path) {
   return 0;
 }
 
-void save_picture(const std::string& name) {
-  std::string path = name + PICTURE_EXTENSION;
-  if (int number = write_picture_file(path)) run_time_error(number, error_place("save_picture", path));
-}
+int save_picture(const std::string& name) { return write_picture_file(name + PICTURE_EXTENSION); }
 
 void render_picture(int offset, int delay) {
   for (int row = 1; row <= PICTURE_ROWS; ++row) {

@@ -55,7 +55,7 @@ TEST_F(PictureFile, SaveWritesRecordsRowByRowLittleEndian) {
   set_cell(53, 1, 15, 219);
   set_cell(1, 2, 9, 176);
   set_cell(53, 22, 0xFFFF, 0x8000);
-  save_picture("kot");
+  ASSERT_EQ(save_picture("kot"), 0);
   std::vector<unsigned char> bytes = read_bytes("kot.rsn");
   ASSERT_EQ(bytes.size(), 4664u);
   EXPECT_EQ(std::vector<unsigned char>(bytes.begin(), bytes.begin() + 4),
@@ -71,7 +71,7 @@ TEST_F(PictureFile, SaveWritesRecordsRowByRowLittleEndian) {
 TEST_F(PictureFile, EveryWordSurvivesSaveAndLoad) {
   Picture original = every_word_picture();
   picture = original;
-  save_picture("round");
+  ASSERT_EQ(save_picture("round"), 0);
   picture = Picture{};
   load_picture("round.rsn");
   EXPECT_TRUE(picture == original);
@@ -175,9 +175,7 @@ TEST_F(PictureFile, SaveIntoAMissingFolderIsError3AndIntoAFolderError5) {
   fs::create_directory("dir.rsn");
   picture = patterned_picture(10);
   EXPECT_EQ(write_picture_file("nowhere/x.rsn"), 3);
-  EXPECT_EQ(write_picture_file("dir.rsn"), 5);
-  ProgramExit exit = exit_of(save_picture, "nowhere/x");
-  EXPECT_EQ(exit.message, "Runtime error 003 at save_picture(nowhere/x.rsn).");
+  EXPECT_EQ(save_picture("dir"), 5);
 }
 
 // Each step of a save failing in turn: the old file stays, nothing is left behind.

@@ -41,12 +41,7 @@ bool again() {
   write_text("Powtarza\x86?");
   goto_xy(6, 16);
   write_text("(t)ak / (n)ie");
-  for (;;) {
-    switch (read_key()) {
-      case 't': case 'T': return true;
-      case 'n': case 'N': return false;
-    }
-  }
+  return read_yes_no();
 }
 
 }  // namespace

@@ -1,0 +1,154 @@
+#include "dialogs.h"
+
+#include <string>
+
+#include "console.h"
+#include "cp852.h"
+#include "picture.h"
+
+namespace {
+
+constexpr std::uint8_t ARROW = 26;  // →
+
+// The file a typed name stands for: names are typed in code page 852 and
+// kept on disk in UTF-8.
+std::string picture_path(const std::string& typed_name) {
+  return cp852_to_utf8(typed_name) + PICTURE_EXTENSION;
+}
+
+void write_blanks(int count) {
+  for (int i = 0; i < count; ++i) write_char(' ');
+}
+
+void write_at(int x, int y, const char* text) {
+  goto_xy(x, y);
+  write_text(text);
+}
+
+// Waits for a key, taking both codes of an extended one.
+void wait_for_any_key() {
+  if (read_key() == 0) read_key();
+}
+
+}  // namespace
+
+void grow_box(int left, int right, bool black_background) {
+  for (int i = 1; i <= 5; ++i) {
+    set_window(left, 13 - i, right, 13 + i);
+    if (black_background) set_text_background(0);
+    clear_window();
+    delay_ms(100);
+  }
+}
+
+void draw_dialog_box(const BoxCorners& corners) {
+  auto side = [](int column) {
+    for (int row = 2; row <= 10; ++row) {
+      goto_xy(column, row);
+      write_char(179);
+    }
+  };
+  auto border = [](std::uint8_t left, std::uint8_t right) {
+    write_char(left);
+    for (int i = 0; i < 40; ++i) write_char(196);
+    write_char(right);
+  };
+  side(43);
+  goto_xy(2, 1);
+  border(corners.top_left, corners.top_right);
+  write_line();
+  side(2);
+  goto_xy(2, 11);
+  border(corners.bottom_left, corners.bottom_right);
+}
+
+void open_dialog() {
+  grow_box(15, 58, true);
+  for (;;) {
+    clear_window();
+    draw_dialog_box(LINE_CORNERS);
+    write_at(8, 3, "Podaj nazw\xA9 pliku (np. bazgr1): ");
+    write_line();
+    goto_xy(13, 5);
+    set_text_color(15);
+    write_char(ARROW);
+    goto_xy(15, 5);
+    std::string name = read_line();
+    if (try_load_picture(picture_path(name))) break;
+    set_text_color(12);
+    write_at(12, 8, "NIE MA TAKIEGO PLIKU!");
+    write_line();
+    beep();
+    set_text_color(14);
+    write_at(10, 9, "Powtarza\x86? (t)ak / (n)ie");
+    if (!read_yes_no(true)) break;
+  }
+  set_window(1, 1, 80, 25);
+}
+
+void save_dialog() {
+  set_text_color(12);
+  write_at(5, 14, "Zapisa\x86 rysunek?");
+  write_line();
+  beep();
+  set_text_color(15);
+  write_at(6, 15, "(t)ak / (n)ie");
+  if (!read_yes_no()) return;
+
+  grow_box(29, 72, false);
+  set_text_color(15);
+  draw_dialog_box(LINE_CORNERS);
+  write_at(10, 3, "Podaj nazw\xA9 pliku: ");
+  write_line();
+  std::string name;
+  for (bool asked_name = false; !asked_name;) {
+    goto_xy(15, 5);
+    set_text_color(15);
+    write_char(ARROW);
+    for (bool entered = false; !entered;) {
+      goto_xy(3, 6);
+      write_blanks(40);
+      goto_xy(17, 5);
+      write_blanks(20);
+      set_text_color(15);
+      goto_xy(17, 5);
+      name = read_line();
+      entered = true;
+      if (picture_file_opens(picture_path(name))) {
+        set_text_color(12);
+        goto_xy(4, where_y());
+        beep();
+        write_text("Plik istnieje! Nadpisa\x86? (t)ak / (n)ie");
+        entered = read_yes_no();
+      }
+    }
+    goto_xy(3, 6);
+    write_blanks(39);
+    if (name.empty()) {
+      set_text_color(12);
+      goto_xy(17, 5);
+      beep();
+      write_text("Podaj nazwe!");
+      delay_ms(311);
+      goto_xy(17, 5);
+      write_blanks(17);
+      continue;
+    }
+    // A picture that cannot be written stays in memory: say so and ask again.
+    if (save_picture(cp852_to_utf8(name)) != 0) {
+      set_text_color(12);
+      goto_xy(4, 6);
+      beep();
+      write_text("Nie mo\xBEna zapisa\x86 pliku!");
+      wait_for_any_key();
+      continue;
+    }
+    asked_name = true;
+  }
+  write_at(8, 7, "Plik zapisano jako: ");
+  set_text_color(1 + random_below(14));
+  write_text(name);
+  write_text(PICTURE_EXTENSION);
+  delay_ms(500);
+  set_window(1, 1, 80, 25);
+}

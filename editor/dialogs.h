@@ -1,0 +1,18 @@
+// The editor's dialogs that talk to the file system by name.
+#pragma once
+#include <cstdint>
+
+struct BoxCorners {
+  std::uint8_t top_left, top_right, bottom_left, bottom_right;
+};
+
+constexpr BoxCorners LINE_CORNERS = {218, 191, 192, 217};  // ┌ ┐ └ ┘
+constexpr BoxCorners SMILE_CORNERS = {1, 1, 1, 1};         // ☺
+
+// A box growing from the screen's middle in five steps to rows 8-18.
+void grow_box(int left, int right, bool black_background);
+void draw_dialog_box(const BoxCorners& corners);
+// Asks for a name and reads that picture file into the picture.
+void open_dialog();
+// Offers to save the picture and saves it under a name asked for.
+void save_dialog();

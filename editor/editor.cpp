@@ -1,0 +1,183 @@
+#include "editor.h"
+
+#include "console.h"
+#include "dialogs.h"
+#include "drawing_loop.h"
+#include "drawing_state.h"
+#include "picture.h"
+#include "side_panel.h"
+
+namespace {
+
+void write_at(int x, int y, const char* text) {
+  goto_xy(x, y);
+  write_text(text);
+}
+
+void write_run(int count, std::uint8_t code) {
+  for (int i = 0; i < count; ++i) write_char(code);
+}
+
+// One line of the menu: the text, the key in its colour, the closing mark,
+// then a line and the box's edge.
+void menu_item(int x, int y, const char* text, const char* key, int key_colour, const char* close,
+               std::uint8_t edge) {
+  write_at(x, y, text);
+  set_text_color(key_colour);
+  write_text(key);
+  set_text_color(14);
+  write_text(close);
+  write_char(196);
+  write_char(edge);
+}
+
+// Types a line one character at a time, as if by hand.
+void type_slowly(const char* text) {
+  for (; *text; ++text) {
+    write_char(static_cast<std::uint8_t>(*text));
+    delay_ms(random_below(180));
+  }
+}
+
+void start_up() {
+  set_text_background(0);
+  clear_window();
+  show_demo(1);
+  draw_version_stamp();
+  randomize();
+  set_text_color(1 + random_below(15));
+  goto_xy(21, where_y() - 1);
+  write_text("Naci\x98nij dowolny klawisz aby kontynuowa\x86");
+  read_key();
+}
+
+bool end_question() {
+  set_text_color(15);
+  goto_xy(4, 17);
+  beep();
+  write_text("Zako\xE4" "czy\x86 program?");
+  write_at(6, 18, "(t)ak / (n)ie");
+  return read_yes_no();
+}
+
+}  // namespace
+
+void show_demo(int delay) {
+  load_picture(DEMO_PICTURE);
+  render_picture(14, delay);
+}
+
+void draw_version_stamp() {
+  int x = where_x(), y = where_y();
+  set_text_color(0);
+  set_text_background(14);
+  write_at(54, 20, VERSION);
+  set_text_background(0);
+  goto_xy(x, y);
+}
+
+void main_menu() {
+  set_text_color(14);
+  goto_xy(62, 4);
+  write_run(7, 196);
+  write_at(67, 4, "(M E N U)");
+  write_run(2, 196);
+  write_char(191);
+  for (int row : {5, 6}) {
+    goto_xy(78, row);
+    write_char(179);
+  }
+  menu_item(61, 7, "Nowy Rysunek (", "1", 13, ")", 180);
+  menu_item(59, 8, "Otw\xA2rz Rysunek (", "2", 11, ")", 180);
+  menu_item(66, 9, "Wyjd\xAB [", "ESC", 12, "]", 217);
+  goto_xy(1, 1);
+  for (;;) {
+    switch (read_key()) {
+      case '1':
+        clear_picture();
+        clear_window();
+        draw_frame();
+        draw_side_panel();
+        return;
+      case '2':
+        clear_picture();
+        open_dialog();
+        set_text_background(0);
+        clear_window();
+        draw_frame();
+        draw_side_panel();
+        render_picture(25, 0);
+        current_colour = 15;
+        return;
+      case '6':
+        about_box();
+        return;
+      case 27:
+        sign_off();
+        throw ProgramExit{0, ""};
+    }
+  }
+}
+
+void about_box() {
+  for (int i = 1; i <= 5; ++i) {
+    set_window(15, 13 - i, 58, 13 + i);
+    set_text_background(15);
+    clear_window();
+    sound_on(231 * i);
+    delay_ms(100);
+  }
+  sound_off();
+  set_text_color(0);
+  draw_dialog_box(SMILE_CORNERS);
+  write_at(12, 2, "   BAZGR 0.0.6.5");
+  write_at(8, 4, "Dru\xBEyna ");
+  set_text_color(12);
+  write_text("Kleks");
+  set_text_color(0);
+  write_text(" Bazgrowa");
+  write_at(20, 5, "bazgr.example.org");
+  write_at(7, 7, "Dzi\xA9ki za wsp\xA2lne bazgranie!");
+  write_at(8, 10, "ENTER - dalej / ESC - zako\xE4" "cz");
+  goto_xy(8, 10);
+  while (!key_pressed()) {
+  }
+  set_window(1, 1, 80, 25);
+  set_text_background(0);
+  clear_window();
+  show_demo(0);
+  draw_version_stamp();
+  main_menu();
+}
+
+void sign_off() {
+  set_text_color(12);
+  set_text_background(0);
+  goto_xy(4, 21);
+  randomize();
+  type_slowly("Dzi\xA9kujemy za wsp\xA2lne bazgranie. Do zobaczenia!");
+  delay_ms(1500);
+  goto_xy(7, 23);
+  type_slowly("Z \x03 od dru\xBEyny BAZGR");
+  delay_ms(180);
+}
+
+int bazgr_main() {
+  picture = Picture{};
+  start_up();
+  do {
+    set_text_background(0);
+    clear_window();
+    show_demo(0);
+    draw_version_stamp();
+    main_menu();
+    drawing_loop();
+    if (picture_modified) save_dialog();
+  } while (!end_question());
+  sign_off();
+  set_text_color(0);
+  clear_window();
+  show_demo(0);
+  delay_ms(650);
+  return 0;
+}

@@ -1,0 +1,10 @@
+// The left panel of the editor's screen: title, legend and live indicators.
+#pragma once
+
+// The colour a colour key selects, or -1 for a key that selects none.
+int colour_of_key(int key);
+
+void draw_side_panel();
+void erase_colour_markers();
+void show_colour_marker(int colour);
+void show_pen_indicator(bool pen_down);
