@@ -18,6 +18,8 @@ struct KeyCase {
   std::vector<int> codes;
 };
 
+void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
+
 class KeySequences : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(KeySequences, DecodeToConsoleCodes) {

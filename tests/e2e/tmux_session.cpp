@@ -1,0 +1,208 @@
+#include "tmux_session.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "cp852.h"
+
+extern char** environ;
+
+std::string run_command(const std::vector<std::string>& argv, int* status, bool capture) {
+  int out[2];
+  if (pipe2(out, O_CLOEXEC) != 0) return "";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  // A daemon it starts would hold the pipe open for ever: give it none.
+  if (capture)
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  else
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid;
+  int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  std::string output;
+  if (spawned == 0) {
+    char buffer[4096];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) output.append(buffer, n);
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    if (status) *status = wstatus;
+  }
+  close(out[0]);
+  return output;
+}
+
+namespace {
+std::atomic<int> sessions{0};
+}
+
+TmuxSession::TmuxSession(const std::string& command, const std::string& folder, int columns, int rows,
+                         const std::string& term) {
+  socket_ = "bazgr-e2e-" + std::to_string(getpid()) + "-" + std::to_string(sessions++);
+  config_ = (std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp")) + "/" + socket_ + ".conf";
+  std::ofstream(config_) << "set -g status off\n"
+                         << "set -g default-terminal " << term << "\n"
+                         << "set -g remain-on-exit on\n"
+                         << "set -s escape-time 0\n"
+                         << "set -g history-limit 0\n";
+  start({"-f", config_, "new-session", "-d", "-x", std::to_string(columns), "-y", std::to_string(rows),
+        "-c", folder, "env", "LANG=C.UTF-8", "LC_ALL=C.UTF-8", "sh", "-c", command});
+}
+
+TmuxSession::~TmuxSession() {
+  tmux({"kill-server"});
+  std::remove(config_.c_str());
+}
+
+std::string TmuxSession::tmux(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), {"tmux", "-L", socket_});
+  return run_command(arguments);
+}
+
+void TmuxSession::start(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), {"tmux", "-L", socket_});
+  run_command(arguments, nullptr, false);
+}
+
+std::vector<std::string> TmuxSession::lines() {
+  std::istringstream in(tmux({"capture-pane", "-p", "-N"}));
+  std::vector<std::string> result;
+  for (std::string line; std::getline(in, line);) result.push_back(line);
+  return result;
+}
+
+void TmuxSession::keys(const std::vector<std::string>& names) {
+  std::vector<std::string> arguments = {"send-keys"};
+  arguments.insert(arguments.end(), names.begin(), names.end());
+  tmux(arguments);
+}
+
+void TmuxSession::text(const std::string& literal) { tmux({"send-keys", "-l", literal}); }
+
+bool TmuxSession::wait_for(const std::function<bool(const std::vector<std::string>&)>& condition,
+                           std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (condition(lines())) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+bool TmuxSession::wait_for_text(const std::string& text, std::chrono::milliseconds timeout) {
+  return wait_for(
+      [&](const std::vector<std::string>& lines) {
+        for (const std::string& line : lines)
+          if (line.find(text) != std::string::npos) return true;
+        return false;
+      },
+      timeout);
+}
+
+std::pair<int, int> TmuxSession::cursor() {
+  std::string out = tmux({"display", "-p", "#{cursor_x} #{cursor_y}"});
+  int x = 0, y = 0;
+  std::sscanf(out.c_str(), "%d %d", &x, &y);
+  return {x, y};
+}
+
+void TmuxSession::resize(int columns, int rows) {
+  tmux({"resize-window", "-x", std::to_string(columns), "-y", std::to_string(rows)});
+}
+
+std::u32string decode_line(const std::string& line) {
+  std::u32string result;
+  for (std::size_t pos = 0; pos < line.size();) {
+    char32_t c;
+    pos += decode_utf8(line, pos, c);
+    result += c;
+  }
+  return result;
+}
+
+std::u32string pane_text(const std::vector<std::string>& lines, int row, int column, int length) {
+  if (row < 0 || row >= static_cast<int>(lines.size())) return U"";
+  std::u32string line = decode_line(lines[row]);
+  while (static_cast<int>(line.size()) < column + length) line += U' ';
+  return line.substr(column, length);
+}
+
+namespace {
+
+void apply_sgr(const std::string& parameters, PaneCell& pen) {
+  std::vector<int> numbers;
+  std::stringstream in(parameters);
+  for (std::string item; std::getline(in, item, ';');) numbers.push_back(item.empty() ? 0 : std::atoi(item.c_str()));
+  if (numbers.empty()) numbers.push_back(0);
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    int n = numbers[i];
+    if (n == 0) {
+      pen = PaneCell{};
+    } else if (n == 1) {
+      pen.bold = true;
+    } else if (n == 5) {
+      pen.blink = true;
+    } else if (n == 22) {
+      pen.bold = false;
+    } else if (n == 25) {
+      pen.blink = false;
+    } else if ((n == 38 || n == 48) && i + 2 < numbers.size() && numbers[i + 1] == 5) {
+      (n == 38 ? pen.foreground : pen.background) = numbers[i + 2];
+      i += 2;
+    } else if (n >= 30 && n <= 37) {
+      pen.foreground = n - 30;
+    } else if (n >= 90 && n <= 97) {
+      pen.foreground = n - 90 + 8;
+    } else if (n >= 40 && n <= 47) {
+      pen.background = n - 40;
+    } else if (n >= 100 && n <= 107) {
+      pen.background = n - 100 + 8;
+    } else if (n == 39) {
+      pen.foreground = -1;
+    } else if (n == 49) {
+      pen.background = -1;
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<std::vector<PaneCell>> TmuxSession::cells() {
+  std::istringstream in(tmux({"capture-pane", "-p", "-e", "-N"}));
+  std::vector<std::vector<PaneCell>> rows;
+  PaneCell pen;
+  for (std::string line; std::getline(in, line);) {
+    std::vector<PaneCell> row;
+    for (std::size_t pos = 0; pos < line.size();) {
+      if (line[pos] == '\033' && pos + 1 < line.size() && line[pos + 1] == '[') {
+        std::size_t end = line.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", pos + 2);
+        if (end == std::string::npos) break;
+        if (line[end] == 'm') apply_sgr(line.substr(pos + 2, end - pos - 2), pen);
+        pos = end + 1;
+        continue;
+      }
+      char32_t c;
+      pos += decode_utf8(line, pos, c);
+      PaneCell cell = pen;
+      cell.glyph = c;
+      row.push_back(cell);
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
