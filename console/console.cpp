@@ -12,7 +12,7 @@ namespace {
 // a series of short delays adds up to its total instead of drifting.
 constexpr std::int64_t DELAY_TIMELINE_SLACK_US = 20'000;
 // key_pressed() asked again and again without a key sleeps this long a time.
-constexpr std::int64_t KEY_POLL_SLEEP_US = 10'000;
+constexpr std::int64_t KEY_POLL_SLEEP_US = 20'000;
 constexpr std::size_t LINE_LIMIT = 126;
 
 struct Console {

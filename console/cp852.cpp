@@ -62,6 +62,8 @@ std::array<ReverseEntry, 256> make_reverse() {
 
 const std::array<ReverseEntry, 256> UNICODE_TO_CP852 = make_reverse();
 
+}  // namespace
+
 void append_utf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);
@@ -79,8 +81,6 @@ void append_utf8(std::string& out, char32_t c) {
     out += static_cast<char>(0x80 | (c & 0x3F));
   }
 }
-
-}  // namespace
 
 char32_t cp852_glyph(std::uint8_t code) { return CP852_TO_UNICODE[code]; }
 

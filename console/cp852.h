@@ -12,7 +12,9 @@ char32_t cp852_glyph(std::uint8_t code);
 // The code of a character as typed or named, or -1 when code page 852 lacks it.
 int cp852_code(char32_t unicode);
 
-// Text in code page 852 to UTF-8, for names on disk.
+void append_utf8(std::string& out, char32_t c);
+// Text in code page 852 to UTF-8, for names on disk: control codes stay
+// control characters.
 std::string cp852_to_utf8(std::string_view text);
 // UTF-8 names to code page 852, "?" for what it cannot hold.
 std::string utf8_to_cp852(std::string_view text);

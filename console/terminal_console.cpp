@@ -1,9 +1,6 @@
 #include "terminal_console.h"
 
-#include <algorithm>
-
 #include <fcntl.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -12,13 +9,13 @@
 #include <linux/kd.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <clocale>
 #include <string>
 
 #include "backend.h"
@@ -27,7 +24,7 @@
 #include "palette.h"
 #include "program.h"
 
-// Last: terminfo's names are macros.
+// Last: terminfo's capability names are macros.
 #include <curses.h>
 #include <term.h>
 
@@ -39,14 +36,27 @@ constexpr int DEFAULT_ESC_DELAY_MS = 25;
 // it in its own flow. Fatal ones restore the terminal and die by the signal.
 volatile std::sig_atomic_t pending_quit = 0;  // SIGTERM, SIGHUP, SIGINT, SIGQUIT
 volatile std::sig_atomic_t pending_resize = 0;
+volatile std::sig_atomic_t pending_suspend = 0;
 volatile std::sig_atomic_t pending_continue = 0;
 int wake_pipe[2] = {-1, -1};
 termios saved_termios;
-bool termios_saved = false;
-// Sequences that undo what the program did to the terminal: attributes, the
-// hidden cursor, the alternate screen. Filled before any signal can use it.
-char emergency_reset[256];
-std::size_t emergency_reset_length = 0;
+volatile std::sig_atomic_t terminal_taken = 0;
+// What undoes the program's hold on the terminal: attributes, cursor,
+// alternate screen. Made before any signal can need it.
+char leave_sequence[256];
+std::size_t leave_sequence_length = 0;
+
+void write_all(const char* bytes, std::size_t length) {
+  while (length > 0) {
+    ssize_t written = write(STDOUT_FILENO, bytes, length);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    bytes += written;
+    length -= static_cast<std::size_t>(written);
+  }
+}
 
 void wake() {
   if (wake_pipe[1] >= 0) {
@@ -63,14 +73,25 @@ void on_resize(int) {
   pending_resize = 1;
   wake();
 }
+void on_suspend(int) {
+  pending_suspend = 1;
+  wake();
+}
 void on_continue(int) {
   pending_continue = 1;
   wake();
 }
 
+// Only async-signal-safe calls from here on.
+void leave_terminal_now() {
+  if (!terminal_taken) return;
+  write_all(leave_sequence, leave_sequence_length);
+  tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_termios);
+  terminal_taken = 0;
+}
+
 void on_fatal_signal(int sig) {
-  if (termios_saved) tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_termios);
-  [[maybe_unused]] auto written = write(STDOUT_FILENO, emergency_reset, emergency_reset_length);
+  leave_terminal_now();
   std::signal(sig, SIG_DFL);
   raise(sig);
 }
@@ -80,12 +101,12 @@ void install_signal_handlers() {
     int sig;
     void (*handler)(int);
   };
-  const Entry entries[] = {{SIGTERM, on_quit_signal}, {SIGHUP, on_quit_signal},
-                           {SIGINT, on_quit_signal},  {SIGQUIT, on_quit_signal},
-                           {SIGWINCH, on_resize},     {SIGCONT, on_continue},
-                           {SIGSEGV, on_fatal_signal}, {SIGBUS, on_fatal_signal},
-                           {SIGFPE, on_fatal_signal}, {SIGILL, on_fatal_signal},
-                           {SIGABRT, on_fatal_signal}};
+  const Entry entries[] = {{SIGTERM, on_quit_signal},  {SIGHUP, on_quit_signal},
+                           {SIGINT, on_quit_signal},   {SIGQUIT, on_quit_signal},
+                           {SIGWINCH, on_resize},      {SIGTSTP, on_suspend},
+                           {SIGCONT, on_continue},     {SIGSEGV, on_fatal_signal},
+                           {SIGBUS, on_fatal_signal},  {SIGFPE, on_fatal_signal},
+                           {SIGILL, on_fatal_signal},  {SIGABRT, on_fatal_signal}};
   for (const Entry& entry : entries) {
     struct sigaction action{};
     action.sa_handler = entry.handler;
@@ -95,42 +116,62 @@ void install_signal_handlers() {
   }
 }
 
-void append_emergency(const char* sequence) {
-  if (!sequence || sequence == reinterpret_cast<const char*>(-1)) return;
-  std::size_t length = std::strlen(sequence);
-  if (emergency_reset_length + length >= sizeof emergency_reset) return;
-  std::memcpy(emergency_reset + emergency_reset_length, sequence, length);
-  emergency_reset_length += length;
-}
-
-bool utf8_locale() {
-  const char* codeset = nl_langinfo(CODESET);
-  return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
-}
-
 std::int64_t monotonic_us() {
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
   return std::int64_t{now.tv_sec} * 1'000'000 + now.tv_nsec / 1000;
 }
 
-std::string to_utf8(char32_t c) {
-  char buffer[8];
-  mbstate_t state{};
-  std::size_t length = std::wcrtomb(buffer, static_cast<wchar_t>(c), &state);
-  return length == static_cast<std::size_t>(-1) ? std::string("?") : std::string(buffer, length);
+// A terminfo string capability, or "" where the terminal has none.
+std::string capability(const char* name) {
+  const char* value = tigetstr(name);
+  if (!value || value == reinterpret_cast<const char*>(-1)) return "";
+  return value;
 }
+
+std::string with_parameters(const std::string& pattern, int a, int b = 0) {
+  if (pattern.empty()) return "";
+  const char* value = tiparm(pattern.c_str(), a, b);
+  return value ? value : "";
+}
+
+// How the terminal's own pen stands: colours, bold, blink.
+struct Pen {
+  int foreground = -1, background = -1;  // -1: not known
+  bool bold = false, blink = false;
+  bool operator==(const Pen&) const = default;
+};
 
 class TerminalConsole : public Backend {
  public:
-  explicit TerminalConsole(ColourDepth depth, bool alternate_screen)
-      : depth_(depth), alternate_screen_(alternate_screen) {
+  TerminalConsole(ColourDepth depth)
+      : depth_(depth),
+        enter_(capability("smcup")),
+        leave_(capability("rmcup")),
+        reset_(capability("sgr0")),
+        clear_(capability("clear")),
+        cursor_to_(capability("cup")),
+        cursor_shown_(capability("cnorm")),
+        cursor_hidden_(capability("civis")),
+        foreground_(capability("setaf")),
+        background_(capability("setab")),
+        bold_(capability("bold")),
+        blink_(capability("blink")),
+        bell_(capability("bel")),
+        wraps_late_(tigetflag("xenl") > 0) {
     const char* delay = std::getenv("ESCDELAY");
     esc_delay_us_ = std::int64_t{delay && *delay ? std::atoi(delay) : DEFAULT_ESC_DELAY_MS} * 1000;
-    define_colours();
-    for (int code = 0; code < 256; ++code) glyphs_[code] = static_cast<wchar_t>(cp852_glyph(code));
-    layout();
+    // Every code as its glyph: no byte of the screen reaches the terminal raw.
+    for (int code = 0; code < 256; ++code) append_utf8(glyphs_[code], cp852_glyph(code));
+    std::string leave = reset_;
+    leave += cursor_shown_;
+    leave += leave_;
+    leave_sequence_length = std::min(leave.size(), sizeof leave_sequence);
+    std::memcpy(leave_sequence, leave.data(), leave_sequence_length);
+    take_terminal();
   }
+
+  ~TerminalConsole() override { leave_terminal_now(); }
 
   void show(const Screen& screen) override {
     last_ = screen;
@@ -179,53 +220,62 @@ class TerminalConsole : public Backend {
 #ifdef KIOCSOUND
     if (ioctl(STDOUT_FILENO, KIOCSOUND, hz > 0 ? 1193180 / hz : 0) == 0) return;
 #endif
-    if (hz > 0) ::beep();
+    if (hz > 0) write_all(bell_.data(), bell_.size());
   }
 
   void suspend() override {
-    raise(SIGTSTP);  // ncurses leaves the screen, stops, and restores it on return
-    redraw_all();
+    leave_terminal_now();
+    std::signal(SIGTSTP, SIG_DFL);
+    raise(SIGTSTP);
+    // Going on after fg: take the terminal back and show it all again.
+    install_signal_handlers();
+    take_terminal();
   }
 
-  // Leaves curses and puts the last screen on the normal screen, as it was.
+  // Gives the terminal back and leaves the last screen on its normal screen.
   void close() {
-    endwin();
-    if (alternate_screen_ && has_last_) print_last_screen();
-    std::fflush(stdout);
+    leave_terminal_now();
+    if (!enter_.empty() && has_last_) print_last_screen();
   }
 
  private:
-  void define_colours() {
-    for (int background = 0; background < 8; ++background)
-      for (int foreground = 0; foreground < 16; ++foreground) {
-        int pair = pair_number(foreground, background);
-        if (pair <= 0) continue;
-        init_pair(pair, terminal_colour(foreground, depth_).number,
-                  terminal_colour(background, depth_).number);
-      }
-  }
-
-  // On 8 colours the bright half shares pairs with the dark half; a pair for
-  // a colour on itself is never needed (such a cell shows as a blank).
-  int pair_number(int foreground, int background) const {
-    if (depth_ != ColourDepth::COLOURS_8) return 1 + background * 16 + foreground;
-    int number = background * 8 + (foreground & 7);
-    return number == background * 9 ? -1 : number;
+  void take_terminal() {
+    termios raw = saved_termios;
+    raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    raw.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    raw.c_cflag &= ~(CSIZE | PARENB);
+    raw.c_cflag |= CS8;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
+    terminal_taken = 1;
+    output_ += enter_;
+    redraw_all();
   }
 
   void layout() {
-    getmaxyx(stdscr, rows_, columns_);
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+      rows_ = size.ws_row;
+      columns_ = size.ws_col;
+    } else {
+      rows_ = std::max(1, tigetnum("lines"));
+      columns_ = std::max(1, tigetnum("cols"));
+    }
     fits_ = columns_ >= SCREEN_COLUMNS && rows_ >= SCREEN_ROWS - 1;
     origin_x_ = fits_ ? (columns_ - SCREEN_COLUMNS) / 2 : 0;
     origin_y_ = rows_ > SCREEN_ROWS ? (rows_ - SCREEN_ROWS) / 2 : 0;
   }
 
+  // The terminal is taken to hold nothing we know of: clear it, paint all.
   void redraw_all() {
     layout();
-    erase();
-    clearok(curscr, TRUE);
+    output_ += reset_ + clear_;
+    pen_ = Pen{};
+    cursor_row_ = cursor_column_ = -1;
     painted_valid_ = false;
     paint();
+    flush();
   }
 
   void handle_signals() {
@@ -234,44 +284,70 @@ class TerminalConsole : public Backend {
       pending_quit = 0;
       throw ProgramExit{128 + sig, ""};
     }
-    if (pending_resize) {
-      pending_resize = 0;
-      winsize size{};
-      if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
-        resizeterm(size.ws_row, size.ws_col);
-      redraw_all();
+    if (pending_suspend) {
+      pending_suspend = 0;
+      suspend();
     }
-    if (pending_continue) {
+    if (pending_resize || pending_continue) {
+      pending_resize = 0;
       pending_continue = 0;
       redraw_all();
     }
   }
 
-  void paint_notice() {
-    erase();
-    char line[128];
-    std::snprintf(line, sizeof line, "Potrzebny terminal 80 × 25 (jest %d × %d)", columns_, rows_);
-    int row = rows_ / 2, column = std::max(0, (columns_ - 42) / 2);
-    mvaddstr(row, column, line);
-    mvaddstr(row + 1, column, "Powiększ okno, aby kontynuować.");
-    refresh();
+  void flush() {
+    write_all(output_.data(), output_.size());
+    output_.clear();
   }
 
-  void set_cell(int row, int column, const ScreenCell& cell) {
-    int foreground = cell.attr & 15, background = (cell.attr >> 4) & 7;
-    wchar_t text[2] = {glyphs_[cell.code], 0};
-    attr_t attrs = A_NORMAL;
-    if (cell.attr & ATTR_BLINK) attrs |= A_BLINK;
-    int pair = pair_number(foreground, background);
-    if (pair < 0) {
-      text[0] = L' ';
-      pair = pair_number((background + 1) & 7, background);
-    } else if (terminal_colour(foreground, depth_).bold) {
-      attrs |= A_BOLD;
+  void move_to(int row, int column) {
+    if (row == cursor_row_ && column == cursor_column_) return;
+    output_ += with_parameters(cursor_to_, row, column);
+    cursor_row_ = row;
+    cursor_column_ = column;
+  }
+
+  // A few unchanged cells in the current pen cost less to write again than
+  // a cursor move over them.
+  void bridge_gap(int row, int y, int x) {
+    constexpr int LONGEST_BRIDGE = 4;
+    if (y != cursor_row_ || cursor_column_ < 0 || x <= cursor_column_ || x - cursor_column_ > LONGEST_BRIDGE)
+      return;
+    for (int gap = cursor_column_; gap < x; ++gap)
+      if (!(pen_for(painted_[row - 1][gap - origin_x_].attr) == pen_)) return;
+    for (int gap = cursor_column_; gap < x; ++gap) output_ += glyphs_[painted_[row - 1][gap - origin_x_].code];
+    cursor_column_ = x;
+  }
+
+  void use_pen(const Pen& pen) {
+    if (pen == pen_) return;
+    if ((pen_.bold && !pen.bold) || (pen_.blink && !pen.blink)) {
+      output_ += reset_;
+      pen_ = Pen{};
     }
-    cchar_t cc;
-    setcchar(&cc, text, attrs, static_cast<short>(pair), nullptr);
-    mvadd_wch(origin_y_ + row - 1, origin_x_ + column - 1, &cc);
+    if (pen.bold && !pen_.bold) output_ += bold_;
+    if (pen.blink && !pen_.blink) output_ += blink_;
+    if (pen.foreground != pen_.foreground) output_ += with_parameters(foreground_, pen.foreground);
+    if (pen.background != pen_.background) output_ += with_parameters(background_, pen.background);
+    pen_ = pen;
+  }
+
+  Pen pen_for(std::uint8_t attr) const {
+    TerminalColour foreground = terminal_colour(attr & 15, depth_);
+    return {foreground.number, terminal_colour((attr >> 4) & 7, depth_).number, foreground.bold,
+            (attr & ATTR_BLINK) != 0};
+  }
+
+  void paint_notice() {
+    output_ += reset_ + clear_;
+    pen_ = Pen{};
+    char line[128];
+    std::snprintf(line, sizeof line, "Potrzebny terminal 80 × 25 (jest %d × %d).", columns_, rows_);
+    int row = rows_ / 2;
+    output_ += with_parameters(cursor_to_, std::max(0, row - 1), 0) + line;
+    output_ += with_parameters(cursor_to_, row, 0) + "Powiększ okno, aby kontynuować.";
+    cursor_row_ = cursor_column_ = -1;
+    flush();
   }
 
   void paint() {
@@ -282,62 +358,76 @@ class TerminalConsole : public Backend {
       for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
         const ScreenCell& cell = last_.cell(column, row);
         if (painted_valid_ && painted_[row - 1][column - 1] == cell) continue;
+        int y = origin_y_ + row - 1, x = origin_x_ + column - 1;
+        // Without the late wrap, the last cell of the terminal would scroll it.
+        if (!wraps_late_ && y == rows_ - 1 && x == columns_ - 1) continue;
         painted_[row - 1][column - 1] = cell;
-        set_cell(row, column, cell);
+        bridge_gap(row, y, x);
+        move_to(y, x);
+        use_pen(pen_for(cell.attr));
+        output_ += glyphs_[cell.code];
+        // At the right margin the terminal's cursor is in no certain place.
+        cursor_column_ = x + 1 < columns_ ? x + 1 : -1;
       }
     painted_valid_ = true;
     int cursor_row = last_.cursor_row(), cursor_column = last_.cursor_column();
-    if (cursor_row <= visible_rows) {
-      move(origin_y_ + cursor_row - 1, origin_x_ + cursor_column - 1);
-      curs_set(1);
-    } else {
-      curs_set(0);
+    bool cursor_on_screen = cursor_row <= visible_rows;
+    if (cursor_on_screen) move_to(origin_y_ + cursor_row - 1, origin_x_ + cursor_column - 1);
+    if (cursor_on_screen != cursor_shown_now_) {
+      output_ += cursor_on_screen ? cursor_shown_ : cursor_hidden_;
+      cursor_shown_now_ = cursor_on_screen;
     }
-    refresh();
+    flush();
   }
 
   void print_last_screen() {
-    int last_row = SCREEN_ROWS;
     auto blank = [&](int row) {
       for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
         const ScreenCell& cell = last_.cell(column, row);
-        if (cell.code != ' ' && cell.code != 0 && cell.code != 255) return false;
-        if ((cell.attr & 0x70) != 0) return false;
+        if ((cell.code != ' ' && cell.code != 0 && cell.code != 255) || (cell.attr & 0x70) != 0)
+          return false;
       }
       return true;
     };
+    int last_row = SCREEN_ROWS;
     while (last_row > 0 && blank(last_row)) --last_row;
     std::string out;
     for (int row = 1; row <= last_row; ++row) {
-      std::uint8_t attr = 0xFF;
+      std::uint8_t attr = 0;
       for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
         const ScreenCell& cell = last_.cell(column, row);
-        if (cell.attr != attr) {
+        if (column == 1 || cell.attr != attr) {
           attr = cell.attr;
           out += "\033[" + sgr_for_attr(attr, depth_) + "m";
         }
-        out += to_utf8(glyphs_[cell.code]);
+        out += glyphs_[cell.code];
       }
-      out += "\033[0m\n";
+      out += "\033[0m\r\n";
     }
-    std::fputs(out.c_str(), stdout);
+    write_all(out.data(), out.size());
   }
 
   ColourDepth depth_;
-  bool alternate_screen_;
+  const std::string enter_, leave_, reset_, clear_, cursor_to_, cursor_shown_, cursor_hidden_,
+      foreground_, background_, bold_, blink_, bell_;
+  const bool wraps_late_;
   std::int64_t esc_delay_us_;
   std::int64_t esc_deadline_ = 0;
   KeyDecoder decoder_;
-  wchar_t glyphs_[256];
+  std::string glyphs_[256];
+  std::string output_;
   Screen last_;
   bool has_last_ = false;
   ScreenCell painted_[SCREEN_ROWS][SCREEN_COLUMNS];
   bool painted_valid_ = false;
+  Pen pen_;
+  int cursor_row_ = -1, cursor_column_ = -1;
+  bool cursor_shown_now_ = true;
   int rows_ = 0, columns_ = 0, origin_x_ = 0, origin_y_ = 0;
   bool fits_ = false;
 };
 
-// Checks that a terminal is there and able; says why not otherwise.
+// Sets up terminfo for the terminal on standard output; says why it can't.
 bool terminal_usable(std::string& why) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     why = "standardowe wejście i wyjście muszą być terminalem";
@@ -353,60 +443,39 @@ bool terminal_usable(std::string& why) {
     why = std::string("nieznany terminal TERM=") + term;
     return false;
   }
-  const char* cup = tigetstr("cup");
-  bool can_position = cup && cup != reinterpret_cast<const char*>(-1);
-  del_curterm(cur_term);
-  if (!can_position) {
+  if (capability("cup").empty() || capability("clear").empty()) {
     why = std::string("terminal TERM=") + term + " nie umie ustawiać kursora";
     return false;
   }
   return true;
 }
 
+ColourDepth colour_depth() {
+  int colours = tigetnum("colors");
+  if (colours >= 256) return ColourDepth::COLOURS_256;
+  if (colours >= 16) return ColourDepth::COLOURS_16;
+  return ColourDepth::COLOURS_8;
+}
+
 }  // namespace
 
 int run_on_terminal(const char* program_name, int (*program)()) {
-  std::setlocale(LC_ALL, "");
-  if (!utf8_locale()) std::setlocale(LC_CTYPE, "C.UTF-8");
   std::string why;
   if (!terminal_usable(why)) {
     std::fprintf(stderr, "%s: %s\n", program_name, why.c_str());
     return 1;
   }
-  if (pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+  if (pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0 || tcgetattr(STDIN_FILENO, &saved_termios) != 0) {
     std::fprintf(stderr, "%s: %s\n", program_name, std::strerror(errno));
     return 1;
   }
-  termios_saved = tcgetattr(STDIN_FILENO, &saved_termios) == 0;
-  install_signal_handlers();  // before ncurses, which then keeps its own away
-
-  SCREEN* terminal = newterm(nullptr, stdout, stdin);
-  if (!terminal) {
-    std::fprintf(stderr, "%s: nie można przygotować terminala\n", program_name);
-    return 1;
-  }
-  raw();
-  noecho();
-  nonl();
-  intrflush(stdscr, FALSE);
-  append_emergency("\033[0m");
-  append_emergency(tigetstr("cnorm"));
-  append_emergency(tigetstr("rmcup"));
-  append_emergency("\r\n");
-  start_color();
-  const char* smcup = tigetstr("smcup");
-  bool alternate_screen = smcup && smcup != reinterpret_cast<const char*>(-1) && *smcup;
-  ColourDepth depth = COLORS >= 256 && COLOR_PAIRS > 128   ? ColourDepth::COLOURS_256
-                      : COLORS >= 16 && COLOR_PAIRS > 128 ? ColourDepth::COLOURS_16
-                                                          : ColourDepth::COLOURS_8;
+  install_signal_handlers();
   ProgramExit result{0, ""};
   {
-    TerminalConsole console(depth, alternate_screen);
+    TerminalConsole console(colour_depth());
     result = run_console_program(console, program);
     console.close();
   }
-  delscreen(terminal);
-  if (termios_saved) tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_termios);
   if (!result.message.empty()) std::printf("%s\n", result.message.c_str());
   std::fflush(stdout);
   return result.code;
