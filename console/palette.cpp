@@ -67,11 +67,16 @@ std::string sgr_for_attr(std::uint8_t attr, ColourDepth depth) {
   std::string sgr = "0";
   if (fg.bold) sgr += ";1";
   if (attr & 0x80) sgr += ";5";
+  auto add = [&sgr](const char* prefix, int number) {
+    sgr += prefix;
+    sgr += std::to_string(number);
+  };
   if (depth == ColourDepth::COLOURS_256) {
-    sgr += ";38;5;" + std::to_string(fg.number) + ";48;5;" + std::to_string(bg.number);
+    add(";38;5;", fg.number);
+    add(";48;5;", bg.number);
   } else {
-    sgr += ";" + std::to_string(fg.number < 8 ? 30 + fg.number : 90 + fg.number - 8);
-    sgr += ";" + std::to_string(40 + bg.number);
+    add(";", fg.number < 8 ? 30 + fg.number : 90 + fg.number - 8);
+    add(";", 40 + bg.number);
   }
   return sgr;
 }
