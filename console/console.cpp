@@ -39,7 +39,7 @@ void ctrl_break() {
   s.write_char('C');
   s.write_line();
   console.backend->show(s);
-  throw ProgramExit{255, ""};
+  throw ProgramExit(255);
 }
 
 void take_input(std::int64_t timeout_us, bool for_key) {
@@ -163,13 +163,15 @@ int random_below(int n) {
   return std::uniform_int_distribution<int>(0, n - 1)(console.random);
 }
 
+ProgramExit signal_exit(int signal) { return ProgramExit(128 + signal, "", signal); }
+
 ProgramExit run_console_program(Backend& backend, int (*program)()) {
   console = Console{};
   console.backend = &backend;
   struct Detach {
     ~Detach() { console.backend = nullptr; }
   } detach;
-  ProgramExit result{0, ""};
+  ProgramExit result(0);
   try {
     result.code = program();
   } catch (ProgramExit& exit) {

@@ -6,14 +6,16 @@ void ScriptConsole::wait_for_keys(std::int64_t timeout_us, bool for_key, std::ve
     return;
   }
   if (next_ == keys_.size()) throw ScriptEnded{};
-  codes.push_back(keys_[next_++]);
+  int code = keys_[next_++];
+  if (code <= script_signal(0)) throw signal_exit(script_signal(0) - code);
+  codes.push_back(code);
 }
 
 ScriptRun run_script(ScriptConsole& console, int (*program)()) {
   try {
     return {run_console_program(console, program), false};
   } catch (const ScriptEnded&) {
-    return {{0, ""}, true};
+    return {ProgramExit(0), true};
   }
 }
 

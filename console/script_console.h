@@ -43,6 +43,9 @@ struct ScriptRun {
 
 ScriptRun run_script(ScriptConsole& console, int (*program)());
 
+// In a key list: the signal arrives while the program waits there.
+constexpr int script_signal(int signal) { return -1000 - signal; }
+
 // Key lists: text gives one code per character; extended keys are 0 and scan.
 std::vector<int> keys_of(std::string_view text);
 std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b);

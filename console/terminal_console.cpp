@@ -282,7 +282,7 @@ class TerminalConsole : public Backend {
     if (pending_quit) {
       int sig = pending_quit;
       pending_quit = 0;
-      throw ProgramExit{128 + sig, ""};
+      throw signal_exit(sig);
     }
     if (pending_suspend) {
       pending_suspend = 0;
@@ -470,7 +470,7 @@ int run_on_terminal(const char* program_name, int (*program)()) {
     return 1;
   }
   install_signal_handlers();
-  ProgramExit result{0, ""};
+  ProgramExit result(0);
   {
     TerminalConsole console(colour_depth());
     result = run_console_program(console, program);
@@ -478,5 +478,6 @@ int run_on_terminal(const char* program_name, int (*program)()) {
   }
   if (!result.message.empty()) std::printf("%s\n", result.message.c_str());
   std::fflush(stdout);
+  if (!result.notice.empty()) std::fprintf(stderr, "%s: %s\n", program_name, result.notice.c_str());
   return result.code;
 }

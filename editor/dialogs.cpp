@@ -86,14 +86,14 @@ void open_dialog() {
   set_window(1, 1, 80, 25);
 }
 
-void save_dialog() {
+bool save_dialog() {
   set_text_color(12);
   write_at(5, 14, "Zapisa\x86 rysunek?");
   write_line();
   beep();
   set_text_color(15);
   write_at(6, 15, "(t)ak / (n)ie");
-  if (!read_yes_no()) return;
+  if (!read_yes_no()) return false;
 
   grow_box(29, 72, false);
   set_text_color(15);
@@ -151,4 +151,5 @@ void save_dialog() {
   write_text(PICTURE_EXTENSION);
   delay_ms(500);
   set_window(1, 1, 80, 25);
+  return true;
 }

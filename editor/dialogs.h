@@ -14,5 +14,6 @@ void grow_box(int left, int right, bool black_background);
 void draw_dialog_box(const BoxCorners& corners);
 // Asks for a name and reads that picture file into the picture.
 void open_dialog();
-// Offers to save the picture and saves it under a name asked for.
-void save_dialog();
+// Offers to save the picture and saves it under a name asked for; tells
+// whether it did.
+bool save_dialog();

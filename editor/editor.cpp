@@ -1,13 +1,20 @@
 #include "editor.h"
 
+#include <csignal>
+
 #include "console.h"
 #include "dialogs.h"
 #include "drawing_loop.h"
 #include "drawing_state.h"
 #include "picture.h"
+#include "run_time_error.h"
 #include "side_panel.h"
 
 namespace {
+
+// The picture holds a drawing that no file has: a hangup or a termination
+// must not take it away.
+bool drawing_unsaved = false;
 
 void write_at(int x, int y, const char* text) {
   goto_xy(x, y);
@@ -63,6 +70,7 @@ bool end_question() {
 }  // namespace
 
 void show_demo(int delay) {
+  drawing_unsaved = false;
   load_picture(DEMO_PICTURE);
   render_picture(14, delay);
 }
@@ -114,7 +122,7 @@ void main_menu() {
         return;
       case 27:
         sign_off();
-        throw ProgramExit{0, ""};
+        throw ProgramExit(0);
     }
   }
 }
@@ -162,7 +170,20 @@ void sign_off() {
   delay_ms(180);
 }
 
-int bazgr_main() {
+std::string save_recovery_copy() {
+  constexpr int ATTEMPTS = 1000;
+  for (int n = 0; n < ATTEMPTS; ++n) {
+    std::string name = "odzysk" + (n == 0 ? std::string() : std::to_string(n)) + PICTURE_EXTENSION;
+    int result = write_picture_file(name, WriteMode::NEW_ONLY);
+    if (result == 0) return name;
+    if (result != ERROR_FILE_EXISTS) break;
+  }
+  return "";
+}
+
+namespace {
+
+int run_editor() {
   picture = Picture{};
   start_up();
   do {
@@ -171,8 +192,9 @@ int bazgr_main() {
     show_demo(0);
     draw_version_stamp();
     main_menu();
+    drawing_unsaved = true;
     drawing_loop();
-    if (picture_modified) save_dialog();
+    if (picture_modified && save_dialog()) drawing_unsaved = false;
   } while (!end_question());
   sign_off();
   set_text_color(0);
@@ -180,4 +202,21 @@ int bazgr_main() {
   show_demo(0);
   delay_ms(650);
   return 0;
+}
+
+}  // namespace
+
+int bazgr_main() {
+  drawing_unsaved = false;
+  try {
+    return run_editor();
+  } catch (ProgramExit& exit) {
+    bool hung_up = exit.signal == SIGHUP || exit.signal == SIGTERM;
+    if (hung_up && drawing_unsaved && picture_modified) {
+      std::string name = save_recovery_copy();
+      exit.notice = name.empty() ? "nie uda\u0142o si\u0119 zachowa\u0107 niezapisanego rysunku"
+                                 : "niezapisany rysunek zachowano w pliku " + name;
+    }
+    throw;
+  }
 }

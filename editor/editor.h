@@ -1,5 +1,6 @@
 // The editor's start-up, main menu, about box and sign-off.
 #pragma once
+#include <string>
 
 constexpr const char* DEMO_PICTURE = "BAZGR.DMO";
 constexpr const char* VERSION = "0.0.6.5";
@@ -9,5 +10,9 @@ void draw_version_stamp();
 void main_menu();
 void about_box();
 void sign_off();
+
+// Writes the picture to a new file "odzysk.rsn" (or odzysk1.rsn, odzysk2.rsn,
+// ...) and returns its name, or "" when none could be written.
+std::string save_recovery_copy();
 
 int bazgr_main();

@@ -10,6 +10,8 @@ struct FileOps {
   int (*fsync)(int fd);
   int (*close)(int fd);
   int (*rename)(const char* from, const char* to);
+  // Like rename, but fails with EEXIST where `to` is there already.
+  int (*rename_new)(const char* from, const char* to);
 };
 
 extern FileOps file_ops;

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 
@@ -19,9 +20,15 @@ namespace {
 
 int system_open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
 
+int system_rename_new(const char* from, const char* to) {
+  return renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+}
+
 }  // namespace
 
-FileOps system_file_ops() { return {system_open, ::read, ::write, ::fsync, ::close, ::rename}; }
+FileOps system_file_ops() {
+  return {system_open, ::read, ::write, ::fsync, ::close, ::rename, system_rename_new};
+}
 
 FileOps file_ops = system_file_ops();
 
@@ -116,26 +123,27 @@ bool picture_file_opens(const std::string& path) {
   return true;
 }
 
-int write_picture_file(const std::string& path) {
+int write_picture_file(const std::string& path, WriteMode mode) {
   // Through a link the file it points to is replaced, not the link.
   std::string target = path;
   if (char* real = realpath(path.c_str(), nullptr)) {
     target = real;
     std::free(real);
   }
-  mode_t mode;
+  mode_t bits;
   struct stat old;
   bool replacing = stat(target.c_str(), &old) == 0;
+  if (replacing && mode == WriteMode::NEW_ONLY) return ERROR_FILE_EXISTS;
   if (replacing) {
     if (!S_ISREG(old.st_mode)) return ERROR_ACCESS_DENIED;
     // A rename ignores the old file's own bits, and root passes access():
     // a file without any write bit is read-only for everyone here.
     if (access(target.c_str(), W_OK) != 0 || (old.st_mode & 0222) == 0) return ERROR_ACCESS_DENIED;
-    mode = old.st_mode & 07777;
+    bits = old.st_mode & 07777;
   } else {
     mode_t mask = umask(0);
     umask(mask);
-    mode = 0666 & ~mask;
+    bits = 0666 & ~mask;
   }
 
   std::string folder = folder_of(target);
@@ -167,14 +175,15 @@ int write_picture_file(const std::string& path) {
   if (replacing && fchown(fd, old.st_uid, old.st_gid) != 0) {
     // Not ours to give away: the copy stays ours, with the old bits.
   }
-  bool ok = done == sizeof bytes && fchmod(fd, mode) == 0 && file_ops.fsync(fd) == 0;
+  bool ok = done == sizeof bytes && fchmod(fd, bits) == 0 && file_ops.fsync(fd) == 0;
   ok = file_ops.close(fd) == 0 && ok;
   if (!ok) {
     unlink(temporary.c_str());
     return ERROR_SHORT_WRITE;
   }
-  if (file_ops.rename(temporary.c_str(), target.c_str()) != 0) {
-    int number = error_number(errno, target);
+  auto rename = mode == WriteMode::REPLACE ? file_ops.rename : file_ops.rename_new;
+  if (rename(temporary.c_str(), target.c_str()) != 0) {
+    int number = errno == EEXIST ? ERROR_FILE_EXISTS : error_number(errno, target);
     unlink(temporary.c_str());
     return number;
   }

@@ -10,7 +10,7 @@
 void run_time_error(int number, const std::string& place) {
   char text[16];
   std::snprintf(text, sizeof text, "%03d", number);
-  throw ProgramExit{number, "Runtime error " + std::string(text) + " at " + place + "."};
+  throw ProgramExit(number, "Runtime error " + std::string(text) + " at " + place + ".");
 }
 
 namespace {

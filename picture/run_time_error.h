@@ -7,6 +7,7 @@ constexpr int ERROR_FILE_NOT_FOUND = 2;
 constexpr int ERROR_PATH_NOT_FOUND = 3;
 constexpr int ERROR_TOO_MANY_OPEN_FILES = 4;
 constexpr int ERROR_ACCESS_DENIED = 5;
+constexpr int ERROR_FILE_EXISTS = 80;
 constexpr int ERROR_SHORT_READ = 100;
 constexpr int ERROR_SHORT_WRITE = 101;
 

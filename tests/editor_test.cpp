@@ -1,10 +1,12 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <csignal>
 
 #include "drawing_state.h"
 #include "editor.h"
 #include "file_ops.h"
+#include "keys.h"
 #include "scenario.h"
 
 namespace fs = std::filesystem;
@@ -622,6 +624,55 @@ TEST_F(Editor, OpenFindsPolishNamesAndReadOnlyFiles) {
   ScriptRun result = run(keys_of(" 2\xAB" "d\xAB" "b\x88o\r"));
   ASSERT_TRUE(result.ran_out_of_keys);
   EXPECT_TRUE(picture == p);
+}
+
+}  // namespace
+
+// --- a hangup or termination with a drawing not saved -----------------------
+
+namespace {
+
+class Recovery : public Editor {};
+
+TEST_F(Recovery, HangupWhileDrawingKeepsTheDrawingInANewFile) {
+  write_bytes("odzysk.rsn", picture_bytes(patterned_picture(30)));
+  ScriptRun result = draw(RIGHT + keys_of("5") + DOWN + std::vector<int>{script_signal(SIGHUP)});
+  ASSERT_FALSE(result.ran_out_of_keys);
+  EXPECT_EQ(result.exit.code, 128 + SIGHUP);
+  EXPECT_EQ(result.exit.notice, "niezapisany rysunek zachowano w pliku odzysk1.rsn");
+  EXPECT_EQ(read_bytes("odzysk.rsn"), picture_bytes(patterned_picture(30)));
+  std::vector<unsigned char> saved = read_bytes("odzysk1.rsn");
+  EXPECT_EQ(saved, picture_bytes(picture));
+  EXPECT_EQ(picture.at(4, 4).colour, 13);
+}
+
+TEST_F(Recovery, TerminationInTheSaveDialogKeepsTheDrawing) {
+  ScriptRun result = draw(RIGHT + ESC + keys_of("tpo\xB3") + std::vector<int>{script_signal(SIGTERM)});
+  EXPECT_EQ(result.exit.code, 128 + SIGTERM);
+  EXPECT_EQ(read_bytes("odzysk.rsn"), picture_bytes(picture));
+}
+
+TEST_F(Recovery, NothingIsWrittenWhenNoDrawingIsAtRisk) {
+  struct Case {
+    const char* what;
+    std::vector<int> keys;
+  };
+  const std::vector<int> HANGUP = {script_signal(SIGHUP)};
+  for (const Case& c : {Case{"at the menu", keys_of(" ") + HANGUP},
+                        Case{"unchanged drawing", keys_of(" 1") + keys_of("a") + RIGHT + HANGUP},
+                        Case{"after saving it", keys_of(" 1") + RIGHT + ESC + keys_of("tzapisany\r") + HANGUP},
+                        Case{"after the demo replaced it", keys_of(" 1") + RIGHT + ESC + keys_of("nn") + HANGUP}}) {
+    ScriptRun result = run(c.keys);
+    EXPECT_EQ(result.exit.code, 128 + SIGHUP) << c.what;
+    EXPECT_EQ(result.exit.notice, "") << c.what;
+    EXPECT_FALSE(fs::exists("odzysk.rsn")) << c.what;
+  }
+}
+
+TEST_F(Recovery, CtrlBreakEndsWith255WithoutACopy) {
+  ScriptRun result = draw(RIGHT + std::vector<int>{CODE_CTRL_BREAK});
+  EXPECT_EQ(result.exit.code, 255);
+  EXPECT_FALSE(fs::exists("odzysk.rsn"));
 }
 
 }  // namespace

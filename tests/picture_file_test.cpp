@@ -34,7 +34,7 @@ ProgramExit exit_of(void (*action)(const std::string&), const std::string& argum
   } catch (const ProgramExit& exit) {
     return exit;
   }
-  return {0, ""};
+  return ProgramExit(0);
 }
 
 Picture every_word_picture() {
