@@ -1,0 +1,266 @@
+// What the terminal face shows and reads on real terminals.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+
+#include "cp852.h"
+#include "palette.h"
+#include "scenario.h"
+#include "tmux_session.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TerminalFace : public InTemporaryFolder {};
+
+Picture filled(std::uint16_t colour, std::uint16_t glyph) {
+  Picture p;
+  for (auto& column : p.cells)
+    for (Cell& cell : column) cell = {colour, glyph};
+  return p;
+}
+
+TEST_F(TerminalFace, SixteenColoursBlackAndBlinkOn256And16ColourTerminals) {
+  Picture p = filled(0, 219);
+  for (int colour = 0; colour < 16; ++colour) p.at(colour + 1, 1) = {static_cast<std::uint16_t>(colour), 219};
+  p.at(20, 1) = {16 + 12, 178};  // blinking light red
+  write_bytes("kolory.rsn", picture_bytes(p));
+  struct Case {
+    const char* term;
+    ColourDepth depth;
+  };
+  for (Case c : {Case{"tmux-256color", ColourDepth::COLOURS_256}, Case{"xterm-16color", ColourDepth::COLOURS_16}}) {
+    TmuxSession pane(std::string("TERM=") + c.term + " " + BAZGRWJU, folder.string(), 80, 25, c.term);
+    ASSERT_TRUE(pane.wait_for_text("kolory.rsn")) << c.term;
+    std::vector<std::vector<PaneCell>> cells = pane.cells();
+    for (int colour = 0; colour < 16; ++colour) {
+      const PaneCell& shown = cells[1][25 + colour];
+      EXPECT_EQ(shown.foreground, terminal_colour(colour, c.depth).number) << c.term << " " << colour;
+      EXPECT_EQ(shown.background, terminal_colour(0, c.depth).number) << c.term << " " << colour;
+      EXPECT_FALSE(shown.blink);
+    }
+    const PaneCell& blinking = cells[1][25 + 19];
+    EXPECT_TRUE(blinking.blink) << c.term;
+    EXPECT_EQ(blinking.foreground, terminal_colour(12, c.depth).number) << c.term;
+    // The canvas's black is an explicit black, not the terminal's default.
+    EXPECT_EQ(cells[10][40].background, terminal_colour(0, c.depth).number) << c.term;
+  }
+}
+
+TEST_F(TerminalFace, EveryGlyphShowsAsItsCharacter) {
+  Picture p = filled(15, 32);
+  for (int code = 0; code < 256; ++code) {
+    bool control = code == 7 || code == 8 || code == 10 || code == 13;
+    p.at(code % 50 + 1, code / 50 + 1) = {15, static_cast<std::uint16_t>(control ? 32 : code)};
+  }
+  write_bytes("znaki.rsn", picture_bytes(p));
+  TmuxSession pane(BAZGRWJU, folder.string());
+  ASSERT_TRUE(pane.wait_for_text("znaki.rsn"));
+  std::vector<std::vector<PaneCell>> cells = pane.cells();
+  for (int code = 0; code < 256; ++code) {
+    bool control = code == 7 || code == 8 || code == 10 || code == 13;
+    char32_t expected = cp852_glyph(control ? 32 : code);
+    int row = code / 50 + 1, column = code % 50 + 25;
+    ASSERT_LT(column, static_cast<int>(cells[row].size()));
+    EXPECT_EQ(static_cast<std::uint32_t>(cells[row][column].glyph), static_cast<std::uint32_t>(expected)) << code;
+  }
+}
+
+TEST_F(TerminalFace, SizesShowTheScreenCentredCutOrANotice) {
+  write_bytes("a.rsn", picture_bytes(patterned_picture(1)));
+  {
+    // 80 x 24: rows 1-24, the frame whole.
+    TmuxSession pane(BAZGRWJU, folder.string(), 80, 24);
+    ASSERT_TRUE(pane.wait_for_text("BAZGRWJU 0.0.1"));
+    std::vector<std::string> lines = pane.lines();
+    EXPECT_EQ(pane_text(lines, 0, 0, 1), U"╔");
+    EXPECT_EQ(pane_text(lines, 23, 0, 1), U"╚");
+  }
+  for (auto [columns, rows] : {std::pair{79, 25}, {80, 23}}) {
+    TmuxSession pane(BAZGRWJU, folder.string(), columns, rows);
+    ASSERT_TRUE(pane.wait_for_text("Potrzebny terminal 80 × 25 (jest " + std::to_string(columns) + " × " +
+                                   std::to_string(rows) + ")"));
+    pane.resize(100, 30);
+    // Enlarged: the whole screen, centred.
+    ASSERT_TRUE(pane.wait_for([](const std::vector<std::string>& lines) {
+      return lines.size() >= 26 && pane_text(lines, 2, 10, 1) == U"╔" && pane_text(lines, 25, 10, 1) == U"╚";
+    }));
+    EXPECT_EQ(pane_text(pane.lines(), 3, 15, 12), U"Nazwa pliku:");
+  }
+}
+
+TEST_F(TerminalFace, ResizeDuringTheRevealDisturbsNothing) {
+  Picture demo = patterned_picture(2);
+  write_bytes("BAZGR.DMO", picture_bytes(demo));
+  TmuxSession pane(BAZGR, folder.string());
+  pane.wait_for([](const std::vector<std::string>&) { return false; }, std::chrono::milliseconds(400));
+  pane.resize(90, 27);
+  ASSERT_TRUE(pane.wait_for_text("Naciśnij"));
+  std::vector<std::vector<PaneCell>> cells = pane.cells();
+  // The screen now starts at column 5, row 1 (0-based).
+  for (int row = 1; row <= 21; ++row)
+    for (int column = 1; column <= 53; ++column) {
+      if (row == 19 && column >= 40 && column <= 46) continue;  // the version stamp
+      ASSERT_EQ(cells[row + 1][column + 13 + 5].glyph, cp852_glyph(demo.at(column, row).glyph)) << column << "," << row;
+    }
+}
+
+TEST_F(TerminalFace, KeysOfTheTerminalActInTheEditor) {
+  write_bytes("BAZGR.DMO", picture_bytes(patterned_picture(3)));
+  TmuxSession pane(BAZGR, folder.string());
+  ASSERT_TRUE(pane.wait_for_text("Naciśnij"));
+  pane.keys({"M-n"});  // Alt+N leaves "1" for the menu: a new drawing
+  ASSERT_TRUE(pane.wait_for_text("kolory:"));
+  pane.keys({"Right"});
+  ASSERT_TRUE(pane.wait_for([](const std::vector<std::string>& l) { return pane_text(l, 3, 28, 1) == U"▒"; }));
+  pane.keys({"F7"});  // the pen goes up
+  ASSERT_TRUE(pane.wait_for([](const std::vector<std::string>& l) { return pane_text(l, 5, 22, 1) == U"▲"; }));
+  pane.keys({"F9"});  // clear: the painted cell is gone, the pen down
+  ASSERT_TRUE(pane.wait_for([](const std::vector<std::string>& l) {
+    return pane_text(l, 3, 28, 1) == U" " && pane_text(l, 5, 22, 1) == U"▼";
+  }));
+  pane.keys({"C-Home", "Down"});  // Ctrl+Home picks the light shade
+  ASSERT_TRUE(pane.wait_for([](const std::vector<std::string>& l) { return pane_text(l, 4, 28, 1) == U"░"; }));
+  pane.keys({"Escape"});
+  ASSERT_TRUE(pane.wait_for_text("Zapisać rysunek?"));
+  pane.keys({"t"});
+  ASSERT_TRUE(pane.wait_for_text("Podaj nazwę pliku:"));
+  // A pasted name arrives whole.
+  pane.tmux({"set-buffer", "wklejona nazwa"});
+  pane.tmux({"paste-buffer"});
+  pane.keys({"Enter"});
+  ASSERT_TRUE(pane.wait_for_text("Zakończyć program?"));
+  EXPECT_TRUE(fs::exists("wklejona nazwa.rsn"));
+}
+
+TEST_F(TerminalFace, HangupKeepsTheDrawing) {
+  write_bytes("BAZGR.DMO", picture_bytes(patterned_picture(4)));
+  TmuxSession pane(std::string(BAZGR) + "; sleep 600", folder.string());
+  ASSERT_TRUE(pane.wait_for_text("Naciśnij"));
+  pane.keys({"Space"});
+  ASSERT_TRUE(pane.wait_for_text("(M E N U)"));
+  pane.keys({"1"});
+  ASSERT_TRUE(pane.wait_for_text("kolory:"));
+  pane.keys({"Right", "Right"});
+  ASSERT_TRUE(pane.wait_for([](const std::vector<std::string>& l) { return pane_text(l, 3, 29, 1) == U"▒"; }));
+  run_command({"pkill", "-HUP", "-f", std::string("^") + BAZGR + "$"});
+  for (int i = 0; i < 100 && !fs::exists("odzysk.rsn"); ++i) usleep(50'000);
+  ASSERT_TRUE(fs::exists("odzysk.rsn"));
+  load_picture("odzysk.rsn");
+  EXPECT_TRUE((picture.at(4, 3) == Cell{15, 177}));
+  EXPECT_TRUE((picture.at(5, 3) == Cell{15, 177}));
+}
+
+TEST_F(TerminalFace, NamesAndPicturesCannotReachTheTerminalRaw) {
+  write_bytes("\x1b]2;owned\x07.rsn", picture_bytes(filled(15, 27)));
+  write_bytes("b.rsn", picture_bytes(filled(12, 155)));
+  TmuxSession pane(BAZGRWJU, folder.string());
+  std::string title = pane.tmux({"display", "-p", "#{pane_title}"});
+  auto shows_name = [](const std::vector<std::string>& lines) {
+    return pane_text(lines, 3, 4, 17) == U"1► ←]2;owned•.rsn" || pane_text(lines, 3, 4, 17) == U"2► ←]2;owned•.rsn";
+  };
+  ASSERT_TRUE(pane.wait_for_text("1►"));
+  bool name_shown = shows_name(pane.lines());
+  pane.keys({"x"});
+  ASSERT_TRUE(pane.wait_for_text("2►"));
+  name_shown = name_shown || shows_name(pane.lines());
+  EXPECT_TRUE(name_shown);
+  EXPECT_EQ(pane.tmux({"display", "-p", "#{pane_title}"}), title);
+  EXPECT_EQ(pane.tmux({"display", "-p", "#{alternate_on}"}), "1\n");
+}
+
+// Runs a program in a pseudo-terminal of 80 x 25 and returns all it wrote.
+std::string pty_output(const std::string& program, const fs::path& folder, const std::string& keys) {
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  int master;
+  pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+  if (pid == 0) {
+    if (chdir(folder.c_str()) != 0) _exit(127);
+    setenv("TERM", "xterm-256color", 1);
+    execl(program.c_str(), program.c_str(), nullptr);
+    _exit(127);
+  }
+  std::string output;
+  auto drain = [&](int quiet_ms) {
+    pollfd fd{master, POLLIN, 0};
+    char buffer[65536];
+    while (poll(&fd, 1, quiet_ms) > 0) {
+      ssize_t n = read(master, buffer, sizeof buffer);
+      if (n <= 0) break;
+      output.append(buffer, n);
+    }
+  };
+  drain(300);
+  for (char key : keys) {
+    [[maybe_unused]] auto n = write(master, &key, 1);
+    drain(100);
+  }
+  drain(300);
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  close(master);
+  return output;
+}
+
+TEST_F(TerminalFace, WritesOnlyItsOwnControlSequences) {
+  write_bytes("\x1b]2;owned\x07.rsn", picture_bytes(filled(15, 27)));
+  write_bytes("b.rsn", picture_bytes(filled(12, 155)));
+  std::string out = pty_output(BAZGRWJU, folder, "xxn");
+  ASSERT_NE(out.find("Powtarza"), std::string::npos);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    unsigned char c = out[i];
+    if (c == 0x1b) {
+      ASSERT_LT(i + 1, out.size());
+      if (out[i + 1] == '(') {
+        EXPECT_EQ(out[i + 2], 'B') << i;
+        i += 2;
+        continue;
+      }
+      ASSERT_EQ(out[i + 1], '[') << "an escape that is not a control sequence at " << i;
+      std::size_t end = i + 2;
+      while (end < out.size() && (std::isdigit(static_cast<unsigned char>(out[end])) || out[end] == ';' || out[end] == '?'))
+        ++end;
+      ASSERT_LT(end, out.size());
+      EXPECT_TRUE(std::string("HJmhltCDABd").find(out[end]) != std::string::npos) << "CSI ending in " << out[end];
+      i = end;
+    } else if (c < 0x20) {
+      EXPECT_TRUE(c == '\r' || c == '\n' || c == '\a') << "control byte " << int(c) << " at " << i;
+    }
+  }
+  std::u32string text = decode_line(out);
+  for (char32_t c : text) EXPECT_FALSE(c >= 0x80 && c <= 0x9F) << "C1 control U+" << std::hex << int(c);
+}
+
+TEST_F(TerminalFace, WithoutATerminalItSaysWhyAndEndsAtOnce) {
+  struct Case {
+    const char* how;
+    std::string command;
+  };
+  for (const Case& c : {Case{"input not a terminal", std::string(BAZGR) + " < /dev/null 2> err.txt > out.txt"},
+                        Case{"output not a terminal", std::string(BAZGRWJU) + " > out.txt 2> err.txt"},
+                        Case{"TERM=dumb", std::string("TERM=dumb ") + BAZGR + " > out.txt 2> err.txt"},
+                        Case{"TERM unknown", std::string("TERM=no-such-terminal ") + BAZGRWJU + " > out.txt 2> err.txt"},
+                        Case{"TERM unset", std::string("unset TERM; ") + BAZGRWJU + " > out.txt 2> err.txt"}}) {
+    fs::remove("err.txt");
+    fs::remove("out.txt");
+    TmuxSession pane(c.command + "; echo EXIT=$?; sleep 600", folder.string());
+    ASSERT_TRUE(pane.wait_for_text("EXIT=1", std::chrono::seconds(1))) << c.how;
+    std::ifstream err("err.txt");
+    std::string first, second;
+    std::getline(err, first);
+    EXPECT_FALSE(first.empty()) << c.how;
+    EXPECT_FALSE(std::getline(err, second)) << c.how << ": " << second;
+    EXPECT_EQ(fs::file_size("out.txt"), 0u) << c.how;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+// Every way out of the programs gives the terminal back as it was.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "scenario.h"
+#include "tmux_session.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string checked(const std::string& program) {
+  return "before=$(stty -g); " + program +
+         "; code=$?; after=$(stty -g); "
+         "if [ \"$before\" = \"$after\" ]; then echo STTY-SAME; else echo STTY-CHANGED; fi; "
+         "echo EXIT=$code; sleep 600";
+}
+
+// The process the pane's shell runs.
+std::string program_pid(TmuxSession& pane) {
+  std::string shell = pane.tmux({"display", "-p", "#{pane_pid}"});
+  shell.erase(shell.find_last_not_of("\n") + 1);
+  std::string child = run_command({"pgrep", "-P", shell});
+  return child.substr(0, child.find('\n'));
+}
+
+struct WayOut {
+  const char* name;
+  bool editor;
+  std::vector<std::string> keys;  // tmux key names, after the first screen
+  int signal;                     // sent to the program after the keys, when not 0
+  int exit_code;
+  const char* left_on_screen;     // a text of the last screen, or of the message after it
+};
+
+void PrintTo(const WayOut& way, std::ostream* out) { *out << way.name; }
+
+class WaysOut : public InTemporaryFolder, public ::testing::WithParamInterface<WayOut> {};
+
+TEST_P(WaysOut, RestoreTheTerminal) {
+  const WayOut& way = GetParam();
+  write_bytes("BAZGR.DMO", picture_bytes(patterned_picture(1)));
+  write_bytes("a.rsn", picture_bytes(patterned_picture(2)));
+  std::vector<unsigned char> short_picture = picture_bytes(patterned_picture(3));
+  short_picture.resize(10);
+  if (std::string(way.name) == "run-time error") write_bytes("b.rsn", short_picture);
+  TmuxSession pane(checked(way.editor ? BAZGR : BAZGRWJU), folder.string());
+  ASSERT_TRUE(pane.wait_for_text(way.editor ? "Naciśnij" : "BAZGRWJU"));
+  for (const std::string& key : way.keys) {
+    pane.keys({key});
+    // Let each key be handled before the next, as a person types.
+    pane.wait_for([](const std::vector<std::string>&) { return false; }, std::chrono::milliseconds(150));
+  }
+  if (way.signal) run_command({"kill", "-" + std::to_string(way.signal), program_pid(pane)});
+  ASSERT_TRUE(pane.wait_for_text("EXIT=" + std::to_string(way.exit_code), std::chrono::seconds(20)))
+      << way.name;
+  EXPECT_TRUE(pane.wait_for_text("STTY-SAME")) << way.name;
+  EXPECT_TRUE(pane.wait_for_text(way.left_on_screen)) << way.name;
+  EXPECT_EQ(pane.tmux({"display", "-p", "#{alternate_on} #{cursor_flag}"}), "0 1\n") << way.name;
+  // What the shell prints afterwards is in the terminal's own colours.
+  std::vector<std::vector<PaneCell>> cells = pane.cells();
+  for (const auto& row : cells)
+    if (!row.empty() && row[0].glyph == U'E' && row.size() > 4 && row[4].glyph == U'=') {
+      EXPECT_EQ(row[0].foreground, -1) << way.name;
+      EXPECT_EQ(row[0].background, -1) << way.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, WaysOut,
+    ::testing::Values(
+        WayOut{"viewer end", false, {"x", "n"}, 0, 0, "Powtarzać?"},
+        WayOut{"editor end", true, {"Space", "1", "Escape", "t"}, 0, 0, "▓"},
+        WayOut{"esc at the menu", true, {"Space", "Escape"}, 0, 0, "(M E N U)"},
+        WayOut{"run-time error", false, {"x"}, 0, 100, "Runtime error 100 at load_picture(b.rsn)."},
+        WayOut{"ctrl-c", false, {"C-c"}, 0, 255, "^C"},
+        WayOut{"sigterm", false, {}, SIGTERM, 128 + SIGTERM, "BAZGRWJU"},
+        WayOut{"sighup", true, {"Space"}, SIGHUP, 128 + SIGHUP, "(M E N U)"},
+        WayOut{"sigsegv", false, {}, SIGSEGV, 128 + SIGSEGV, "STTY-SAME"},
+        WayOut{"sigabrt", true, {"Space", "1"}, SIGABRT, 128 + SIGABRT, "STTY-SAME"}),
+    [](const ::testing::TestParamInfo<WayOut>& info) {
+      std::string name;
+      for (char c : std::string(info.param.name)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      return name;
+    });
+
+class Job : public InTemporaryFolder {};
+
+TEST_F(Job, CtrlZStopsTheProgramAndFgBringsTheWholeScreenBack) {
+  write_bytes("a.rsn", picture_bytes(patterned_picture(4)));
+  TmuxSession pane("exec bash --norc --noprofile -i", folder.string());
+  ASSERT_TRUE(pane.wait_for([](const std::vector<std::string>& lines) {
+    for (const std::string& line : lines)
+      if (line.find('$') != std::string::npos || line.find('#') != std::string::npos) return true;
+    return false;
+  }));
+  pane.text(std::string("before=$(stty -g); ") + BAZGRWJU);
+  pane.keys({"Enter"});
+  ASSERT_TRUE(pane.wait_for_text("BAZGRWJU 0.0.1"));
+  pane.keys({"C-z"});
+  ASSERT_TRUE(pane.wait_for_text("Stopped"));
+  pane.text("fg");
+  pane.keys({"Enter"});
+  ASSERT_TRUE(pane.wait_for([](const std::vector<std::string>& lines) {
+    return lines.size() >= 24 && lines[22].find("BAZGRWJU 0.0.1") != std::string::npos &&
+           lines[0].find("╔") == 0 && lines[23].find("╚") == 0;
+  }));
+  pane.keys({"x"});
+  ASSERT_TRUE(pane.wait_for_text("Powtarzać?"));
+  pane.keys({"n"});
+  pane.text("[ \"$before\" = \"$(stty -g)\" ] && echo STTY-SAME");
+  pane.keys({"Enter"});
+  EXPECT_TRUE(pane.wait_for_text("STTY-SAME"));
+}
+
+}  // namespace
