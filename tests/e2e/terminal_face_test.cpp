@@ -150,7 +150,7 @@ TEST_F(TerminalFace, HangupKeepsTheDrawing) {
   ASSERT_TRUE(pane.wait_for_text("kolory:"));
   pane.keys({"Right", "Right"});
   ASSERT_TRUE(pane.wait_for([](const std::vector<std::string>& l) { return pane_text(l, 3, 29, 1) == U"▒"; }));
-  run_command({"pkill", "-HUP", "-f", std::string("^") + BAZGR + "$"});
+  run_command({"kill", "-HUP", pane.program_pid()});
   for (int i = 0; i < 100 && !fs::exists("odzysk.rsn"); ++i) usleep(50'000);
   ASSERT_TRUE(fs::exists("odzysk.rsn"));
   load_picture("odzysk.rsn");

@@ -121,6 +121,13 @@ std::pair<int, int> TmuxSession::cursor() {
   return {x, y};
 }
 
+std::string TmuxSession::program_pid() {
+  std::string shell = tmux({"display", "-p", "#{pane_pid}"});
+  shell.erase(shell.find_last_not_of('\n') + 1);
+  std::string child = run_command({"pgrep", "-P", shell});
+  return child.substr(0, child.find('\n'));
+}
+
 void TmuxSession::resize(int columns, int rows) {
   tmux({"resize-window", "-x", std::to_string(columns), "-y", std::to_string(rows)});
 }

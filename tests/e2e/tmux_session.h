@@ -41,6 +41,8 @@ class TmuxSession {
   // The pane's cursor, 0-based.
   std::pair<int, int> cursor();
   void resize(int columns, int rows);
+  // The process the pane's shell runs.
+  std::string program_pid();
   std::string tmux(std::vector<std::string> arguments);
 
  private:

@@ -18,14 +18,6 @@ std::string checked(const std::string& program) {
          "echo EXIT=$code; sleep 600";
 }
 
-// The process the pane's shell runs.
-std::string program_pid(TmuxSession& pane) {
-  std::string shell = pane.tmux({"display", "-p", "#{pane_pid}"});
-  shell.erase(shell.find_last_not_of("\n") + 1);
-  std::string child = run_command({"pgrep", "-P", shell});
-  return child.substr(0, child.find('\n'));
-}
-
 struct WayOut {
   const char* name;
   bool editor;
@@ -53,7 +45,7 @@ TEST_P(WaysOut, RestoreTheTerminal) {
     // Let each key be handled before the next, as a person types.
     pane.wait_for([](const std::vector<std::string>&) { return false; }, std::chrono::milliseconds(150));
   }
-  if (way.signal) run_command({"kill", "-" + std::to_string(way.signal), program_pid(pane)});
+  if (way.signal) run_command({"kill", "-" + std::to_string(way.signal), pane.program_pid()});
   ASSERT_TRUE(pane.wait_for_text("EXIT=" + std::to_string(way.exit_code), std::chrono::seconds(20)))
       << way.name;
   EXPECT_TRUE(pane.wait_for_text("STTY-SAME")) << way.name;
