@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "scenario.h"
@@ -102,6 +104,9 @@ TEST_F(Job, CtrlZStopsTheProgramAndFgBringsTheWholeScreenBack) {
   pane.keys({"x"});
   ASSERT_TRUE(pane.wait_for_text("Powtarzać?"));
   pane.keys({"n"});
+  // Typed only once the shell has the terminal again.
+  for (int i = 0; i < 200 && pane.tmux({"display", "-p", "#{alternate_on}"}) != "0\n"; ++i) usleep(20'000);
+  pane.wait_for([](const std::vector<std::string>&) { return false; }, std::chrono::milliseconds(200));
   pane.text("[ \"$before\" = \"$(stty -g)\" ] && echo STTY-SAME");
   pane.keys({"Enter"});
   EXPECT_TRUE(pane.wait_for_text("STTY-SAME"));
