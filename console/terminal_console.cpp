@@ -86,7 +86,8 @@ void on_continue(int) {
 void leave_terminal_now() {
   if (!terminal_taken) return;
   write_all(leave_sequence, leave_sequence_length);
-  tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_termios);
+  // Keys typed ahead stay for the shell.
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_termios);
   terminal_taken = 0;
 }
 

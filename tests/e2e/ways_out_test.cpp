@@ -23,7 +23,9 @@ std::string checked(const std::string& program) {
 struct WayOut {
   const char* name;
   bool editor;
-  std::vector<std::string> keys;  // tmux key names, after the first screen
+  // tmux key names after the first screen, each with a text that shows it was
+  // taken (so that Esc and the next key never arrive together as Alt+key).
+  std::vector<std::pair<std::string, std::string>> keys;
   int signal;                     // sent to the program after the keys, when not 0
   int exit_code;
   const char* left_on_screen;     // a text of the last screen, or of the message after it
@@ -42,10 +44,11 @@ TEST_P(WaysOut, RestoreTheTerminal) {
   if (std::string(way.name) == "run-time error") write_bytes("b.rsn", short_picture);
   TmuxSession pane(checked(way.editor ? BAZGR : BAZGRWJU), folder.string());
   ASSERT_TRUE(pane.wait_for_text(way.editor ? "Naciśnij" : "BAZGRWJU"));
-  for (const std::string& key : way.keys) {
+  for (const auto& [key, shown] : way.keys) {
     pane.keys({key});
-    // Let each key be handled before the next, as a person types.
-    pane.wait_for([](const std::vector<std::string>&) { return false; }, std::chrono::milliseconds(150));
+    if (!shown.empty()) {
+      ASSERT_TRUE(pane.wait_for_text(shown)) << way.name << ": " << key;
+    }
   }
   if (way.signal) run_command({"kill", "-" + std::to_string(way.signal), pane.program_pid()});
   ASSERT_TRUE(pane.wait_for_text("EXIT=" + std::to_string(way.exit_code), std::chrono::seconds(20)))
@@ -65,15 +68,16 @@ TEST_P(WaysOut, RestoreTheTerminal) {
 INSTANTIATE_TEST_SUITE_P(
     Programs, WaysOut,
     ::testing::Values(
-        WayOut{"viewer end", false, {"x", "n"}, 0, 0, "Powtarzać?"},
-        WayOut{"editor end", true, {"Space", "1", "Escape", "t"}, 0, 0, "▓"},
-        WayOut{"esc at the menu", true, {"Space", "Escape"}, 0, 0, "(M E N U)"},
-        WayOut{"run-time error", false, {"x"}, 0, 100, "Runtime error 100 at load_picture(b.rsn)."},
-        WayOut{"ctrl-c", false, {"C-c"}, 0, 255, "^C"},
+        WayOut{"viewer end", false, {{"x", "Powtarzać?"}, {"n", ""}}, 0, 0, "Powtarzać?"},
+        WayOut{"editor end", true,
+               {{"Space", "(M E N U)"}, {"1", "kolory:"}, {"Escape", "Zakończyć"}, {"t", ""}}, 0, 0, "▓"},
+        WayOut{"esc at the menu", true, {{"Space", "(M E N U)"}, {"Escape", ""}}, 0, 0, "(M E N U)"},
+        WayOut{"run-time error", false, {{"x", ""}}, 0, 100, "Runtime error 100 at load_picture(b.rsn)."},
+        WayOut{"ctrl-c", false, {{"C-c", ""}}, 0, 255, "^C"},
         WayOut{"sigterm", false, {}, SIGTERM, 128 + SIGTERM, "BAZGRWJU"},
-        WayOut{"sighup", true, {"Space"}, SIGHUP, 128 + SIGHUP, "(M E N U)"},
+        WayOut{"sighup", true, {{"Space", "(M E N U)"}}, SIGHUP, 128 + SIGHUP, "(M E N U)"},
         WayOut{"sigsegv", false, {}, SIGSEGV, 128 + SIGSEGV, "STTY-SAME"},
-        WayOut{"sigabrt", true, {"Space", "1"}, SIGABRT, 128 + SIGABRT, "STTY-SAME"}),
+        WayOut{"sigabrt", true, {{"Space", "(M E N U)"}, {"1", "kolory:"}}, SIGABRT, 128 + SIGABRT, "STTY-SAME"}),
     [](const ::testing::TestParamInfo<WayOut>& info) {
       std::string name;
       for (char c : std::string(info.param.name)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
@@ -106,7 +110,6 @@ TEST_F(Job, CtrlZStopsTheProgramAndFgBringsTheWholeScreenBack) {
   pane.keys({"n"});
   // Typed only once the shell has the terminal again.
   for (int i = 0; i < 200 && pane.tmux({"display", "-p", "#{alternate_on}"}) != "0\n"; ++i) usleep(20'000);
-  pane.wait_for([](const std::vector<std::string>&) { return false; }, std::chrono::milliseconds(200));
   pane.text("[ \"$before\" = \"$(stty -g)\" ] && echo STTY-SAME");
   pane.keys({"Enter"});
   EXPECT_TRUE(pane.wait_for_text("STTY-SAME"));
