@@ -108,10 +108,18 @@ bool key_pressed() {
 
 std::string read_line() {
   std::string line;
+  // Takes the last echoed code off the screen, up a row where the line wrapped.
   auto rub_out = [] {
-    write_char(8);
-    write_char(' ');
-    write_char(8);
+    if (where_x() > 1) {
+      write_char(8);
+      write_char(' ');
+      write_char(8);
+    } else if (where_y() > 1) {
+      int last_column = console.screen.window().width(), row = where_y() - 1;
+      goto_xy(last_column, row);
+      write_char(' ');
+      goto_xy(last_column, row);
+    }
   };
   for (;;) {
     int code = read_key();

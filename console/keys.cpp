@@ -113,6 +113,16 @@ void emit_sequence(std::vector<int>& out, const std::string& parameters, char fi
   }
 }
 
+void emit_plain(std::vector<int>& out, unsigned char c) {
+  switch (c) {
+    case 0: return;  // Ctrl+Space would read as the start of an extended key
+    case 3: out.push_back(CODE_CTRL_BREAK); return;
+    case 26: out.push_back(CODE_SUSPEND); return;
+    case 127: out.push_back(8); return;
+    default: out.push_back(c);
+  }
+}
+
 void emit_alt(std::vector<int>& out, unsigned char c) {
   if (c >= 'a' && c <= 'z') return emit_extended(out, ALT_LETTERS[c - 'a']);
   if (c >= 'A' && c <= 'Z') return emit_extended(out, ALT_LETTERS[c - 'A']);
@@ -123,17 +133,7 @@ void emit_alt(std::vector<int>& out, unsigned char c) {
   if (c == 127 || c == 8) return emit_extended(out, 14);
   if (c == 13) return emit_extended(out, 28);
   out.push_back(ESC);
-  out.push_back(c);
-}
-
-void emit_plain(std::vector<int>& out, unsigned char c) {
-  switch (c) {
-    case 0: return;  // Ctrl+Space would read as the start of an extended key
-    case 3: out.push_back(CODE_CTRL_BREAK); return;
-    case 26: out.push_back(CODE_SUSPEND); return;
-    case 127: out.push_back(8); return;
-    default: out.push_back(c);
-  }
+  emit_plain(out, c);
 }
 
 int utf8_length(unsigned char lead) {

@@ -1,0 +1,105 @@
+#include "keys.h"
+#include "scenario.h"
+
+namespace {
+
+std::string typed_line;
+
+int read_a_line() {
+  goto_xy(1, 1);
+  typed_line = read_line();
+  return 0;
+}
+
+struct LineCase {
+  const char* what;
+  std::vector<int> keys;
+  std::string line;
+};
+
+class ReadLine : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(ReadLine, EditsAndEchoes) {
+  const LineCase& c = GetParam();
+  ScriptConsole console(c.keys + std::vector<int>{13});
+  ASSERT_FALSE(run_script(console, read_a_line).ran_out_of_keys);
+  EXPECT_EQ(typed_line, c.line);
+  // What is on screen is what the line holds, and Enter moved to a new row.
+  std::string shown = screen_text(1, 1, 80) + screen_text(1, 2, 80);
+  EXPECT_EQ(shown.substr(0, c.line.size()), c.line);
+  EXPECT_EQ(shown.find_first_not_of(' ', c.line.size()), std::string::npos);
+  EXPECT_EQ(where_x(), 1);
+  EXPECT_EQ(where_y(), c.line.size() >= 80 ? 3 : 2);
+}
+
+void PrintTo(const LineCase& c, std::ostream* out) { *out << c.what; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ReadLine,
+    ::testing::Values(LineCase{"plain", keys_of("kot"), "kot"},
+                      LineCase{"backspace", keys_of("kott\b"), "kot"},
+                      LineCase{"backspace on empty", keys_of("\b\ba"), "a"},
+                      LineCase{"esc clears", keys_of("pies\x1bkot"), "kot"},
+                      LineCase{"extended keys ignored", keys_of("a") + extended_key(72) + keys_of("b"), "ab"},
+                      LineCase{"control codes ignored", keys_of("a\x01\tb"), "ab"},
+                      LineCase{"polish letters", keys_of("\xA9\x98"), "\xA9\x98"},
+                      LineCase{"limit of 126", std::vector<int>(130, 'x'), std::string(126, 'x')},
+                      LineCase{"backspace over the wrap", std::vector<int>(82, 'y') + keys_of("\b\b\b"),
+                               std::string(79, 'y')},
+                      LineCase{"esc over the wrap", std::vector<int>(85, 'z') + keys_of("\x1b" "ok"), "ok"}));
+
+TEST(Console, KeyPressedLeavesTheKeyForReadKey) {
+  ScriptConsole console(keys_of("q"));
+  static int seen;
+  run_script(console, [] {
+    while (!key_pressed()) {
+    }
+    seen = read_key();
+    return 0;
+  });
+  EXPECT_EQ(seen, 'q');
+}
+
+TEST(Console, BeepIsAThousandHertzForAHundredMilliseconds) {
+  ScriptConsole console({});
+  run_script(console, [] {
+    beep();
+    sound_on(18);  // too low for the speaker
+    return 0;
+  });
+  ASSERT_EQ(console.tones.size(), 2u);
+  EXPECT_EQ(console.tones[0].hz, 1000);
+  EXPECT_EQ(console.tones[1].hz, 0);
+  EXPECT_EQ(console.tones[1].at_us - console.tones[0].at_us, 100'000);
+}
+
+TEST(Console, RandomBelowStaysInRange) {
+  ScriptConsole console({});
+  static std::vector<int> drawn;
+  run_script(console, [] {
+    randomize();
+    for (int i = 0; i < 2000; ++i) drawn.push_back(random_below(14));
+    return 0;
+  });
+  for (int value : drawn) {
+    EXPECT_GE(value, 0);
+    EXPECT_LT(value, 14);
+  }
+  EXPECT_NE(std::count(drawn.begin(), drawn.end(), 13), 0);
+  EXPECT_NE(std::count(drawn.begin(), drawn.end(), 0), 0);
+}
+
+TEST(Console, CtrlBreakWritesItAtTheCursorAndEndsWith255) {
+  ScriptConsole console({CODE_CTRL_BREAK});
+  ScriptRun run = run_script(console, [] {
+    goto_xy(10, 5);
+    read_key();
+    return 0;
+  });
+  EXPECT_EQ(run.exit.code, 255);
+  EXPECT_EQ(screen_text(10, 5, 2), "^C");
+  EXPECT_EQ(where_x(), 1);
+  EXPECT_EQ(where_y(), 6);
+}
+
+}  // namespace
