@@ -218,3 +218,79 @@ TEST_F(PictureFile, FailingStepsOfASaveLeaveTheOldFileAndNoTemporary) {
 }
 
 }  // namespace
+
+namespace {
+
+std::size_t open_descriptors() {
+  return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+}
+
+// Each step of a load failing in turn: the error it reports, and no file left open.
+TEST_F(PictureFile, FailingStepsOfALoadReportTheirErrorAndHoldNothingOpen) {
+  write_bytes("kot.rsn", picture_bytes(patterned_picture(13)));
+  struct Case {
+    const char* step;
+    FileOps ops;
+    int number;
+  };
+  FileOps refused = system_file_ops();
+  refused.open = [](const char*, int, mode_t) {
+    errno = EACCES;
+    return -1;
+  };
+  FileOps too_many = system_file_ops();
+  too_many.open = [](const char*, int, mode_t) {
+    errno = EMFILE;
+    return -1;
+  };
+  FileOps dribbling = system_file_ops();  // a read gives what it can, a few bytes at a time
+  dribbling.read = [](int fd, void* buffer, size_t count) { return ::read(fd, buffer, count < 7 ? count : 7); };
+  FileOps cut_short = system_file_ops();
+  cut_short.read = [](int fd, void* buffer, size_t count) -> ssize_t {
+    static bool first = true;
+    first = !first;
+    return first ? 0 : ::read(fd, buffer, count < 1000 ? count : 1000);
+  };
+  FileOps failing_read = system_file_ops();
+  failing_read.read = [](int, void*, size_t) -> ssize_t {
+    errno = EIO;
+    return -1;
+  };
+  std::size_t before = open_descriptors();
+  for (const Case& c : {Case{"open refused", refused, 5}, Case{"too many files", too_many, 4},
+                        Case{"reads of a few bytes", dribbling, 0}, Case{"end after 1000 bytes", cut_short, 100},
+                        Case{"read error", failing_read, 100}}) {
+    file_ops = c.ops;
+    picture = Picture{};
+    ProgramExit exit = exit_of(load_picture, "kot.rsn");
+    file_ops = system_file_ops();
+    EXPECT_EQ(exit.code, c.number) << c.step;
+    if (c.number == 0) {
+      EXPECT_TRUE(picture == patterned_picture(13)) << c.step;
+    }
+    EXPECT_EQ(open_descriptors(), before) << c.step;
+  }
+  for (int i = 0; i < 20; ++i) {
+    write_bytes("stary.rsn", picture_bytes(patterned_picture(14)));
+    EXPECT_EQ(write_picture_file("stary.rsn"), 0);
+    EXPECT_TRUE(picture_file_opens("stary.rsn"));
+  }
+  EXPECT_EQ(open_descriptors(), before);
+}
+
+TEST_F(PictureFile, NewOnlyNeverTakesThePlaceOfAFile) {
+  write_bytes("odzysk.rsn", picture_bytes(patterned_picture(15)));
+  picture = patterned_picture(16);
+  EXPECT_EQ(write_picture_file("odzysk.rsn", WriteMode::NEW_ONLY), ERROR_FILE_EXISTS);
+  EXPECT_EQ(read_bytes("odzysk.rsn"), picture_bytes(patterned_picture(15)));
+  // Made by someone else between the look and the rename: still not replaced.
+  file_ops.rename_new = [](const char* from, const char* to) {
+    write_bytes(to, {1, 2, 3});
+    return renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+  };
+  EXPECT_EQ(write_picture_file("inny.rsn", WriteMode::NEW_ONLY), ERROR_FILE_EXISTS);
+  EXPECT_EQ(read_bytes("inny.rsn"), (std::vector<unsigned char>{1, 2, 3}));
+  EXPECT_EQ(entries(), (std::vector<std::string>{"inny.rsn", "odzysk.rsn"}));
+}
+
+}  // namespace
