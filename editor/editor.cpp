@@ -1,5 +1,7 @@
 #include "editor.h"
 
+#include <unistd.h>
+
 #include <csignal>
 
 #include "console.h"
@@ -69,9 +71,20 @@ bool end_question() {
 
 }  // namespace
 
+std::string demo_picture_path() {
+  if (access(DEMO_PICTURE, F_OK) == 0) return DEMO_PICTURE;
+  char executable[4096];
+  ssize_t length = readlink("/proc/self/exe", executable, sizeof executable - 1);
+  if (length <= 0) return DEMO_PICTURE;
+  std::string folder(executable, static_cast<std::size_t>(length));
+  folder.erase(folder.rfind('/') + 1);
+  std::string installed = folder + INSTALLED_DATA_FROM_BIN + "/" + DEMO_PICTURE;
+  return access(installed.c_str(), F_OK) == 0 ? installed : DEMO_PICTURE;
+}
+
 void show_demo(int delay) {
   drawing_unsaved = false;
-  load_picture(DEMO_PICTURE);
+  load_picture(demo_picture_path());
   render_picture(14, delay);
 }
 

@@ -5,6 +5,10 @@
 constexpr const char* DEMO_PICTURE = "BAZGR.DMO";
 constexpr const char* VERSION = "0.0.6.5";
 
+// The demo picture: the one in the current folder, or else the copy installed
+// with the program; when neither is there, the current folder's name, so that
+// loading it reports it missing.
+std::string demo_picture_path();
 void show_demo(int delay);
 void draw_version_stamp();
 void main_menu();
