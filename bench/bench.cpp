@@ -134,6 +134,16 @@ void expect(Pty& pty, const std::string& text, std::size_t from = 0) {
   std::exit(1);
 }
 
+// From the start-up prompt through the menu to a new drawing.
+void into_drawing(Pty& editor) {
+  expect(editor, "Naci\xC5\x9Bnij");
+  editor.send(" ");
+  expect(editor, "(M E N U)");
+  editor.send("1");
+  expect(editor, "wyj\xC5\x9B" "cie");
+  editor.drain(50);
+}
+
 struct Stats {
   double median, spread;  // spread: the half distance between the quartiles
 };
@@ -302,12 +312,7 @@ int main(int argc, char** argv) {
 
     // Painting: the pen is down from the start; every right arrow paints a ▒.
     Pty editor({bazgr}, work);
-    expect(editor, "Naci\xC5\x9Bnij");
-    editor.send(" ");
-    expect(editor, "(M E N U)");
-    editor.send("1");
-    expect(editor, "wyj\xC5\x9B" "cie");
-    editor.drain(50);
+    into_drawing(editor);
     double before = editor.cpu_seconds();
     usleep(3'000'000);
     double idle_cpu = editor.cpu_seconds() - before;
@@ -342,12 +347,7 @@ int main(int argc, char** argv) {
     std::vector<double> esc;
     for (int run = 0; run < RUNS; ++run) {
       Pty e({bazgr}, work);
-      expect(e, "Naci\xC5\x9Bnij");
-      e.send(" ");
-      expect(e, "(M E N U)");
-      e.send("1");
-      expect(e, "wyj\xC5\x9B" "cie");
-      e.drain(50);
+      into_drawing(e);
       std::size_t from = e.output.size();
       auto start = Clock::now();
       e.send("\033");

@@ -172,8 +172,9 @@ int write_picture_file(const std::string& path, WriteMode mode) {
     if (count <= 0) break;
     done += static_cast<std::size_t>(count);
   }
-  if (replacing && fchown(fd, old.st_uid, old.st_gid) != 0) {
-    // Not ours to give away: the copy stays ours, with the old bits.
+  if (replacing) {
+    // The old owner where we may give it; elsewhere the copy stays ours.
+    [[maybe_unused]] int owner_kept = fchown(fd, old.st_uid, old.st_gid);
   }
   bool ok = done == sizeof bytes && fchmod(fd, bits) == 0 && file_ops.fsync(fd) == 0;
   ok = file_ops.close(fd) == 0 && ok;
