@@ -344,20 +344,24 @@ int main(int argc, char** argv) {
            "≤ 1 %", idle_cpu / 3 <= 0.01);
     report("peak memory of bazgr", format("%.1f MiB", peak / 1024.0), "—", "≤ 8 MiB", peak <= 8 * 1024);
 
-    std::vector<double> esc;
+    // The end question begins with its beep, the bell, then shows its text.
+    std::vector<double> to_bell, to_text;
     for (int run = 0; run < RUNS; ++run) {
       Pty e({bazgr}, work);
       into_drawing(e);
       std::size_t from = e.output.size();
       auto start = Clock::now();
       e.send("\033");
+      expect(e, "\a", from);
+      to_bell.push_back(ms_since(start));
       expect(e, "Zako\xC5\x84" "czy", from);
-      esc.push_back(ms_since(start));
+      to_text.push_back(ms_since(start));
     }
-    Stats s = stats_of(esc);
-    report("lone Esc to the end question on screen", format("%.1f ± %.1f ms", s.median, s.spread),
-           "Esc wait 25 ms + the 100 ms beep before the question", "≤ 40 ms past the beep",
-           s.median <= 140);
+    Stats bell = stats_of(to_bell), text = stats_of(to_text);
+    report("lone Esc to the end question's beep", format("%.1f ± %.1f ms", bell.median, bell.spread),
+           "the console's Esc wait, 25 ms", "≤ 40 ms", bell.median <= 40);
+    report("lone Esc to the end question's text", format("%.1f ± %.1f ms", text.median, text.spread),
+           "the Esc wait + the beep's 100 ms", "≤ 140 ms", text.median <= 140);
   }
 
   std::fprintf(stderr, "about box\n");

@@ -73,6 +73,16 @@ TEST_F(TerminalFace, EveryGlyphShowsAsItsCharacter) {
   }
 }
 
+TEST_F(TerminalFace, GlyphsShowInALocaleThatIsNotUtf8) {
+  write_bytes("a.rsn", picture_bytes(filled(14, 177)));
+  TmuxSession pane(std::string("LANG=C LC_ALL=C ") + BAZGRWJU, folder.string());
+  ASSERT_TRUE(pane.wait_for_text("BAZGRWJU 0.0.1"));
+  std::vector<std::string> lines = pane.lines();
+  EXPECT_EQ(pane_text(lines, 0, 0, 2), U"╔═");
+  EXPECT_EQ(pane_text(lines, 3, 4, 2), U"1►");
+  EXPECT_EQ(pane_text(lines, 5, 30, 3), U"▒▒▒");
+}
+
 TEST_F(TerminalFace, SizesShowTheScreenCentredCutOrANotice) {
   write_bytes("a.rsn", picture_bytes(patterned_picture(1)));
   {

@@ -1,0 +1,56 @@
+// The keys each terminal's own description says it sends decode to the
+// console's codes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "keys.h"
+
+#include <curses.h>
+#include <term.h>
+
+namespace {
+
+struct KeyCapability {
+  const char* name;
+  int scan;
+};
+
+constexpr KeyCapability KEYS[] = {
+    {"kcuu1", 72}, {"kcud1", 80}, {"kcub1", 75}, {"kcuf1", 77}, {"khome", 71}, {"kend", 79},
+    {"kpp", 73},   {"knp", 81},   {"kich1", 82}, {"kdch1", 83}, {"kf1", 59},   {"kf2", 60},
+    {"kf3", 61},   {"kf4", 62},   {"kf5", 63},   {"kf6", 64},   {"kf7", 65},   {"kf8", 66},
+    {"kf9", 67},   {"kf10", 68},  {"kf11", 133}, {"kf12", 134}, {"kLFT5", 115}, {"kRIT5", 116},
+    {"kUP3", 152}, {"kDN3", 160}};
+
+class TerminfoKeys : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(TerminfoKeys, DecodeToScanCodes) {
+  int status = 0;
+  ASSERT_EQ(setupterm(GetParam(), 1, &status), OK) << GetParam();
+  int checked = 0;
+  for (const KeyCapability& key : KEYS) {
+    const char* sequence = tigetstr(key.name);
+    if (!sequence || sequence == reinterpret_cast<const char*>(-1)) continue;
+    KeyDecoder decoder;
+    std::vector<int> codes;
+    for (const char* c = sequence; *c; ++c) decoder.feed(static_cast<unsigned char>(*c), codes);
+    decoder.no_more_input(codes);
+    EXPECT_EQ(codes, (std::vector<int>{0, key.scan})) << GetParam() << " " << key.name;
+    ++checked;
+  }
+  EXPECT_GE(checked, 14) << GetParam();
+  del_curterm(cur_term);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, TerminfoKeys,
+                         ::testing::Values("xterm-256color", "tmux-256color", "screen-256color", "linux",
+                                           "xterm"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           std::string name;
+                           for (char c : std::string(info.param)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return name;
+                         });
+
+}  // namespace
