@@ -3,7 +3,6 @@
 // extended keys as 0 + scan code, millisecond waits and a speaker.
 #pragma once
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 

@@ -103,3 +103,31 @@ TEST(Console, CtrlBreakWritesItAtTheCursorAndEndsWith255) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Console, ShowsTheScreenOnlyWhenTheProgramWaits) {
+  ScriptConsole console(keys_of("xy"));
+  static int shows_before_key, shows_after_delays;
+  static ScriptConsole* face;
+  face = &console;
+  run_script(console, [] {
+    for (int i = 0; i < 500; ++i) {
+      write_char('a');
+      delay_ms(0);  // no wait at all
+    }
+    read_key();
+    shows_before_key = face->shows;
+    read_key();  // nothing changed since: nothing to show
+    for (int i = 0; i < 3; ++i) {
+      write_char('b');
+      delay_ms(5);
+    }
+    shows_after_delays = face->shows;
+    return 0;
+  });
+  EXPECT_EQ(shows_before_key, 1);
+  EXPECT_EQ(shows_after_delays, 4);
+}
+
+}  // namespace

@@ -16,28 +16,12 @@ namespace {
 
 int xterm_colour(int console_colour) { return terminal_colour(console_colour, ColourDepth::COLOURS_256).number; }
 
-// Runs a program in the pane and afterwards says whether the terminal modes
-// came back and how the program ended, so the pane's last lines tell.
-std::string checked(const std::string& program) {
-  return "before=$(stty -g); " + program +
-         "; code=$?; after=$(stty -g); "
-         "if [ \"$before\" = \"$after\" ]; then echo STTY-SAME; else echo STTY-CHANGED; fi; "
-         "echo EXIT=$code; sleep 600";
-}
-
-class Terminal : public InTemporaryFolder {
- protected:
-  void SetUp() override {
-    InTemporaryFolder::SetUp();
-    if (run_command({"tmux", "-V"}).empty()) GTEST_SKIP() << "tmux is not installed";
-  }
-  static std::u32string u32(const char* utf8) { return decode_line(utf8); }
-};
+class Terminal : public InTemporaryFolder {};
 
 TEST_F(Terminal, ViewerShowsFramePanelAndPictureInColourAndEndsCleanly) {
   Picture p = patterned_picture(21);
   write_bytes("kot.rsn", picture_bytes(p));
-  TmuxSession pane(checked(BAZGRWJU), folder.string());
+  TmuxSession pane(checked_command(BAZGRWJU), folder.string());
   ASSERT_TRUE(pane.wait_for_text("BAZGRWJU 0.0.1"));
   std::vector<std::string> lines = pane.lines();
   ASSERT_GE(lines.size(), 24u);
@@ -69,7 +53,7 @@ TEST_F(Terminal, ViewerShowsFramePanelAndPictureInColourAndEndsCleanly) {
 
 TEST_F(Terminal, EditorPaintsWithArrowKeysAndSavesForTheViewer) {
   fs::copy_file(fs::path(PLAY_DIR) / "BAZGR.DMO", "BAZGR.DMO");
-  TmuxSession pane(checked(BAZGR), folder.string());
+  TmuxSession pane(checked_command(BAZGR), folder.string());
   ASSERT_TRUE(pane.wait_for_text("Naciśnij dowolny klawisz"));
   pane.keys({"Space"});
   ASSERT_TRUE(pane.wait_for_text("(M E N U)"));
@@ -106,7 +90,7 @@ TEST_F(Terminal, EditorPaintsWithArrowKeysAndSavesForTheViewer) {
   EXPECT_EQ(bytes[record * 4], 14);
   EXPECT_EQ(bytes[record * 4 + 2], 219);
 
-  TmuxSession viewer(checked(BAZGRWJU), folder.string());
+  TmuxSession viewer(checked_command(BAZGRWJU), folder.string());
   ASSERT_TRUE(viewer.wait_for_text("żółw.rsn"));
   std::vector<std::vector<PaneCell>> shown = viewer.cells();
   EXPECT_EQ(shown[4][29].glyph, U'█');

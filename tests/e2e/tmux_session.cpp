@@ -47,6 +47,13 @@ std::string run_command(const std::vector<std::string>& argv, int* status, bool 
   return output;
 }
 
+std::string checked_command(const std::string& program) {
+  return "before=$(stty -g); " + program +
+         "; code=$?; after=$(stty -g); "
+         "if [ \"$before\" = \"$after\" ]; then echo STTY-SAME; else echo STTY-CHANGED; fi; "
+         "echo EXIT=$code; sleep 600";
+}
+
 namespace {
 std::atomic<int> sessions{0};
 }

@@ -10,6 +10,10 @@
 std::string run_command(const std::vector<std::string>& argv, int* status = nullptr,
                         bool capture = true);
 
+// A shell command that runs a program and afterwards prints STTY-SAME when
+// the terminal modes came back as they were, and EXIT= with its exit code.
+std::string checked_command(const std::string& program);
+
 struct PaneCell {
   char32_t glyph = U' ';
   int foreground = -1;  // xterm colour number, -1 for the default

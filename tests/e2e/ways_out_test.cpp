@@ -13,13 +13,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string checked(const std::string& program) {
-  return "before=$(stty -g); " + program +
-         "; code=$?; after=$(stty -g); "
-         "if [ \"$before\" = \"$after\" ]; then echo STTY-SAME; else echo STTY-CHANGED; fi; "
-         "echo EXIT=$code; sleep 600";
-}
-
 struct WayOut {
   const char* name;
   bool editor;
@@ -42,7 +35,7 @@ TEST_P(WaysOut, RestoreTheTerminal) {
   std::vector<unsigned char> short_picture = picture_bytes(patterned_picture(3));
   short_picture.resize(10);
   if (std::string(way.name) == "run-time error") write_bytes("b.rsn", short_picture);
-  TmuxSession pane(checked(way.editor ? BAZGR : BAZGRWJU), folder.string());
+  TmuxSession pane(checked_command(way.editor ? BAZGR : BAZGRWJU), folder.string());
   ASSERT_TRUE(pane.wait_for_text(way.editor ? "Naciśnij" : "BAZGRWJU"));
   for (const auto& [key, shown] : way.keys) {
     pane.keys({key});
