@@ -289,9 +289,14 @@ class TerminalConsole : public Backend {
       pending_suspend = 0;
       suspend();
     }
-    if (pending_resize || pending_continue) {
-      pending_resize = 0;
+    if (pending_continue) {
+      // Stopped from outside: the shell had the terminal meanwhile.
       pending_continue = 0;
+      pending_resize = 0;
+      take_terminal();
+    }
+    if (pending_resize) {
+      pending_resize = 0;
       redraw_all();
     }
   }

@@ -109,3 +109,29 @@ TEST_F(Job, CtrlZStopsTheProgramAndFgBringsTheWholeScreenBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Job, StoppedFromOutsideItGivesTheTerminalBackAndTakesItAgainOnContinue) {
+  write_bytes("a.rsn", picture_bytes(patterned_picture(5)));
+  TmuxSession pane(checked_command(BAZGRWJU), folder.string());
+  ASSERT_TRUE(pane.wait_for_text("BAZGRWJU 0.0.1"));
+  std::string pid = pane.program_pid();
+  auto alternate = [&] { return pane.tmux({"display", "-p", "#{alternate_on}"}); };
+  run_command({"kill", "-TSTP", pid});
+  for (int i = 0; i < 200 && alternate() != "0\n"; ++i) usleep(20'000);
+  EXPECT_EQ(alternate(), "0\n");
+  run_command({"kill", "-CONT", pid});
+  for (int i = 0; i < 200 && alternate() != "1\n"; ++i) usleep(20'000);
+  ASSERT_TRUE(pane.wait_for([](const std::vector<std::string>& lines) {
+    return lines.size() >= 24 && lines[22].find("BAZGRWJU 0.0.1") != std::string::npos &&
+           lines[0].find("╔") == 0;
+  }));
+  pane.keys({"x"});
+  ASSERT_TRUE(pane.wait_for_text("Powtarzać?"));
+  pane.keys({"n"});
+  EXPECT_TRUE(pane.wait_for_text("EXIT=0"));
+  EXPECT_TRUE(pane.wait_for_text("STTY-SAME"));
+}
+
+}  // namespace
