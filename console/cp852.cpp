@@ -100,10 +100,10 @@ int cp852_code(char32_t unicode) {
 std::string cp852_to_utf8(std::string_view text) {
   std::string out;
   for (unsigned char code : text) {
-    if (code < 0x80)
+    if (code < 0x7F)
       out += static_cast<char>(code);
     else
-      append_utf8(out, CP852_TO_UNICODE[code]);
+      append_utf8(out, CP852_TO_UNICODE[code]);  // 127 is typed as ⌂
   }
   return out;
 }

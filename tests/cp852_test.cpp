@@ -43,6 +43,8 @@ TEST(Cp852, PolishNamesRoundTripThroughUtf8) {
   EXPECT_EQ(cp852_to_utf8(typed), "źdźbło");
   EXPECT_EQ(utf8_to_cp852("źdźbło"), typed);
   EXPECT_EQ(utf8_to_cp852("a€b\xff"), "a?b?");
+  EXPECT_EQ(cp852_to_utf8("\x7f"), "⌂");
+  EXPECT_EQ(utf8_to_cp852("⌂"), "\x7f");
   // Control bytes of a name stay themselves, to be shown as glyphs.
   EXPECT_EQ(utf8_to_cp852("\x1b]2;x\x07"), "\x1b]2;x\x07");
 }
