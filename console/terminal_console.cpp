@@ -46,11 +46,17 @@ volatile std::sig_atomic_t terminal_taken = 0;
 char leave_sequence[256];
 std::size_t leave_sequence_length = 0;
 
+// Async-signal-safe. A terminal left non-blocking by another program makes
+// the write wait for room rather than lose what did not fit.
 void write_all(const char* bytes, std::size_t length) {
   while (length > 0) {
     ssize_t written = write(STDOUT_FILENO, bytes, length);
     if (written < 0) {
       if (errno == EINTR) continue;
+      if (errno == EAGAIN) {
+        pollfd room{STDOUT_FILENO, POLLOUT, 0};
+        if (poll(&room, 1, 1000) > 0) continue;
+      }
       return;
     }
     bytes += written;
