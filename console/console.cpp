@@ -86,6 +86,15 @@ void write_number(long number) { write_text(std::to_string(number)); }
 
 void write_line() { console.screen.write_line(); }
 
+void write_at(int x, int y, std::string_view text) {
+  goto_xy(x, y);
+  write_text(text);
+}
+
+void write_run(int count, std::uint8_t code) {
+  for (int i = 0; i < count; ++i) write_char(code);
+}
+
 int read_key() {
   while (console.keys.empty()) {
     show_if_changed();

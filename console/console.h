@@ -23,6 +23,10 @@ void write_glyph(std::uint8_t code);
 void write_text(std::string_view text);
 void write_number(long number);
 void write_line();
+// Writes text starting at (x, y) of the window.
+void write_at(int x, int y, std::string_view text);
+// Writes the same code count times.
+void write_run(int count, std::uint8_t code);
 int read_key();
 bool key_pressed();
 std::string read_line();

@@ -16,15 +16,6 @@ std::string picture_path(const std::string& typed_name) {
   return cp852_to_utf8(typed_name) + PICTURE_EXTENSION;
 }
 
-void write_blanks(int count) {
-  for (int i = 0; i < count; ++i) write_char(' ');
-}
-
-void write_at(int x, int y, const char* text) {
-  goto_xy(x, y);
-  write_text(text);
-}
-
 // Waits for a key, taking both codes of an extended one.
 void wait_for_any_key() {
   if (read_key() == 0) read_key();
@@ -50,7 +41,7 @@ void draw_dialog_box(const BoxCorners& corners) {
   };
   auto border = [](std::uint8_t left, std::uint8_t right) {
     write_char(left);
-    for (int i = 0; i < 40; ++i) write_char(196);
+    write_run(40, 196);
     write_char(right);
   };
   side(43);
@@ -107,9 +98,9 @@ bool save_dialog() {
     write_char(ARROW);
     for (bool entered = false; !entered;) {
       goto_xy(3, 6);
-      write_blanks(40);
+      write_run(40, ' ');
       goto_xy(17, 5);
-      write_blanks(20);
+      write_run(20, ' ');
       set_text_color(15);
       goto_xy(17, 5);
       name = read_line();
@@ -123,7 +114,7 @@ bool save_dialog() {
       }
     }
     goto_xy(3, 6);
-    write_blanks(39);
+    write_run(39, ' ');
     if (name.empty()) {
       set_text_color(12);
       goto_xy(17, 5);
@@ -131,7 +122,7 @@ bool save_dialog() {
       write_text("Podaj nazwe!");
       delay_ms(311);
       goto_xy(17, 5);
-      write_blanks(17);
+      write_run(17, ' ');
       continue;
     }
     // A picture that cannot be written stays in memory: say so and ask again.

@@ -18,15 +18,6 @@ namespace {
 // must not take it away.
 bool drawing_unsaved = false;
 
-void write_at(int x, int y, const char* text) {
-  goto_xy(x, y);
-  write_text(text);
-}
-
-void write_run(int count, std::uint8_t code) {
-  for (int i = 0; i < count; ++i) write_char(code);
-}
-
 // One line of the menu: the text, the key in its colour, the closing mark,
 // then a line and the box's edge.
 void menu_item(int x, int y, const char* text, const char* key, int key_colour, const char* close,

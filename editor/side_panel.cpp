@@ -38,8 +38,7 @@ void draw_side_panel() {
   set_text_color(15);
   write_text(" 0.0.6.5");
 
-  goto_xy(2, 4);
-  write_text("  p\xA9" "dzle: q");
+  write_at(2, 4, "  p\xA9" "dzle: q");
   write_char(219);
   write_text(" w");
   write_char(176);
@@ -49,8 +48,7 @@ void draw_side_panel() {
   write_char(177);
   write_line();
 
-  goto_xy(2, 6);
-  write_text("  kolory: ");
+  write_at(2, 6, "  kolory: ");
   for (const ColourKey& entry : COLOUR_KEYS) {
     if (entry.key == '0') continue;
     set_text_color(entry.colour);
@@ -61,12 +59,9 @@ void draw_side_panel() {
   write_char('a');
   write_char(PEN_DOWN_SIGN);
 
-  goto_xy(2, 8);
-  write_text("   gumka: 0");
-  goto_xy(2, 10);
-  write_text(" wyczy\x98\x86: c");
-  goto_xy(2, 12);
-  write_text(" wyj\x98" "cie: ESC");
+  write_at(2, 8, "   gumka: 0");
+  write_at(2, 10, " wyczy\x98\x86: c");
+  write_at(2, 12, " wyj\x98" "cie: ESC");
   goto_xy(18, 7);
   write_char(MARKER);
 }
@@ -74,7 +69,7 @@ void draw_side_panel() {
 void erase_colour_markers() {
   set_text_color(0);
   goto_xy(12, 7);
-  for (int column = 12; column <= 20; ++column) write_char(219);
+  write_run(9, 219);
   goto_xy(14, 8);
   write_char(219);
 }

@@ -208,14 +208,11 @@ void render_picture(int offset, int delay) {
 }
 
 void draw_frame() {
-  auto run = [](int count, std::uint8_t code) {
-    for (int i = 0; i < count; ++i) write_char(code);
-  };
-  auto border = [&](std::uint8_t left, std::uint8_t middle, std::uint8_t right) {
+  auto border = [](std::uint8_t left, std::uint8_t middle, std::uint8_t right) {
     write_char(left);
-    run(23, 205);
+    write_run(23, 205);
     write_char(middle);
-    run(53, 205);
+    write_run(53, 205);
     write_char(right);
     write_line();
   };

@@ -19,12 +19,10 @@ void write_file_name(const std::string& name) {
 void show_picture(const std::string& name) {
   clear_window();
   draw_frame();
-  goto_xy(5, 23);
-  write_text("BAZGRWJU 0.0.1");
+  write_at(5, 23, "BAZGRWJU 0.0.1");
   set_text_color(15);
   ++picture_count;
-  goto_xy(6, 2);
-  write_text("Nazwa pliku:");
+  write_at(6, 2, "Nazwa pliku:");
   goto_xy(5, 4);
   write_number(picture_count);
   write_char(16);
@@ -37,10 +35,8 @@ void show_picture(const std::string& name) {
 
 bool again() {
   set_text_color(15);
-  goto_xy(8, 14);
-  write_text("Powtarza\x86?");
-  goto_xy(6, 16);
-  write_text("(t)ak / (n)ie");
+  write_at(8, 14, "Powtarza\x86?");
+  write_at(6, 16, "(t)ak / (n)ie");
   return read_yes_no();
 }
 
