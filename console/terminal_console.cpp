@@ -237,6 +237,7 @@ class TerminalConsole : public Backend {
     // Going on after fg: take the terminal back and show it all again.
     install_signal_handlers();
     take_terminal();
+    pending_continue = 0;  // the continue that woke us is handled
   }
 
   // Gives the terminal back and leaves the last screen on its normal screen.

@@ -77,9 +77,12 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
-class Job : public InTemporaryFolder {};
+// Stopped by Ctrl-Z or by a SIGTSTP from outside, under a shell with job
+// control; after fg the whole screen is back and the terminal ends as it was.
+class Job : public InTemporaryFolder, public ::testing::WithParamInterface<bool> {};
 
-TEST_F(Job, CtrlZStopsTheProgramAndFgBringsTheWholeScreenBack) {
+TEST_P(Job, StopsAndFgBringsTheWholeScreenBack) {
+  bool by_signal = GetParam();
   write_bytes("a.rsn", picture_bytes(patterned_picture(4)));
   TmuxSession pane("exec bash --norc --noprofile -i", folder.string());
   ASSERT_TRUE(pane.wait_for([](const std::vector<std::string>& lines) {
@@ -90,8 +93,12 @@ TEST_F(Job, CtrlZStopsTheProgramAndFgBringsTheWholeScreenBack) {
   pane.text(std::string("before=$(stty -g); ") + BAZGRWJU);
   pane.keys({"Enter"});
   ASSERT_TRUE(pane.wait_for_text("BAZGRWJU 0.0.1"));
-  pane.keys({"C-z"});
+  if (by_signal)
+    run_command({"kill", "-TSTP", pane.program_pid()});
+  else
+    pane.keys({"C-z"});
   ASSERT_TRUE(pane.wait_for_text("Stopped"));
+  EXPECT_EQ(pane.tmux({"display", "-p", "#{alternate_on}"}), "0\n");
   pane.text("fg");
   pane.keys({"Enter"});
   ASSERT_TRUE(pane.wait_for([](const std::vector<std::string>& lines) {
@@ -108,30 +115,9 @@ TEST_F(Job, CtrlZStopsTheProgramAndFgBringsTheWholeScreenBack) {
   EXPECT_TRUE(pane.wait_for_text("STTY-SAME"));
 }
 
-}  // namespace
-
-namespace {
-
-TEST_F(Job, StoppedFromOutsideItGivesTheTerminalBackAndTakesItAgainOnContinue) {
-  write_bytes("a.rsn", picture_bytes(patterned_picture(5)));
-  TmuxSession pane(checked_command(BAZGRWJU), folder.string());
-  ASSERT_TRUE(pane.wait_for_text("BAZGRWJU 0.0.1"));
-  std::string pid = pane.program_pid();
-  auto alternate = [&] { return pane.tmux({"display", "-p", "#{alternate_on}"}); };
-  run_command({"kill", "-TSTP", pid});
-  for (int i = 0; i < 200 && alternate() != "0\n"; ++i) usleep(20'000);
-  EXPECT_EQ(alternate(), "0\n");
-  run_command({"kill", "-CONT", pid});
-  for (int i = 0; i < 200 && alternate() != "1\n"; ++i) usleep(20'000);
-  ASSERT_TRUE(pane.wait_for([](const std::vector<std::string>& lines) {
-    return lines.size() >= 24 && lines[22].find("BAZGRWJU 0.0.1") != std::string::npos &&
-           lines[0].find("╔") == 0;
-  }));
-  pane.keys({"x"});
-  ASSERT_TRUE(pane.wait_for_text("Powtarzać?"));
-  pane.keys({"n"});
-  EXPECT_TRUE(pane.wait_for_text("EXIT=0"));
-  EXPECT_TRUE(pane.wait_for_text("STTY-SAME"));
-}
+INSTANTIATE_TEST_SUITE_P(Stops, Job, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "sigtstp_from_outside" : "ctrl_z");
+                         });
 
 }  // namespace
