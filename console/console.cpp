@@ -47,10 +47,6 @@ void take_input(std::int64_t timeout_us, bool for_key) {
   console.backend->wait_for_keys(timeout_us, for_key, codes);
   for (int code : codes) {
     if (code == CODE_CTRL_BREAK) ctrl_break();
-    if (code == CODE_SUSPEND) {
-      console.backend->suspend();
-      continue;
-    }
     console.keys.push_back(code);
   }
 }
@@ -70,10 +66,7 @@ void set_text_color(int colour) { console.screen.set_text_color(colour); }
 void set_text_background(int colour) { console.screen.set_text_background(colour); }
 
 void write_char(std::uint8_t code) {
-  if (console.screen.write_char(code)) {
-    console.backend->sound(800);
-    console.backend->sound(0);
-  }
+  if (console.screen.write_char(code)) console.backend->ring_bell();
 }
 
 void write_glyph(std::uint8_t code) { console.screen.put_glyph(code); }

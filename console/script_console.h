@@ -1,5 +1,5 @@
 // The scripted face of the console, for tests: keys from a list, a virtual
-// clock that delays advance at once, tones recorded, the screen readable.
+// clock that delays advance at once, tones and bells recorded, the screen readable.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -24,11 +24,13 @@ class ScriptConsole : public Backend {
   void wait_for_keys(std::int64_t timeout_us, bool for_key, std::vector<int>& codes) override;
   std::int64_t now_us() override { return clock_us; }
   void sound(int hz) override { tones.push_back({clock_us, hz}); }
+  void ring_bell() override { ++bells; }
 
   std::size_t keys_left() const { return keys_.size() - next_; }
 
   std::int64_t clock_us = 0;
   std::vector<Tone> tones;
+  int bells = 0;
   int shows = 0;
 
  private:
