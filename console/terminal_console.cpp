@@ -35,6 +35,8 @@
 namespace {
 
 constexpr int DEFAULT_ESC_DELAY_MS = 25;
+// Keys typed while the screen can't be seen wait, up to this many.
+constexpr std::size_t HELD_KEYS_LIMIT = 4096;
 // Once the program is to end, a terminal that takes no more output for this
 // long is given up on, so that the end comes.
 constexpr int ENDING_WRITE_PATIENCE_MS = 300;
@@ -242,7 +244,7 @@ class TerminalConsole : public Backend {
           stop_job();
         else if (code == CODE_CTRL_BREAK || fits_)
           codes.push_back(code);
-        else
+        else if (held_.size() < HELD_KEYS_LIMIT)
           held_.push_back(code);  // acted on once the screen can be seen again
       }
       if (!codes.empty()) return;
@@ -445,9 +447,10 @@ int run_on_terminal(const char* program_name, int (*program)()) {
     result = run_console_program(console, program);
     console.close();
   }
-  if (!result.message.empty()) std::printf("%s\n", charset.from_utf8(result.message).c_str());
+  // A terminal that stopped reading would hold the program here for good.
+  if (!result.message.empty() && !output_given_up) std::printf("%s\n", charset.from_utf8(result.message).c_str());
   std::fflush(stdout);
-  if (!result.notice.empty())
+  if (!result.notice.empty() && !(output_given_up && isatty(STDERR_FILENO)))
     std::fprintf(stderr, "%s: %s\n", program_name, charset.from_utf8(result.notice).c_str());
   return result.code;
 }

@@ -305,22 +305,34 @@ TEST_F(TerminalFace, XtermAltSendsEscWhileTheProgramRuns) {
 }
 
 // A terminal that stopped reading: the program's output waits for room, yet
-// a quit signal still ends it.
+// a quit signal still ends it, also with the notice of a recovery copy to give.
 TEST_F(TerminalFace, QuitSignalEndsTheProgramWhileOutputIsBlocked) {
   write_bytes("a.rsn", picture_bytes(patterned_picture(7)));
-  PtyProgram run(BAZGRWJU, folder.string());
-  ASSERT_TRUE(run.wait_for("BAZGRWJU 0.0.1"));
-  run.drain(100);
-  // Each size change repaints the whole screen, until the terminal's buffer is full.
-  for (int i = 0; i < 60; ++i) {
-    run.resize(i % 2 ? 80 : 81, 25);
-    usleep(10'000);
+  write_bytes("BAZGR.DMO", picture_bytes(patterned_picture(8)));
+  for (bool editor : {false, true}) {
+    PtyProgram run(editor ? BAZGR : BAZGRWJU, folder.string());
+    if (editor) {
+      ASSERT_TRUE(run.wait_for("Naciśnij"));
+      run.type(" ");
+      ASSERT_TRUE(run.wait_for("(M E N U)"));
+      run.type("1");
+      ASSERT_TRUE(run.wait_for("kolory:"));
+      run.send("\033[C");  // a changed drawing
+    } else {
+      ASSERT_TRUE(run.wait_for("BAZGRWJU 0.0.1"));
+    }
+    run.drain(100);
+    // Each size change repaints the whole screen, until the terminal's buffer is full.
+    for (int i = 0; i < 60; ++i) {
+      run.resize(i % 2 ? 80 : 81, 25);
+      usleep(10'000);
+    }
+    run.signal(SIGTERM);
+    int status = run.wait_for_end(std::chrono::seconds(3), false);
+    ASSERT_NE(status, -1) << "still running, editor: " << editor;
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
   }
-  run.signal(SIGTERM);
-  int status = run.wait_for_end(std::chrono::seconds(3), false);
-  ASSERT_NE(status, -1) << "still running";
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
 }
 
 // Under an 8-bit locale the terminal is written and read in its own set:
