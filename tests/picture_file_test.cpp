@@ -373,10 +373,13 @@ TEST_F(PictureFile, SaveIntoAFolderThatTakesNoNewFileWritesInPlace) {
                               fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
   picture = patterned_picture(27);
   std::string path = (folder / "shut/p.rsn").string();
+  constexpr int UNREACHABLE = 98;
   int result = in_child([&] {
     if (as_root && (setgroups(0, nullptr) != 0 || setgid(NOBODY) != 0 || setuid(NOBODY) != 0)) return 99;
+    if (access(path.c_str(), W_OK) != 0) return UNREACHABLE;
     return write_picture_file(path);
   });
+  if (result == UNREACHABLE) GTEST_SKIP() << "another user can't reach " << folder;
   EXPECT_EQ(result, 0);
   EXPECT_EQ(read_bytes("shut/p.rsn"), picture_bytes(patterned_picture(27)));
   EXPECT_EQ(std::distance(fs::directory_iterator("shut"), fs::directory_iterator()), 1);
