@@ -783,6 +783,7 @@ TEST_F(Recovery, CtrlBreakEndsWith255KeepingTheDrawing) {
   ScriptRun result = draw(RIGHT + std::vector<int>{CODE_CTRL_BREAK});
   EXPECT_EQ(result.exit.code, 255);
   EXPECT_EQ(read_bytes("odzysk.rsn"), picture_bytes(picture));
+  EXPECT_EQ(result.exit.notice, "niezapisany rysunek zachowano w pliku " + (fs::canonical(folder) / "odzysk.rsn").string());
   // The only way out of a save dialog whose every name fails.
   fs::remove("odzysk.rsn");
   file_ops.rename = [](const char*, const char*) {
