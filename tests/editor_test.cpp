@@ -731,14 +731,20 @@ TEST_F(Editor, OpenFindsPolishNamesAndReadOnlyFiles) {
 
 namespace {
 
-class Recovery : public Editor {};
+class Recovery : public Editor {
+ protected:
+  // The notice naming the copy kept in the test's folder.
+  std::string kept_in(const char* name) {
+    return "niezapisany rysunek zachowano w pliku " + (fs::canonical(folder) / name).string();
+  }
+};
 
 TEST_F(Recovery, HangupWhileDrawingKeepsTheDrawingInANewFile) {
   write_bytes("odzysk.rsn", picture_bytes(patterned_picture(30)));
   ScriptRun result = draw(RIGHT + keys_of("5") + DOWN + std::vector<int>{script_signal(SIGHUP)});
   ASSERT_FALSE(result.ran_out_of_keys);
   EXPECT_EQ(result.exit.code, 128 + SIGHUP);
-  EXPECT_EQ(result.exit.notice, "niezapisany rysunek zachowano w pliku " + (fs::canonical(folder) / "odzysk1.rsn").string());
+  EXPECT_EQ(result.exit.notice, kept_in("odzysk1.rsn"));
   EXPECT_EQ(read_bytes("odzysk.rsn"), picture_bytes(patterned_picture(30)));
   std::vector<unsigned char> saved = read_bytes("odzysk1.rsn");
   EXPECT_EQ(saved, picture_bytes(picture));
@@ -774,7 +780,7 @@ TEST_F(Recovery, EverySignalThatEndsTheProgramKeepsTheDrawing) {
     ScriptRun result = draw(RIGHT + keys_of("6") + DOWN + std::vector<int>{script_signal(signal)});
     EXPECT_EQ(result.exit.code, 128 + signal) << signal;
     EXPECT_EQ(read_bytes("odzysk.rsn"), picture_bytes(picture)) << signal;
-    EXPECT_EQ(result.exit.notice, "niezapisany rysunek zachowano w pliku " + (fs::canonical(folder) / "odzysk.rsn").string());
+    EXPECT_EQ(result.exit.notice, kept_in("odzysk.rsn"));
     fs::remove("odzysk.rsn");
   }
 }
@@ -783,7 +789,7 @@ TEST_F(Recovery, CtrlBreakEndsWith255KeepingTheDrawing) {
   ScriptRun result = draw(RIGHT + std::vector<int>{CODE_CTRL_BREAK});
   EXPECT_EQ(result.exit.code, 255);
   EXPECT_EQ(read_bytes("odzysk.rsn"), picture_bytes(picture));
-  EXPECT_EQ(result.exit.notice, "niezapisany rysunek zachowano w pliku " + (fs::canonical(folder) / "odzysk.rsn").string());
+  EXPECT_EQ(result.exit.notice, kept_in("odzysk.rsn"));
   // The only way out of a save dialog whose every name fails.
   fs::remove("odzysk.rsn");
   file_ops.rename = [](const char*, const char*) {
