@@ -65,12 +65,14 @@ void move() {
   }
 }
 
+// Every cell is kept, so that an undo or a redo shows the whole canvas as
+// the picture holds it.
 void clear_drawing() {
   open_step();
   const Cell cleared{CLEAR_COLOUR, CLEAR_GLYPH};
   for (int row = 1; row <= PICTURE_ROWS; ++row)
     for (int column = 1; column <= PICTURE_COLUMNS; ++column)
-      if (!(picture.at(column, row) == cleared)) history.record(column, row, picture.at(column, row), cleared);
+      history.record(column, row, picture.at(column, row), cleared);
   history.end_step(cursor_x, cursor_y);
   clear_window();
   draw_frame();
