@@ -62,7 +62,8 @@ void queue_code(int code) {
   console.queue_overflowed = true;
 }
 
-void take_input(std::int64_t timeout_us, bool for_key) {
+// Returns whether any code came.
+bool take_input(std::int64_t timeout_us, bool for_key) {
   std::vector<int> codes;
   console.backend->wait_for_keys(timeout_us, for_key, codes);
   if (console.keys.empty()) console.queue_overflowed = false;
@@ -74,6 +75,7 @@ void take_input(std::int64_t timeout_us, bool for_key) {
     }
     queue_code(code);
   }
+  return !codes.empty();
 }
 
 void drop_mouse_reports_ahead() {
@@ -140,8 +142,10 @@ bool key_pressed() {
   drop_mouse_reports_ahead();
   if (console.keys.empty()) {
     show_if_changed();
-    take_input(console.polled_without_key ? KEY_POLL_SLEEP_US : 0, true);
-    drop_mouse_reports_ahead();
+    bool came = take_input(console.polled_without_key ? KEY_POLL_SLEEP_US : 0, true);
+    // Mouse reports alone tell nothing of keys: look again, without waiting.
+    for (drop_mouse_reports_ahead(); came && console.keys.empty(); drop_mouse_reports_ahead())
+      came = take_input(0, true);
   }
   console.polled_without_key = console.keys.empty();
   return !console.keys.empty();
