@@ -18,6 +18,8 @@ class Backend {
   virtual std::int64_t now_us() = 0;
   // Starts a tone (0 stops it).
   virtual void sound(int hz) = 0;
+  // Starts or stops the terminal's mouse reports; codes come as keys do.
+  virtual void set_mouse_reporting(bool) {}
   // Stops the program for Ctrl-Z and shows the screen again afterwards.
   virtual void suspend() {}
 };

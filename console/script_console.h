@@ -7,6 +7,7 @@
 
 #include "backend.h"
 #include "console.h"
+#include "keys.h"
 
 // Thrown when the program waits for a key and the list has none left.
 struct ScriptEnded {};
@@ -24,12 +25,14 @@ class ScriptConsole : public Backend {
   void wait_for_keys(std::int64_t timeout_us, bool for_key, std::vector<int>& codes) override;
   std::int64_t now_us() override { return clock_us; }
   void sound(int hz) override { tones.push_back({clock_us, hz}); }
+  void set_mouse_reporting(bool on) override { mouse_requests.push_back(on); }
 
   std::size_t keys_left() const { return keys_.size() - next_; }
 
   std::int64_t clock_us = 0;
   std::vector<Tone> tones;
   int shows = 0;
+  std::vector<bool> mouse_requests;  // each start (true) or stop (false) asked for
 
  private:
   std::vector<int> keys_;
@@ -50,3 +53,5 @@ constexpr int script_signal(int signal) { return -1000 - signal; }
 std::vector<int> keys_of(std::string_view text);
 std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b);
 std::vector<int> extended_key(int scan);
+// A mouse report at a cell of the screen.
+std::vector<int> mouse_report(MouseAction action, MouseButton button, int column, int row);
