@@ -69,10 +69,6 @@ bool take_input(std::int64_t timeout_us, bool for_key) {
   if (console.keys.empty()) console.queue_overflowed = false;
   for (int code : codes) {
     if (code == CODE_CTRL_BREAK) ctrl_break();
-    if (code == CODE_SUSPEND) {
-      console.backend->suspend();
-      continue;
-    }
     queue_code(code);
   }
   return !codes.empty();
@@ -97,10 +93,7 @@ void set_text_color(int colour) { console.screen.set_text_color(colour); }
 void set_text_background(int colour) { console.screen.set_text_background(colour); }
 
 void write_char(std::uint8_t code) {
-  if (console.screen.write_char(code)) {
-    console.backend->sound(800);
-    console.backend->sound(0);
-  }
+  if (console.screen.write_char(code)) console.backend->ring_bell();
 }
 
 void write_glyph(std::uint8_t code) { console.screen.put_glyph(code); }

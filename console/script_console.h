@@ -1,5 +1,5 @@
 // The scripted face of the console, for tests: keys from a list, a virtual
-// clock that delays advance at once, tones recorded, the screen readable.
+// clock that delays advance at once, tones and bells recorded, the screen readable.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -26,11 +26,13 @@ class ScriptConsole : public Backend {
   std::int64_t now_us() override { return clock_us; }
   void sound(int hz) override { tones.push_back({clock_us, hz}); }
   void set_mouse_reporting(bool on) override { mouse_requests.push_back(on); }
+  void ring_bell() override { ++bells; }
 
   std::size_t keys_left() const { return keys_.size() - next_; }
 
   std::int64_t clock_us = 0;
   std::vector<Tone> tones;
+  int bells = 0;
   int shows = 0;
   std::vector<bool> mouse_requests;  // each start (true) or stop (false) asked for
 
