@@ -127,6 +127,14 @@ const PaintCase PAINT_CASES[] = {
      nothing, [](Screen& s) { s.goto_xy(1, 25); }, "<hide>"},
     {"the cursor back on the terminal is shown", ColourDepth::COLOURS_16, false, Placement{24, 80, 0, 0},
      [](Screen& s) { s.goto_xy(1, 25); }, [](Screen& s) { s.goto_xy(2, 3); }, "<2,1><show>"},
+    {"24-bit colours go in SGR's RGB form", ColourDepth::COLOURS_24BIT, false, WHOLE, nothing,
+     [](Screen& s) { put(s, 10, 3, 'A', 0x16); }, "<2,9>\033[38;2;170;85;0m\033[48;2;0;0;170mA<0,0>"},
+    {"24 bits: after a blink the black is sent again", ColourDepth::COLOURS_24BIT, false, WHOLE, nothing,
+     [](Screen& s) {
+       put(s, 5, 2, 'X', ATTR_BLINK | 0x0C);
+       put(s, 6, 2, 'Y', 0x0C);
+     },
+     "<1,4><K>\033[38;2;255;85;85mX<0>\033[38;2;255;85;85m\033[48;2;0;0;0mY<0,0>"},
     {"control codes show as their glyphs", ColourDepth::COLOURS_16, false, WHOLE, nothing,
      [](Screen& s) { put(s, 2, 1, 27, 0x07); }, " {27}<0,0>"},
 };
@@ -205,6 +213,8 @@ TEST(PaintTextLines, ColourChangesAndAResetEndingEachLine) {
   EXPECT_EQ(paint_text_lines(s, 2, 2, 2, 2, ColourDepth::COLOURS_8, glyphs), "\033[0;37;40md\033[0m\n");
   EXPECT_EQ(paint_text_lines(s, 3, 1, 3, 1, ColourDepth::COLOURS_256, glyphs, "\r\n"),
             "\033[0;5;38;5;203;48;5;16mc\033[0m\r\n");
+  EXPECT_EQ(paint_text_lines(s, 1, 1, 2, 1, ColourDepth::COLOURS_24BIT, glyphs),
+            "\033[0;38;2;255;255;85;48;2;0;0;170mab\033[0m\n");
   EXPECT_EQ(paint_text_lines(s, 80, 25, 80, 25, ColourDepth::COLOURS_16, utf8_glyph_table()),
             "\033[0;37;40m \033[0m\n");
 }
