@@ -94,7 +94,6 @@ bool is_other_than_file(const std::string& path) {
 // False when the picture is skipped.
 bool show_picture(const SlidePicture& slide) {
   if (is_other_than_file(slide.path)) return false;
-  if (!picture_file_opens(slide.path) && is_other_than_file(slide.path)) return false;
   clear_window();
   draw_frame();
   write_at(5, 23, "BAZGRWJU 0.0.1");
