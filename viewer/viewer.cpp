@@ -17,18 +17,8 @@ void write_file_name(const std::string& name) {
 }
 
 void show_picture(const std::string& name) {
-  clear_window();
-  draw_frame();
-  write_at(5, 23, "BAZGRWJU 0.0.1");
-  set_text_color(15);
   ++picture_count;
-  write_at(6, 2, "Nazwa pliku:");
-  goto_xy(5, 4);
-  write_number(picture_count);
-  write_char(16);
-  write_char(' ');
-  set_text_color(1 + random_below(14));
-  write_file_name(name);
+  draw_viewer_panel(name, picture_count, 1 + random_below(14));
   load_picture(name);
   render_picture(25, 0);
 }
@@ -41,6 +31,20 @@ bool again() {
 }
 
 }  // namespace
+
+void draw_viewer_panel(const std::string& name, int number, int name_colour) {
+  clear_window();
+  draw_frame();
+  write_at(5, 23, "BAZGRWJU 0.0.1");
+  set_text_color(15);
+  write_at(6, 2, "Nazwa pliku:");
+  goto_xy(5, 4);
+  write_number(number);
+  write_char(16);
+  write_char(' ');
+  set_text_color(name_colour);
+  write_file_name(name);
+}
 
 int bazgrwju_main() {
   picture = Picture{};
