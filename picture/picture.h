@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "safe_file.h"
+
 constexpr int PICTURE_COLUMNS = 53;
 constexpr int PICTURE_ROWS = 22;
 constexpr int PICTURE_RECORDS = PICTURE_COLUMNS * PICTURE_ROWS;
@@ -40,11 +42,7 @@ void load_picture(const std::string& path);
 bool try_load_picture(const std::string& path);
 // Whether a picture file of that path opens for reading.
 bool picture_file_opens(const std::string& path);
-enum class WriteMode { REPLACE, NEW_ONLY };
-
-// Writes the picture to path safely: a new file beside it is filled, flushed
-// and renamed over the old one, so a failure leaves the old file as it was.
-// NEW_ONLY never takes the place of a file already there. Returns 0, or the
+// Writes the picture to path as replace_file_safely does; returns 0 or the
 // error number of the failure.
 int write_picture_file(const std::string& path, WriteMode mode = WriteMode::REPLACE);
 // Writes the picture to name + ".rsn" as write_picture_file does.

@@ -200,7 +200,11 @@ TEST_F(PictureFile, FailingStepsOfASaveLeaveTheOldFileAndNoTemporary) {
     errno = EACCES;
     return -1;
   };
-  FileOps failing_create = system_file_ops();
+  FileOps failing_create = system_file_ops();  // neither a new file nor the old one opens
+  failing_create.mkostemps = [](char*, int, int) {
+    errno = EACCES;
+    return -1;
+  };
   failing_create.open = [](const char*, int, mode_t) {
     errno = EACCES;
     return -1;
