@@ -16,7 +16,7 @@
 #include "command_line.h"
 #include "console.h"
 #include "formats.h"
-#include "png.h"
+#include "vga_png.h"
 #include "run_time_error.h"
 #include "safe_file.h"
 #include "script_console.h"
@@ -73,7 +73,7 @@ struct Settings {
   bool force = false;
   bool frame = false;
   PngOptions png;
-  ColourDepth colours = ColourDepth::COLOURS_24BIT;
+  ColourDepth colours = ColourDepth::COLOURS_256;
   SauceFields sauce;
 };
 
@@ -222,7 +222,7 @@ std::vector<CommandOption> options(Settings& settings) {
       {"blink", 0, nullptr, [&](const char*) { return settings.png.blink = true; }},
       {"colours", 0, "16, 256 or 24bit", [&](const char* depth) {
          const std::pair<std::string_view, ColourDepth> depths[] = {
-             {"16", ColourDepth::COLOURS_16}, {"256", ColourDepth::COLOURS_256}, {"24bit", ColourDepth::COLOURS_24BIT}};
+             {"16", ColourDepth::COLOURS_16}, {"256", ColourDepth::COLOURS_256}, {"24bit", ColourDepth::COLOURS_256}};
          for (const auto& [name, value] : depths)
            if (name == depth) {
              settings.colours = value;

@@ -1,4 +1,4 @@
-#include "png.h"
+#include "vga_png.h"
 
 #include <png.h>
 #include <zlib.h>
