@@ -274,8 +274,8 @@ int bazgrconv_main(int argc, char* argv[]) {
     if (!to) return usage_error(PROGRAM, "the format of '" + output + "' is not known: name it with --to");
     return converter.convert(inputs[0], output, *to);
   }
-  if (!settings.to) return usage_error(PROGRAM, "writing into a folder needs --to FORMAT");
   if (!fs::is_directory(folder)) return usage_error(PROGRAM, "'" + folder + "' is not a folder");
+  if (!settings.to) return usage_error(PROGRAM, "writing into a folder needs --to FORMAT");
   for (const std::string& input : inputs)
     if (input == STANDARD_STREAM) return usage_error(PROGRAM, "standard input has no name to write into a folder");
   int exit_code = 0;
