@@ -24,17 +24,22 @@ void set_cell(int column, int row, std::uint16_t colour, std::uint16_t glyph) {
 namespace {
 
 // Opens a picture file for reading; -1 with errno set when it does not open.
-// A folder opens on this system but is no file to read.
-int open_picture_file(const std::string& path) {
-  int fd = file_ops.open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
+// Opening never waits (a FIFO with no writer), and anything but a regular file
+// (a folder, a FIFO, a device) does not open: such a file is no picture.
+int open_picture_file(const std::string& path, bool& not_a_file) {
+  not_a_file = false;
+  int fd = file_ops.open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
   if (fd < 0) return -1;
   struct stat info;
-  if (file_ops.fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-    file_ops.close(fd);
-    errno = EISDIR;
-    return -1;
+  if (file_ops.fstat(fd, &info) == 0) {
+    if (S_ISREG(info.st_mode)) return fd;
+    not_a_file = true;
+    errno = EACCES;
   }
-  return fd;
+  int reason = errno;
+  file_ops.close(fd);
+  errno = reason;
+  return -1;
 }
 
 // Reads the records in file order into the picture; a file that ends early
@@ -58,23 +63,25 @@ void read_picture_records(int fd, const std::string& path) {
 }  // namespace
 
 void load_picture(const std::string& path) {
-  int fd = open_picture_file(path);
-  if (fd < 0) run_time_error(error_number(errno, path), error_place("load_picture", path));
+  bool not_a_file;
+  int fd = open_picture_file(path, not_a_file);
+  if (fd < 0)
+    run_time_error(error_number(errno, path), error_place("load_picture", path),
+                   not_a_file ? shown_name(path) + " nie jest zwyk\u0142ym plikiem" : "");
   read_picture_records(fd, path);
 }
 
 bool try_load_picture(const std::string& path) {
-  int fd = open_picture_file(path);
+  bool not_a_file;
+  int fd = open_picture_file(path, not_a_file);
   if (fd < 0) return false;
   read_picture_records(fd, path);
   return true;
 }
 
-bool picture_file_opens(const std::string& path) {
-  int fd = open_picture_file(path);
-  if (fd < 0) return false;
-  file_ops.close(fd);
-  return true;
+bool name_exists(const std::string& path) {
+  struct stat info;
+  return file_ops.lstat(path.c_str(), &info) == 0;
 }
 
 int write_picture_file(const std::string& path, WriteMode mode) {
