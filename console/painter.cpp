@@ -78,6 +78,16 @@ Painter::Pen Painter::pen_for(std::uint8_t attr) const {
 }
 
 
+// At 24 bits the colour goes as SGR's own RGB form: a terminal's setaf may
+// take a palette index there instead, as xterm-direct does for the first eight.
+void Painter::put_colour(const std::string& capability, const char* rgb_sgr, int number, std::string& out) const {
+  if (depth() != ColourDepth::COLOURS_24BIT) return put_capability(with_parameters(capability, number), out);
+  out += "\033[";
+  out += rgb_sgr;
+  out += rgb_sgr_parameters(static_cast<std::uint32_t>(number));
+  out += 'm';
+}
+
 void Painter::use_pen(const Pen& pen, std::string& out) {
   if (pen == pen_) return;
   // Bold and blink end only with a reset of the whole pen.
@@ -87,8 +97,8 @@ void Painter::use_pen(const Pen& pen, std::string& out) {
   }
   if (pen.bold && !pen_.bold) put_capability(capabilities_.bold, out);
   if (pen.blink && !pen_.blink) put_capability(capabilities_.blink, out);
-  if (pen.foreground != pen_.foreground) put_capability(with_parameters(capabilities_.setaf, pen.foreground), out);
-  if (pen.background != pen_.background) put_capability(with_parameters(capabilities_.setab, pen.background), out);
+  if (pen.foreground != pen_.foreground) put_colour(capabilities_.setaf, "38;2;", pen.foreground, out);
+  if (pen.background != pen_.background) put_colour(capabilities_.setab, "48;2;", pen.background, out);
   pen_ = pen;
 }
 

@@ -61,6 +61,7 @@ class Painter {
 
   Pen pen_for(std::uint8_t attr) const;
   void use_pen(const Pen& pen, std::string& out);
+  void put_colour(const std::string& capability, const char* rgb_sgr, int number, std::string& out) const;
   void move_to(int row, int column, std::string& out);
   void bridge_gap(int row, int y, int x, int origin_x, std::string& out);
 

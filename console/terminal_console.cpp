@@ -357,10 +357,21 @@ bool terminal_usable(std::string& why) {
 }
 
 ColourDepth colour_depth() {
-  int colours = tigetnum("colors");
-  if (colours >= 256) return ColourDepth::COLOURS_256;
-  if (colours >= 16) return ColourDepth::COLOURS_16;
-  return ColourDepth::COLOURS_8;
+  auto environment = [](const char* name) {
+    const char* value = std::getenv(name);
+    return std::string(value ? value : "");
+  };
+  // Entries spell RGB as a flag, a number or a string; Tc is tmux's flag.
+  const char* rgb = tigetstr("RGB");
+  bool rgb_string = rgb && rgb != reinterpret_cast<const char*>(-1);
+  ColourFacts facts;
+  facts.terminfo_colours = tigetnum("colors");
+  facts.terminfo_rgb = tigetflag("RGB") > 0 || tigetnum("RGB") > 0 || rgb_string || tigetflag("Tc") > 0;
+  facts.term = environment("TERM");
+  facts.colorterm = environment("COLORTERM");
+  facts.xterm = std::getenv("XTERM_VERSION") != nullptr;
+  facts.requested = environment("BAZGR_COLOURS");
+  return colour_depth_for(facts);
 }
 
 }  // namespace

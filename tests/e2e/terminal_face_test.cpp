@@ -54,6 +54,25 @@ TEST_F(TerminalFace, SixteenColoursBlackAndBlinkOn256And16ColourTerminals) {
   }
 }
 
+TEST_F(TerminalFace, PaddingOfTheTerminalIsNeverShown) {
+  write_bytes("a.rsn", picture_bytes(patterned_picture(5)));
+  for (const char* term : {"vt100", "vt102"}) {
+    TmuxSession pane(std::string("TERM=") + term + " " + BAZGRWJU + "; echo EXIT=$?; sleep 600", folder.string());
+    ASSERT_TRUE(pane.wait_for_text("BAZGRWJU 0.0.1")) << term;
+    auto no_padding = [](const std::vector<std::string>& lines) {
+      for (const std::string& line : lines)
+        if (line.find("$<") != std::string::npos) return false;
+      return true;
+    };
+    EXPECT_TRUE(no_padding(pane.lines())) << term;
+    pane.keys({"x"});
+    ASSERT_TRUE(pane.wait_for_text("Powtarzać?")) << term;
+    pane.keys({"n"});
+    ASSERT_TRUE(pane.wait_for_text("EXIT=0")) << term;
+    EXPECT_TRUE(no_padding(pane.lines())) << term;
+  }
+}
+
 TEST_F(TerminalFace, EveryGlyphShowsAsItsCharacter) {
   Picture p = filled(15, 32);
   for (int code = 0; code < 256; ++code) {

@@ -67,8 +67,10 @@ TmuxSession::TmuxSession(const std::string& command, const std::string& folder, 
                          << "set -g remain-on-exit on\n"
                          << "set -s escape-time 0\n"
                          << "set -g history-limit 0\n";
+  // The pane's colours are the test's own, not those of the terminal the tests run in.
   start({"-f", config_, "new-session", "-d", "-x", std::to_string(columns), "-y", std::to_string(rows),
-        "-c", folder, "env", "LANG=C.UTF-8", "LC_ALL=C.UTF-8", "sh", "-c", command});
+        "-c", folder, "env", "-u", "COLORTERM", "-u", "XTERM_VERSION", "-u", "BAZGR_COLOURS", "LANG=C.UTF-8",
+        "LC_ALL=C.UTF-8", "sh", "-c", command});
 }
 
 TmuxSession::~TmuxSession() {
