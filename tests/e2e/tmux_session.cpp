@@ -16,11 +16,17 @@
 
 extern char** environ;
 
-std::string run_command(const std::vector<std::string>& argv, int* status, bool capture) {
+std::string run_command(const std::vector<std::string>& argv, int* status, bool capture, std::string* errors) {
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) return "";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  // A file, not a pipe: a program that fills one while the other is read would wait for ever.
+  std::FILE* error_file = errors ? std::tmpfile() : nullptr;
+  if (error_file) {
+    posix_spawn_file_actions_adddup2(&actions, fileno(error_file), STDERR_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fileno(error_file));
+  }
   // A daemon it starts would hold the pipe open for ever: give it none.
   if (capture)
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
@@ -44,6 +50,12 @@ std::string run_command(const std::vector<std::string>& argv, int* status, bool 
     if (status) *status = wstatus;
   }
   close(out[0]);
+  if (error_file) {
+    std::rewind(error_file);
+    errors->clear();
+    for (int c; (c = std::fgetc(error_file)) != EOF;) *errors += static_cast<char>(c);
+    std::fclose(error_file);
+  }
   return output;
 }
 

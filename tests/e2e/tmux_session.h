@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-// Runs a program with arguments, no shell; returns its standard output.
+// Runs a program with arguments, no shell; returns its standard output, and
+// its standard error in errors when given.
 std::string run_command(const std::vector<std::string>& argv, int* status = nullptr,
-                        bool capture = true);
+                        bool capture = true, std::string* errors = nullptr);
 
 // A shell command that runs a program and afterwards prints STTY-SAME when
 // the terminal modes came back as they were, and EXIT= with its exit code.
