@@ -73,7 +73,7 @@ struct Settings {
   bool force = false;
   bool frame = false;
   PngOptions png;
-  ColourDepth colours = ColourDepth::COLOURS_256;
+  ColourDepth colours = ColourDepth::COLOURS_24BIT;
   SauceFields sauce;
 };
 
@@ -222,7 +222,7 @@ std::vector<CommandOption> options(Settings& settings) {
       {"blink", 0, nullptr, [&](const char*) { return settings.png.blink = true; }},
       {"colours", 0, "16, 256 or 24bit", [&](const char* depth) {
          const std::pair<std::string_view, ColourDepth> depths[] = {
-             {"16", ColourDepth::COLOURS_16}, {"256", ColourDepth::COLOURS_256}, {"24bit", ColourDepth::COLOURS_256}};
+             {"16", ColourDepth::COLOURS_16}, {"256", ColourDepth::COLOURS_256}, {"24bit", ColourDepth::COLOURS_24BIT}};
          for (const auto& [name, value] : depths)
            if (name == depth) {
              settings.colours = value;
@@ -233,10 +233,10 @@ std::vector<CommandOption> options(Settings& settings) {
   };
 }
 
-std::string shown_name;
+std::string panel_name;
 
 int draw_viewer_screen() {
-  draw_viewer_panel(shown_name, 1, SHOWN_NAME_COLOUR);
+  draw_viewer_panel(panel_name, 1, SHOWN_NAME_COLOUR);
   render_picture(25, 0);
   return 0;
 }
@@ -245,7 +245,7 @@ int draw_viewer_screen() {
 
 Screen viewer_screen(const Picture& shown, const std::string& name) {
   picture = shown;
-  shown_name = name;
+  panel_name = name;
   ScriptConsole console({});
   run_script(console, draw_viewer_screen);
   return screen();

@@ -94,7 +94,6 @@ bool is_other_than_file(const std::string& path) {
 // False when the picture is skipped.
 bool show_picture(const SlidePicture& slide) {
   if (is_other_than_file(slide.path)) return false;
-  if (!picture_file_opens(slide.path) && is_other_than_file(slide.path)) return false;
   ++picture_count;
   draw_viewer_panel(slide.shown_name, picture_count, 1 + random_below(14));
   load_picture(slide.path);
