@@ -1,18 +1,13 @@
 // The converter's command line, run as the real program in a folder of its
 // own: exit codes, messages, and which files are there afterwards.
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "scenario.h"
-
-extern char** environ;
+#include "tmux_session.h"
 
 namespace fs = std::filesystem;
 
@@ -23,39 +18,18 @@ struct Outcome {
   std::string out, err;
 };
 
-std::string text_of(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Runs bazgrconv with its standard input from a file, its outputs into files
-// outside the folder under test.
+// Runs bazgrconv with the input on its standard input.
 Outcome run_bazgrconv(const std::vector<std::string>& arguments, const std::string& input = "") {
-  fs::path streams = fs::temp_directory_path() / ("bazgrconv-streams-" + std::to_string(getpid()));
-  fs::create_directories(streams);
-  write_bytes(streams / "in", {input.begin(), input.end()});
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, (streams / "in").c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (streams / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (streams / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::vector<char*> argv{const_cast<char*>(BAZGRCONV)};
-  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid;
-  Outcome run;
-  if (posix_spawn(&pid, BAZGRCONV, &actions, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  run.out = text_of(streams / "out");
-  run.err = text_of(streams / "err");
-  fs::remove_all(streams);
-  return run;
+  fs::path input_file = fs::temp_directory_path() / ("bazgrconv-input-" + std::to_string(getpid()));
+  write_bytes(input_file, {input.begin(), input.end()});
+  std::vector<std::string> argv{BAZGRCONV};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  Outcome outcome;
+  int status = 0;
+  outcome.out = run_command(argv, &status, true, &outcome.err, input_file);
+  outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  fs::remove(input_file);
+  return outcome;
 }
 
 std::set<std::string> files_under(const fs::path& folder) {
