@@ -24,6 +24,11 @@ std::string with_parameters(const std::string& pattern, int a, int b = 0) {
   return value ? value : "";
 }
 
+// The colours as xterm-256color sets them, for a terminal that shows more
+// colours than its entry says.
+constexpr const char* ANSI_SETAF = "\033[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m";
+constexpr const char* ANSI_SETAB = "\033[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m";
+
 // A terminfo string capability, or "" where the terminal has none.
 std::string terminfo_string(const char* name) {
   const char* value = tigetstr(name);
@@ -50,6 +55,11 @@ TerminalCapabilities terminfo_capabilities(ColourDepth depth) {
   capabilities.civis = terminfo_string("civis");
   capabilities.cnorm = terminfo_string("cnorm");
   capabilities.clear = terminfo_string("clear");
+  int colours_asked = depth == ColourDepth::COLOURS_256 ? 256 : depth == ColourDepth::COLOURS_16 ? 16 : 0;
+  if (tigetnum("colors") < colours_asked) {
+    capabilities.setaf = ANSI_SETAF;
+    capabilities.setab = ANSI_SETAB;
+  }
   capabilities.xenl = tigetflag("xenl") > 0;
   capabilities.depth = depth;
   return capabilities;

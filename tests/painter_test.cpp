@@ -245,6 +245,30 @@ TEST_P(PaddedTerminal, PaddingNeverReachesTheBytes) {
 
 INSTANTIATE_TEST_SUITE_P(Terminals, PaddedTerminal, ::testing::Values("vt100", "vt102", "wy50", "adm3a"));
 
+TEST(Capabilities, MoreColoursThanTheEntrySaysAreSetTheWayXtermSetsThem) {
+  int status = 0;
+  ASSERT_EQ(setupterm("xterm", 1, &status), OK);
+  ASSERT_EQ(tigetnum("colors"), 8);
+  EXPECT_EQ(terminfo_capabilities(ColourDepth::COLOURS_8).setaf, tigetstr("setaf"));
+  struct Case {
+    ColourDepth depth;
+    std::uint8_t attr;
+    const char* expected;
+  };
+  for (Case c : {Case{ColourDepth::COLOURS_256, 0x16, "\033[38;5;130m\033[48;5;19m"},
+                 Case{ColourDepth::COLOURS_16, 0x1E, "\033[93m\033[44m"}}) {
+    Painter painter(terminfo_capabilities(c.depth), readable_glyphs());
+    Screen s;
+    std::string out;
+    painter.paint(s, WHOLE, out);
+    put(s, 1, 1, 'a', c.attr);
+    out.clear();
+    painter.paint(s, WHOLE, out);
+    EXPECT_EQ(out, c.expected + std::string("a\033[1;1H")) << c.expected + 2;
+  }
+  del_curterm(cur_term);
+}
+
 TEST(Capabilities, PaddingIsTakenOutOfEachOne) {
   int status = 0;
   ASSERT_EQ(setupterm("vt100", 1, &status), OK);

@@ -193,6 +193,10 @@ void apply_sgr(const std::string& parameters, PaneCell& pen) {
     } else if ((n == 38 || n == 48) && i + 2 < numbers.size() && numbers[i + 1] == 5) {
       (n == 38 ? pen.foreground : pen.background) = numbers[i + 2];
       i += 2;
+    } else if ((n == 38 || n == 48) && i + 4 < numbers.size() && numbers[i + 1] == 2) {
+      (n == 38 ? pen.foreground : pen.background) =
+          RGB_COLOUR | numbers[i + 2] << 16 | numbers[i + 3] << 8 | numbers[i + 4];
+      i += 4;
     } else if (n >= 30 && n <= 37) {
       pen.foreground = n - 30;
     } else if (n >= 90 && n <= 97) {

@@ -17,9 +17,12 @@ std::string run_command(const std::vector<std::string>& argv, int* status = null
 // the terminal modes came back as they were, and EXIT= with its exit code.
 std::string checked_command(const std::string& program);
 
+// Added to a 24-bit colour to tell it from the xterm colour numbers.
+constexpr int RGB_COLOUR = 1 << 24;
+
 struct PaneCell {
   char32_t glyph = U' ';
-  int foreground = -1;  // xterm colour number, -1 for the default
+  int foreground = -1;  // xterm colour number, RGB_COLOUR | 0xRRGGBB, -1 for the default
   int background = -1;
   bool bold = false;
   bool blink = false;
