@@ -49,10 +49,14 @@ class Bazgrconv : public InTemporaryFolder {
     write_bytes("pies.rsn", picture_bytes(patterned_picture(2)));
     write_bytes("ucho.rsn", {1, 2, 3});
     write_bytes("stary.png", {'o', 'l', 'd'});
+    Picture odd = patterned_picture(3);
+    odd.at(2, 1).colour = 0x1234;
+    write_bytes("dziwny.rsn", picture_bytes(odd));
     fs::create_directory("wyniki");
     fs::create_directory("teczka.rsn");
   }
-  const std::set<std::string> fixtures{"kot.rsn", "pies.rsn", "ucho.rsn", "stary.png", "wyniki", "teczka.rsn"};
+  const std::set<std::string> fixtures{"kot.rsn", "pies.rsn", "ucho.rsn", "dziwny.rsn", "stary.png", "wyniki",
+                                       "teczka.rsn"};
 };
 
 TEST_F(Bazgrconv, CommandLines) {
@@ -97,11 +101,17 @@ TEST_F(Bazgrconv, CommandLines) {
       {"-- ends the options", {"--", "--help", "k.png"}, 1, "", "bazgrconv: --help: No such file or directory\n"},
       {"missing input", {"brak.rsn", "k.png"}, 1, "", "bazgrconv: brak.rsn: No such file or directory\n"},
       {"folder as input", {"teczka.rsn", "k.png"}, 1, "", "bazgrconv: teczka.rsn: Is a directory\n"},
+      {"short picture file", {"ucho.rsn", "k.png"}, 1, "", "bazgrconv: ucho.rsn: picture file cut short: 3 of 4664 bytes\n"},
+      {"format that is not read", {"stary.png", "k.rsn"}, 1, "", "bazgrconv: stary.png: png files can't be read\n"},
       {"existing output kept", {"kot.rsn", "stary.png"}, 3, "",
        "bazgrconv: stary.png: exists already (--force replaces it)\n"},
       {"output in a missing folder", {"kot.rsn", "brak/k.png"}, 3, "", "bazgrconv: brak/k.png: no such folder\n"},
       {"to PNG", {"kot.rsn", "k.png"}, 0, "", "", {"k.png"}},
       {"to text", {"kot.rsn", "k.txt"}, 0, "", "", {"k.txt"}},
+      {"a word the format can't carry", {"dziwny.rsn", "d.ans"}, 0, "",
+       "bazgrconv: d.ans: warning: 1 colour words above 31 (first 4660 at column 2, row 1) written as the colour they "
+       "show\n",
+       {"d.ans"}},
       {"format named, whatever the extension", {"--to", "rsn", "kot.rsn", "k.dat"}, 0, "", "", {"k.dat"}},
       {"replaced with --force", {"-f", "kot.rsn", "stary.png"}, 0, "", ""},
       {"picture file through the standard streams", {"--to", "rsn", "-", "-"}, 0, picture_text, ""},
@@ -130,6 +140,26 @@ TEST_F(Bazgrconv, CommandLines) {
     EXPECT_EQ(as_text(read_bytes("kot.rsn")), picture_text);
   }
   EXPECT_NE(as_text(read_bytes("stary.png")), "old");  // the --force case replaced it
+}
+
+// Through a pipe, where only the contents tell the format, and back.
+TEST_F(Bazgrconv, EveryFormatReadsBackToThePicture) {
+  const std::string original = as_text(read_bytes("kot.rsn"));
+  for (const char* format : {"rsn", "ans", "xb", "bin"}) {
+    SCOPED_TRACE(format);
+    Outcome out = run_bazgrconv({"--to", format, "--title", "Kot", "--author", "Ola", "kot.rsn", "-"});
+    ASSERT_EQ(out.exit_code, 0);
+    EXPECT_EQ(out.err, "");
+    if (std::string(format) != "rsn") {
+      const std::string sauce = out.out.substr(out.out.size() - 128);
+      EXPECT_EQ(sauce.substr(0, 7 + 35 + 20), "SAUCE00Kot" + std::string(32, ' ') + "Ola" + std::string(17, ' '));
+    }
+    Outcome back = run_bazgrconv({"--to", "rsn", "-", "-"}, out.out);
+    EXPECT_EQ(back.exit_code, 0);
+    EXPECT_EQ(back.err, "");
+    EXPECT_EQ(back.out, original);
+  }
+  EXPECT_EQ(files_under(folder), fixtures);
 }
 
 TEST_F(Bazgrconv, ExistingOutputIsKeptWholeWithoutForce) {
