@@ -16,7 +16,8 @@
 
 extern char** environ;
 
-std::string run_command(const std::vector<std::string>& argv, int* status, bool capture, std::string* errors) {
+std::string run_command(const std::vector<std::string>& argv, int* status, bool capture, std::string* errors,
+                        const std::string& input_file) {
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) return "";
   posix_spawn_file_actions_t actions;
@@ -33,7 +34,7 @@ std::string run_command(const std::vector<std::string>& argv, int* status, bool 
   else
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addclose(&actions, out[0]);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input_file.c_str(), O_RDONLY, 0);
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);

@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
-// Runs a program with arguments, no shell; returns its standard output, and
-// its standard error in errors when given.
+// Runs a program with arguments, no shell, its standard input read from
+// input_file; returns its standard output, and its standard error in errors
+// when given.
 std::string run_command(const std::vector<std::string>& argv, int* status = nullptr,
-                        bool capture = true, std::string* errors = nullptr);
+                        bool capture = true, std::string* errors = nullptr,
+                        const std::string& input_file = "/dev/null");
 
 // A shell command that runs a program and afterwards prints STTY-SAME when
 // the terminal modes came back as they were, and EXIT= with its exit code.
