@@ -135,6 +135,8 @@
   // ---- Keys and time ------------------------------------------------------------
 
   let wake_up = null, wakes = 0;
+  let key_text = 0;  // the key's name in the module's memory
+  const KEY_TEXT_BYTES = 64;
   function wake() {
     ++wakes;
     if (wake_up) wake_up();
@@ -145,7 +147,10 @@
     if (page.running === null) return;
     const modifiers = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
                       (event.getModifierState('AltGraph') ? 8 : 0);
-    if (Module.ccall('page_key', 'number', ['string', 'number'], [event.key, modifiers]) > 0) {
+    // Straight to the export: ccall would wait for the sleeping program.
+    key_text = key_text || Module._malloc(KEY_TEXT_BYTES);
+    Module.stringToUTF8(event.key, key_text, KEY_TEXT_BYTES);
+    if (Module._page_key(key_text, modifiers) > 0) {
       event.preventDefault();
       page.lastKeyAt = event.timeStamp;
       wake();

@@ -1,6 +1,7 @@
 // The page's entry points: it starts a program, hands it keys, and reads the
 // screen, the font and the palette to draw.
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -60,5 +61,9 @@ EMSCRIPTEN_KEEPALIVE unsigned palette_rgb(int colour) { return vga_rgb(colour); 
 
 }  // extern "C"
 
-// The page starts a program once the folder is loaded.
-int main() { return 0; }
+// The page starts a program once the folder is loaded. The module's own
+// umask would leave new files without any permission bits.
+int main() {
+  umask(022);
+  return 0;
+}
