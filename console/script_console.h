@@ -45,6 +45,8 @@ ScriptRun run_script(ScriptConsole& console, int (*program)());
 
 // In a key list: the signal arrives while the program waits there.
 constexpr int script_signal(int signal) { return -1000 - signal; }
+// In a key list: no key comes; a timed wait there runs out its time.
+constexpr int SCRIPT_NO_KEY = -900;
 
 // Key lists: text gives one code per character; extended keys are 0 and scan.
 std::vector<int> keys_of(std::string_view text);

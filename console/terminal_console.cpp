@@ -17,10 +17,12 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <utility>
 
 #include "backend.h"
 #include "cp852.h"
 #include "keys.h"
+#include "painter.h"
 #include "palette.h"
 #include "program.h"
 
@@ -129,49 +131,25 @@ std::int64_t monotonic_us() {
   return std::int64_t{now.tv_sec} * 1'000'000 + now.tv_nsec / 1000;
 }
 
-// A terminfo string capability, or "" where the terminal has none.
+// A terminfo string capability as the terminal is sent it, or "" where the
+// terminal has none.
 std::string capability(const char* name) {
   const char* value = tigetstr(name);
   if (!value || value == reinterpret_cast<const char*>(-1)) return "";
-  return value;
+  return capability_bytes(value);
 }
-
-std::string with_parameters(const std::string& pattern, int a, int b = 0) {
-  if (pattern.empty()) return "";
-  const char* value = tiparm(pattern.c_str(), a, b);
-  return value ? value : "";
-}
-
-// How the terminal's own pen stands: colours, bold, blink.
-struct Pen {
-  int foreground = -1, background = -1;  // -1: not known
-  bool bold = false, blink = false;
-  bool operator==(const Pen&) const = default;
-};
 
 class TerminalConsole : public Backend {
  public:
-  TerminalConsole(ColourDepth depth)
-      : depth_(depth),
+  TerminalConsole(const TerminalCapabilities& capabilities, GlyphTable glyphs)
+      : painter_(capabilities, std::move(glyphs)),
         enter_(capability("smcup")),
         leave_(capability("rmcup")),
-        reset_(capability("sgr0")),
-        clear_(capability("clear")),
-        cursor_to_(capability("cup")),
-        cursor_shown_(capability("cnorm")),
-        cursor_hidden_(capability("civis")),
-        foreground_(capability("setaf")),
-        background_(capability("setab")),
-        bold_(capability("bold")),
-        blink_(capability("blink")),
-        bell_(capability("bel")),
-        wraps_late_(tigetflag("xenl") > 0) {
+        bell_(capability("bel")) {
     const char* delay = std::getenv("ESCDELAY");
     esc_delay_us_ = std::int64_t{delay && *delay ? std::atoi(delay) : DEFAULT_ESC_DELAY_MS} * 1000;
-    // Every code as its glyph: no byte of the screen reaches the terminal raw.
-    for (int code = 0; code < 256; ++code) append_utf8(glyphs_[code], cp852_glyph(code));
-    std::string leave = reset_;
-    leave += cursor_shown_;
+    std::string leave = capability_bytes(capabilities.sgr0);
+    leave += capability_bytes(capabilities.cnorm);
     leave += leave_;
     leave_sequence_length = std::min(leave.size(), sizeof leave_sequence);
     std::memcpy(leave_sequence, leave.data(), leave_sequence_length);
@@ -278,10 +256,7 @@ class TerminalConsole : public Backend {
   // The terminal is taken to hold nothing we know of: clear it, paint all.
   void redraw_all() {
     layout();
-    output_ += reset_ + clear_;
-    pen_ = Pen{};
-    cursor_row_ = cursor_column_ = -1;
-    painted_valid_ = false;
+    painter_.clear_terminal(output_);
     paint();
     flush();
   }
@@ -313,83 +288,20 @@ class TerminalConsole : public Backend {
     output_.clear();
   }
 
-  void move_to(int row, int column) {
-    if (row == cursor_row_ && column == cursor_column_) return;
-    output_ += with_parameters(cursor_to_, row, column);
-    cursor_row_ = row;
-    cursor_column_ = column;
-  }
-
-  // A few unchanged cells in the current pen cost less to write again than
-  // a cursor move over them.
-  void bridge_gap(int row, int y, int x) {
-    constexpr int LONGEST_BRIDGE = 4;
-    if (y != cursor_row_ || cursor_column_ < 0 || x <= cursor_column_ || x - cursor_column_ > LONGEST_BRIDGE)
-      return;
-    for (int gap = cursor_column_; gap < x; ++gap)
-      if (!(pen_for(painted_[row - 1][gap - origin_x_].attr) == pen_)) return;
-    for (int gap = cursor_column_; gap < x; ++gap) output_ += glyphs_[painted_[row - 1][gap - origin_x_].code];
-    cursor_column_ = x;
-  }
-
-  void use_pen(const Pen& pen) {
-    if (pen == pen_) return;
-    if ((pen_.bold && !pen.bold) || (pen_.blink && !pen.blink)) {
-      output_ += reset_;
-      pen_ = Pen{};
-    }
-    if (pen.bold && !pen_.bold) output_ += bold_;
-    if (pen.blink && !pen_.blink) output_ += blink_;
-    if (pen.foreground != pen_.foreground) output_ += with_parameters(foreground_, pen.foreground);
-    if (pen.background != pen_.background) output_ += with_parameters(background_, pen.background);
-    pen_ = pen;
-  }
-
-  Pen pen_for(std::uint8_t attr) const {
-    TerminalColour foreground = terminal_colour(attr & 15, depth_);
-    return {foreground.number, terminal_colour((attr >> 4) & 7, depth_).number, foreground.bold,
-            (attr & ATTR_BLINK) != 0};
-  }
-
   void paint_notice() {
-    output_ += reset_ + clear_;
-    pen_ = Pen{};
+    painter_.clear_terminal(output_);
     char line[128];
     std::snprintf(line, sizeof line, "Potrzebny terminal 80 × 25 (jest %d × %d).", columns_, rows_);
     int row = rows_ / 2;
-    output_ += with_parameters(cursor_to_, std::max(0, row - 1), 0) + line;
-    output_ += with_parameters(cursor_to_, row, 0) + "Powiększ okno, aby kontynuować.";
-    cursor_row_ = cursor_column_ = -1;
+    painter_.write_text_at(std::max(0, row - 1), 0, line, output_);
+    painter_.write_text_at(row, 0, "Powiększ okno, aby kontynuować.", output_);
     flush();
   }
 
   void paint() {
     if (!has_last_) return;
     if (!fits_) return paint_notice();
-    int visible_rows = std::min(SCREEN_ROWS, rows_);
-    for (int row = 1; row <= visible_rows; ++row)
-      for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
-        const ScreenCell& cell = last_.cell(column, row);
-        if (painted_valid_ && painted_[row - 1][column - 1] == cell) continue;
-        int y = origin_y_ + row - 1, x = origin_x_ + column - 1;
-        // Without the late wrap, the last cell of the terminal would scroll it.
-        if (!wraps_late_ && y == rows_ - 1 && x == columns_ - 1) continue;
-        painted_[row - 1][column - 1] = cell;
-        bridge_gap(row, y, x);
-        move_to(y, x);
-        use_pen(pen_for(cell.attr));
-        output_ += glyphs_[cell.code];
-        // At the right margin the terminal's cursor is in no certain place.
-        cursor_column_ = x + 1 < columns_ ? x + 1 : -1;
-      }
-    painted_valid_ = true;
-    int cursor_row = last_.cursor_row(), cursor_column = last_.cursor_column();
-    bool cursor_on_screen = cursor_row <= visible_rows;
-    if (cursor_on_screen) move_to(origin_y_ + cursor_row - 1, origin_x_ + cursor_column - 1);
-    if (cursor_on_screen != cursor_shown_now_) {
-      output_ += cursor_on_screen ? cursor_shown_ : cursor_hidden_;
-      cursor_shown_now_ = cursor_on_screen;
-    }
+    painter_.paint(last_, Placement{rows_, columns_, origin_x_, origin_y_}, output_);
     flush();
   }
 
@@ -404,38 +316,19 @@ class TerminalConsole : public Backend {
     };
     int last_row = SCREEN_ROWS;
     while (last_row > 0 && blank(last_row)) --last_row;
-    std::string out;
-    for (int row = 1; row <= last_row; ++row) {
-      std::uint8_t attr = 0;
-      for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
-        const ScreenCell& cell = last_.cell(column, row);
-        if (column == 1 || cell.attr != attr) {
-          attr = cell.attr;
-          out += "\033[" + sgr_for_attr(attr, depth_) + "m";
-        }
-        out += glyphs_[cell.code];
-      }
-      out += "\033[0m\r\n";
-    }
+    std::string out =
+        paint_text_lines(last_, 1, 1, SCREEN_COLUMNS, last_row, painter_.depth(), painter_.glyphs(), "\r\n");
     write_all(out.data(), out.size());
   }
 
-  ColourDepth depth_;
-  const std::string enter_, leave_, reset_, clear_, cursor_to_, cursor_shown_, cursor_hidden_,
-      foreground_, background_, bold_, blink_, bell_;
-  const bool wraps_late_;
+  Painter painter_;
+  const std::string enter_, leave_, bell_;
   std::int64_t esc_delay_us_;
   std::int64_t esc_deadline_ = 0;
   KeyDecoder decoder_;
-  std::string glyphs_[256];
   std::string output_;
   Screen last_;
   bool has_last_ = false;
-  ScreenCell painted_[SCREEN_ROWS][SCREEN_COLUMNS];
-  bool painted_valid_ = false;
-  Pen pen_;
-  int cursor_row_ = -1, cursor_column_ = -1;
-  bool cursor_shown_now_ = true;
   int rows_ = 0, columns_ = 0, origin_x_ = 0, origin_y_ = 0;
   bool fits_ = false;
 };
@@ -464,10 +357,21 @@ bool terminal_usable(std::string& why) {
 }
 
 ColourDepth colour_depth() {
-  int colours = tigetnum("colors");
-  if (colours >= 256) return ColourDepth::COLOURS_256;
-  if (colours >= 16) return ColourDepth::COLOURS_16;
-  return ColourDepth::COLOURS_8;
+  auto environment = [](const char* name) {
+    const char* value = std::getenv(name);
+    return std::string(value ? value : "");
+  };
+  // Entries spell RGB as a flag, a number or a string; Tc is tmux's flag.
+  const char* rgb = tigetstr("RGB");
+  bool rgb_string = rgb && rgb != reinterpret_cast<const char*>(-1);
+  ColourFacts facts;
+  facts.terminfo_colours = tigetnum("colors");
+  facts.terminfo_rgb = tigetflag("RGB") > 0 || tigetnum("RGB") > 0 || rgb_string || tigetflag("Tc") > 0;
+  facts.term = environment("TERM");
+  facts.colorterm = environment("COLORTERM");
+  facts.xterm = std::getenv("XTERM_VERSION") != nullptr;
+  facts.requested = environment("BAZGR_COLOURS");
+  return colour_depth_for(facts);
 }
 
 }  // namespace
@@ -485,7 +389,7 @@ int run_on_terminal(const char* program_name, int (*program)()) {
   install_signal_handlers();
   ProgramExit result(0);
   {
-    TerminalConsole console(colour_depth());
+    TerminalConsole console(terminfo_capabilities(colour_depth()), utf8_glyph_table());
     result = run_console_program(console, program);
     console.close();
   }

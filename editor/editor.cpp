@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <utility>
 
 #include "console.h"
 #include "dialogs.h"
@@ -88,6 +89,19 @@ void draw_version_stamp() {
   goto_xy(x, y);
 }
 
+namespace {
+
+void show_opened_picture() {
+  set_text_background(0);
+  clear_window();
+  draw_frame();
+  draw_side_panel();
+  render_picture(25, 0);
+  current_colour = 15;
+}
+
+}  // namespace
+
 void main_menu() {
   set_text_color(14);
   goto_xy(62, 4);
@@ -114,12 +128,7 @@ void main_menu() {
       case '2':
         clear_picture();
         open_dialog();
-        set_text_background(0);
-        clear_window();
-        draw_frame();
-        draw_side_panel();
-        render_picture(25, 0);
-        current_colour = 15;
+        show_opened_picture();
         return;
       case '6':
         about_box();
@@ -187,15 +196,23 @@ std::string save_recovery_copy() {
 
 namespace {
 
+// Read before the start: drawn on in place of the first menu.
+const Picture* picture_at_start = nullptr;
+
 int run_editor() {
   picture = Picture{};
   start_up();
   do {
-    set_text_background(0);
-    clear_window();
-    show_demo(0);
-    draw_version_stamp();
-    main_menu();
+    if (picture_at_start) {
+      picture = *std::exchange(picture_at_start, nullptr);
+      show_opened_picture();
+    } else {
+      set_text_background(0);
+      clear_window();
+      show_demo(0);
+      draw_version_stamp();
+      main_menu();
+    }
     drawing_unsaved = true;
     drawing_loop();
     if (picture_modified && save_dialog()) drawing_unsaved = false;
@@ -223,4 +240,12 @@ int bazgr_main() {
     }
     throw;
   }
+}
+
+int bazgr_open_main(const Picture& opened) {
+  picture_at_start = &opened;
+  struct Forget {
+    ~Forget() { picture_at_start = nullptr; }
+  } forget;
+  return bazgr_main();
 }

@@ -2,6 +2,8 @@
 #pragma once
 #include <string>
 
+#include "picture.h"
+
 constexpr const char* DEMO_PICTURE = "BAZGR.DMO";
 constexpr const char* VERSION = "0.0.6.5";
 
@@ -20,3 +22,6 @@ void sign_off();
 std::string save_recovery_copy();
 
 int bazgr_main();
+// The editor with a picture already read: after the start-up prompt it goes
+// straight to drawing on it, as the menu's open choice would have.
+int bazgr_open_main(const Picture& opened);

@@ -564,6 +564,39 @@ TEST_F(Editor, OpenDialogLoadsAndShowsAPicture) {
   EXPECT_EQ(where_y(), 4);
 }
 
+TEST_F(Editor, PictureGivenAtTheStartIsDrawnOnAfterThePromptThenTheMenuAsAlways) {
+  static Picture given;
+  given = patterned_picture(8);
+  auto run_opening = [&](std::vector<int> keys) {
+    console = std::make_unique<ScriptConsole>(std::move(keys));
+    return run_script(*console, [] { return bazgr_open_main(given); });
+  };
+  ScriptRun result = run_opening({});
+  ASSERT_TRUE(result.ran_out_of_keys);
+  expect_demo_on_screen();
+  EXPECT_EQ(code_at(21, 23), 'N');
+
+  result = run_opening(keys_of(" "));
+  ASSERT_TRUE(result.ran_out_of_keys);
+  EXPECT_TRUE(picture == given);
+  for (int row = 1; row <= 22; ++row)
+    for (int column = 1; column <= 53; ++column)
+      ASSERT_EQ(code_at(column + 25, row + 1), given.at(column, row).glyph);
+  EXPECT_EQ(screen_text(8, 2, 5), "BAZGR");
+  EXPECT_EQ(current_colour, 15);
+  EXPECT_EQ(where_x(), 28);
+  EXPECT_EQ(where_y(), 4);
+
+  // Unchanged, it is not offered for saving; "no" to the end goes to the menu.
+  result = run_opening(keys_of(" ") + ESC + keys_of("n"));
+  ASSERT_TRUE(result.ran_out_of_keys);
+  EXPECT_EQ(screen_text(67, 4, 9), "(M E N U)");
+  expect_demo_on_screen();
+  // Started again without a picture, the editor shows the menu first.
+  ASSERT_TRUE(run(keys_of(" ")).ran_out_of_keys);
+  EXPECT_EQ(screen_text(67, 4, 9), "(M E N U)");
+}
+
 TEST_F(Editor, OpenDialogAsksInAGrowingBox) {
   ScriptRun result = run(keys_of(" 2"));
   ASSERT_TRUE(result.ran_out_of_keys);
