@@ -18,6 +18,8 @@ class Backend {
   virtual std::int64_t now_us() = 0;
   // Starts a tone (0 stops it).
   virtual void sound(int hz) = 0;
+  // Starts or stops the terminal's mouse reports; codes come as keys do.
+  virtual void set_mouse_reporting(bool) {}
   // Rings the terminal's bell, for code 7.
   virtual void ring_bell() = 0;
 };

@@ -24,14 +24,18 @@ std::string with_parameters(const std::string& pattern, int a, int b = 0) {
   return value ? value : "";
 }
 
-// A terminfo string capability, or "" where the terminal has none.
+// The colours as xterm-256color sets them, for a terminal that shows more
+// colours than its entry says.
+constexpr const char* ANSI_SETAF = "\033[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m";
+constexpr const char* ANSI_SETAB = "\033[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m";
+
+}  // namespace
+
 std::string terminfo_string(const char* name) {
   const char* value = tigetstr(name);
   if (!value || value == reinterpret_cast<const char*>(-1)) return "";
   return value;
 }
-
-}  // namespace
 
 GlyphTable utf8_glyph_table() {
   GlyphTable glyphs;
@@ -50,6 +54,11 @@ TerminalCapabilities terminfo_capabilities(ColourDepth depth) {
   capabilities.civis = terminfo_string("civis");
   capabilities.cnorm = terminfo_string("cnorm");
   capabilities.clear = terminfo_string("clear");
+  int colours_asked = depth == ColourDepth::COLOURS_256 ? 256 : depth == ColourDepth::COLOURS_16 ? 16 : 0;
+  if (tigetnum("colors") < colours_asked) {
+    capabilities.setaf = ANSI_SETAF;
+    capabilities.setab = ANSI_SETAB;
+  }
   capabilities.xenl = tigetflag("xenl") > 0;
   capabilities.depth = depth;
   return capabilities;
@@ -78,6 +87,16 @@ Painter::Pen Painter::pen_for(std::uint8_t attr) const {
 }
 
 
+// At 24 bits the colour goes as SGR's own RGB form: a terminal's setaf may
+// take a palette index there instead, as xterm-direct does for the first eight.
+void Painter::put_colour(const std::string& capability, const char* rgb_sgr, int number, std::string& out) const {
+  if (depth() != ColourDepth::COLOURS_24BIT) return put_capability(with_parameters(capability, number), out);
+  out += "\033[";
+  out += rgb_sgr;
+  out += rgb_sgr_parameters(static_cast<std::uint32_t>(number));
+  out += 'm';
+}
+
 void Painter::use_pen(const Pen& pen, std::string& out) {
   if (pen == pen_) return;
   // Bold and blink end only with a reset of the whole pen.
@@ -87,8 +106,8 @@ void Painter::use_pen(const Pen& pen, std::string& out) {
   }
   if (pen.bold && !pen_.bold) put_capability(capabilities_.bold, out);
   if (pen.blink && !pen_.blink) put_capability(capabilities_.blink, out);
-  if (pen.foreground != pen_.foreground) put_capability(with_parameters(capabilities_.setaf, pen.foreground), out);
-  if (pen.background != pen_.background) put_capability(with_parameters(capabilities_.setab, pen.background), out);
+  if (pen.foreground != pen_.foreground) put_colour(capabilities_.setaf, "38;2;", pen.foreground, out);
+  if (pen.background != pen_.background) put_colour(capabilities_.setab, "48;2;", pen.background, out);
   pen_ = pen;
 }
 

@@ -22,6 +22,8 @@ struct TerminalCapabilities {
   ColourDepth depth = ColourDepth::COLOURS_8;
 };
 
+// A string capability of the terminal terminfo is set up for, "" where it has none.
+std::string terminfo_string(const char* name);
 // The capabilities of the terminal terminfo is set up for.
 TerminalCapabilities terminfo_capabilities(ColourDepth depth);
 
@@ -61,6 +63,7 @@ class Painter {
 
   Pen pen_for(std::uint8_t attr) const;
   void use_pen(const Pen& pen, std::string& out);
+  void put_colour(const std::string& capability, const char* rgb_sgr, int number, std::string& out) const;
   void move_to(int row, int column, std::string& out);
   void bridge_gap(int row, int y, int x, int origin_x, std::string& out);
 

@@ -170,11 +170,7 @@ std::int64_t monotonic_us() {
 
 // A terminfo string capability as the terminal is sent it, or "" where the
 // terminal has none.
-std::string capability(const char* name) {
-  const char* value = tigetstr(name);
-  if (!value || value == reinterpret_cast<const char*>(-1)) return "";
-  return capability_bytes(value);
-}
+std::string capability(const char* name) { return capability_bytes(terminfo_string(name)); }
 
 class TerminalConsole : public Backend {
  public:
@@ -420,10 +416,20 @@ bool terminal_usable(std::string& why) {
 }
 
 ColourDepth colour_depth() {
-  int colours = tigetnum("colors");
-  if (colours >= 256) return ColourDepth::COLOURS_256;
-  if (colours >= 16) return ColourDepth::COLOURS_16;
-  return ColourDepth::COLOURS_8;
+  auto environment = [](const char* name) {
+    const char* value = std::getenv(name);
+    return std::string(value ? value : "");
+  };
+  ColourFacts facts;
+  facts.terminfo_colours = tigetnum("colors");
+  // Entries spell RGB as a flag, a number or a string; Tc is tmux's flag.
+  facts.terminfo_rgb =
+      tigetflag("RGB") > 0 || tigetnum("RGB") > 0 || !terminfo_string("RGB").empty() || tigetflag("Tc") > 0;
+  facts.term = environment("TERM");
+  facts.colorterm = environment("COLORTERM");
+  facts.xterm = std::getenv("XTERM_VERSION") != nullptr;
+  facts.requested = environment("BAZGR_COLOURS");
+  return colour_depth_for(facts);
 }
 
 }  // namespace

@@ -26,30 +26,51 @@ Picture filled(std::uint16_t colour, std::uint16_t glyph) {
   return p;
 }
 
-TEST_F(TerminalFace, SixteenColoursBlackAndBlinkOn256And16ColourTerminals) {
+// The colour a pane shows for a console colour at a depth.
+int pane_colour(int colour, ColourDepth depth) {
+  if (depth == ColourDepth::COLOURS_24BIT) return RGB_COLOUR | static_cast<int>(vga_rgb(colour));
+  return terminal_colour(colour, depth).number;
+}
+
+TEST_F(TerminalFace, SixteenColoursBlackAndBlinkOn24Bit256And16ColourTerminals) {
   Picture p = filled(0, 219);
   for (int colour = 0; colour < 16; ++colour) p.at(colour + 1, 1) = {static_cast<std::uint16_t>(colour), 219};
   p.at(20, 1) = {16 + 12, 178};  // blinking light red
   write_bytes("kolory.rsn", picture_bytes(p));
+  // Entries whose only sign of 24-bit colour is terminfo's RGB or Tc.
+  std::ofstream("entries.src") << "bazgr-rgb|256 colours and RGB,\n\tRGB, use=tmux-256color,\n"
+                               << "bazgr-tc|256 colours and Tc,\n\tTc, use=tmux-256color,\n";
+  int status = -1;
+  run_command({"tic", "-x", "-o", (folder / "terminfo").string(), "entries.src"}, &status);
+  ASSERT_EQ(status, 0);
   struct Case {
     const char* term;
+    const char* environment;
     ColourDepth depth;
   };
-  for (Case c : {Case{"tmux-256color", ColourDepth::COLOURS_256}, Case{"xterm-16color", ColourDepth::COLOURS_16}}) {
-    TmuxSession pane(std::string("TERM=") + c.term + " " + BAZGRWJU, folder.string(), 80, 25, c.term);
+  for (Case c : {Case{"tmux-256color", "", ColourDepth::COLOURS_256},
+                 Case{"xterm-16color", "", ColourDepth::COLOURS_16},
+                 Case{"tmux-256color", "COLORTERM=truecolor ", ColourDepth::COLOURS_24BIT},
+                 Case{"xterm-16color", "XTERM_VERSION='XTerm(390)' ", ColourDepth::COLOURS_256},
+                 Case{"xterm-16color", "BAZGR_COLOURS=24bit ", ColourDepth::COLOURS_24BIT},
+                 Case{"tmux-256color", "COLORTERM=truecolor BAZGR_COLOURS=16 ", ColourDepth::COLOURS_16},
+                 Case{"bazgr-rgb", "TERMINFO=\"$PWD/terminfo\" ", ColourDepth::COLOURS_24BIT},
+                 Case{"bazgr-tc", "TERMINFO=\"$PWD/terminfo\" ", ColourDepth::COLOURS_24BIT}}) {
+    TmuxSession pane(std::string("TERM=") + c.term + " " + c.environment + BAZGRWJU, folder.string(), 80, 25,
+                     c.term);
     ASSERT_TRUE(pane.wait_for_text("kolory.rsn")) << c.term;
     std::vector<std::vector<PaneCell>> cells = pane.cells();
     for (int colour = 0; colour < 16; ++colour) {
       const PaneCell& shown = cells[1][25 + colour];
-      EXPECT_EQ(shown.foreground, terminal_colour(colour, c.depth).number) << c.term << " " << colour;
-      EXPECT_EQ(shown.background, terminal_colour(0, c.depth).number) << c.term << " " << colour;
+      EXPECT_EQ(shown.foreground, pane_colour(colour, c.depth)) << c.term << " " << c.environment << colour;
+      EXPECT_EQ(shown.background, pane_colour(0, c.depth)) << c.term << " " << c.environment << colour;
       EXPECT_FALSE(shown.blink);
     }
     const PaneCell& blinking = cells[1][25 + 19];
     EXPECT_TRUE(blinking.blink) << c.term;
-    EXPECT_EQ(blinking.foreground, terminal_colour(12, c.depth).number) << c.term;
+    EXPECT_EQ(blinking.foreground, pane_colour(12, c.depth)) << c.term;
     // The canvas's black is an explicit black, not the terminal's default.
-    EXPECT_EQ(cells[10][40].background, terminal_colour(0, c.depth).number) << c.term;
+    EXPECT_EQ(cells[10][40].background, pane_colour(0, c.depth)) << c.term;
   }
 }
 
