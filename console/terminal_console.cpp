@@ -42,7 +42,8 @@ constexpr std::size_t HELD_KEYS_LIMIT = 4096;
 constexpr int ENDING_WRITE_PATIENCE_MS = 300;
 // xterm's Alt as an Esc before the key (metaSendsEscape, altSendsEscape), not
 // as the key with its high bit set; saved first and given back on the way out.
-constexpr char XTERM_ESC_META_SAVE_AND_SET[] = "\033[?1036;1039s\033[?1036;1039h";
+constexpr char XTERM_ESC_META_SAVE[] = "\033[?1036;1039s";
+constexpr char XTERM_ESC_META_SET[] = "\033[?1036;1039h";
 constexpr char XTERM_ESC_META_RESTORE[] = "\033[?1036;1039r";
 
 // Signal handlers only note the signal and wake the wait; the program acts on
@@ -290,7 +291,12 @@ class TerminalConsole : public Backend {
     tcsetattr(STDIN_FILENO, TCSADRAIN, &raw);
     terminal_taken = 1;
     output_ += enter_;
-    if (xterm_modes_) output_ += XTERM_ESC_META_SAVE_AND_SET;
+    if (xterm_modes_) {
+      // Saved once: after a stop from outside the terminal still holds ours.
+      if (!xterm_modes_saved_) output_ += XTERM_ESC_META_SAVE;
+      xterm_modes_saved_ = true;
+      output_ += XTERM_ESC_META_SET;
+    }
     redraw_all();
   }
 
@@ -381,6 +387,7 @@ class TerminalConsole : public Backend {
   TerminalCharset& charset_;
   const std::string enter_, leave_, bell_;
   const bool xterm_modes_;
+  bool xterm_modes_saved_ = false;
   std::vector<int> held_;
   std::int64_t esc_delay_us_;
   std::int64_t esc_deadline_ = 0;

@@ -306,15 +306,27 @@ TEST_F(TerminalFace, XtermAltSendsEscWhileTheProgramRuns) {
     std::string keys;
     int signal;
   };
-  for (const Case& c : {Case{"end", "xn", 0}, Case{"sigterm", "", SIGTERM}, Case{"ctrl-c", "\x03", 0}}) {
+  // Ctrl-Z on a terminal of no shell with job control goes on at once.
+  for (const Case& c : {Case{"end", "xn", 0}, Case{"sigterm", "", SIGTERM}, Case{"ctrl-c", "\x03", 0},
+                        Case{"ctrl-z then end", "\x1axn", 0}, Case{"stopped from outside", "", SIGSTOP}}) {
     PtyProgram run(BAZGRWJU, folder.string());
     ASSERT_TRUE(run.wait_for("BAZGRWJU 0.0.1")) << c.way_out;
     run.type(c.keys);
-    if (c.signal) run.signal(c.signal);
+    if (c.signal == SIGSTOP) {
+      run.signal(SIGSTOP);
+      usleep(100'000);
+      run.signal(SIGCONT);
+      run.drain(200);
+      run.type("xn");
+    } else if (c.signal) {
+      run.signal(c.signal);
+    }
     ASSERT_NE(run.wait_for_end(std::chrono::seconds(5)), -1) << c.way_out;
     const std::string& out = run.output();
     std::size_t set = out.find(save_and_set), restored = out.rfind(restore);
     ASSERT_NE(set, std::string::npos) << c.way_out;
+    // Saved once only, so that what is given back is the terminal's own.
+    EXPECT_EQ(out.find("\033[?1036;1039s", set + 1), std::string::npos) << c.way_out;
     EXPECT_LT(set, out.find("BAZGRWJU 0.0.1")) << c.way_out;
     ASSERT_NE(restored, std::string::npos) << c.way_out;
     EXPECT_GT(restored, out.rfind("\033[?1036;1039h")) << c.way_out;
