@@ -99,6 +99,9 @@ TEST_F(ViewerOptions, FifoAndDeviceInTheFolderAreSkippedWithoutWaiting) {
 }
 
 TEST_F(ViewerOptions, FolderThatCannotBeOpenedEndsWithError4UnderALowDescriptorLimit) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the sanitizers' own checks need descriptors that the limit takes away";
+#endif
   write_picture("a.rsn", 1);
   TmuxSession pane(checked_command("(ulimit -n 5; exec " + std::string(BAZGRWJU) + ")"), folder.string());
   ASSERT_TRUE(pane.wait_for_text("EXIT=4"));
