@@ -37,7 +37,8 @@ double ms_since(Clock::time_point start) {
 // A program running on the slave side of a pseudo-terminal.
 class Pty {
  public:
-  Pty(const std::vector<std::string>& argv, const fs::path& folder) {
+  // colorterm: COLORTERM for the program, "" for none.
+  Pty(const std::vector<std::string>& argv, const fs::path& folder, const char* colorterm = "") {
     winsize size{};
     size.ws_row = 25;
     size.ws_col = 80;
@@ -47,6 +48,13 @@ class Pty {
       if (chdir(folder.c_str()) != 0) _exit(127);
       setenv("TERM", "xterm-256color", 1);
       setenv("LANG", "C.UTF-8", 1);
+      // The colours are the pseudo-terminal's, not those of the terminal the bench runs in.
+      unsetenv("XTERM_VERSION");
+      unsetenv("BAZGR_COLOURS");
+      if (*colorterm)
+        setenv("COLORTERM", colorterm, 1);
+      else
+        unsetenv("COLORTERM");
       std::vector<char*> args;
       for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
       args.push_back(nullptr);
@@ -198,12 +206,12 @@ const std::string FRAME_CORNER = "\xE2\x95\x9D";  // ╝, the last cell of the f
 
 // The same screen as plain ANSI text: a colour change where the colour
 // changes, one glyph a cell, a line end a row.
-std::size_t plain_ansi_bytes(const Picture& p) {
+std::size_t plain_ansi_bytes(const Picture& p, ColourDepth depth) {
   std::string text;
   int last = -1;
   auto cell = [&](int colour, std::uint8_t code) {
     if (colour != last) {
-      text += "\033[" + sgr_for_attr(colour, ColourDepth::COLOURS_256) + "m";
+      text += "\033[" + sgr_for_attr(colour, depth) + "m";
       last = colour;
     }
     append_utf8(text, cp852_glyph(code));
@@ -345,10 +353,18 @@ int main(int argc, char** argv) {
     Stats s = stats_of(first);
     report("viewer start to first picture", format("%.1f ± %.1f ms", s.median, s.spread), "—",
            "≤ 20 ms", s.median <= 20);
-    double reference = static_cast<double>(plain_ansi_bytes(domek));
+    double reference = static_cast<double>(plain_ansi_bytes(domek, ColourDepth::COLOURS_256));
     Stats b = stats_of(bytes);
     report("bytes written for one whole picture (viewer)", format("%.0f", b.median),
            format("%.0f (plain ANSI text)", reference), "≤ 1.2 × reference", b.median <= 1.2 * reference);
+    Pty truecolour({bazgrwju}, work, "truecolor");
+    expect(truecolour, FRAME_CORNER);
+    truecolour.drain(100);
+    double truecolour_reference = static_cast<double>(plain_ansi_bytes(domek, ColourDepth::COLOURS_24BIT));
+    double truecolour_bytes = static_cast<double>(truecolour.output.size());
+    report("bytes written for one whole picture (viewer), 24-bit colour", format("%.0f", truecolour_bytes),
+           format("%.0f (plain ANSI text)", truecolour_reference), "≤ 1.2 × reference",
+           truecolour_bytes <= 1.2 * truecolour_reference);
     report("CPU while the viewer waits for a key, 3 s", format("%.2f %% of a core", cpu / 3 * 100), "—",
            "≤ 1 %", cpu / 3 <= 0.01);
     report("peak memory of bazgrwju", format("%.1f MiB", peak / 1024.0), "—", "≤ 8 MiB", peak <= 8 * 1024);
@@ -390,6 +406,10 @@ int main(int argc, char** argv) {
     std::vector<double> bytes;
     std::vector<double> paint = key_latencies(editor, "\033[C", "\xE2\x96\x92", 3000, &bytes);
     long peak = editor.peak_kib();
+    Pty truecolour_editor({bazgr}, work, "truecolor");
+    into_drawing(truecolour_editor);
+    std::vector<double> truecolour_bytes;
+    key_latencies(truecolour_editor, "\033[C", "\xE2\x96\x92", 3000, &truecolour_bytes);
 
     std::string echo_source = (work / "echo.cpp").string(), echo_binary = (work / "echo").string();
     std::ofstream(echo_source) << ECHO_SOURCE;
@@ -406,11 +426,17 @@ int main(int argc, char** argv) {
            format("echo program %.3f ms, %.3f ms", echo_median, echo_p99),
            "median ≤ 3 × echo and < 1 ms", median <= 3 * echo_median && median < 1);
     // One cursor move, one colour change and one glyph, as a terminal takes them.
-    double reference = std::strlen("\033[24;80H") + std::strlen("\033[38;5;231m") + 3;
-    Stats b = stats_of(bytes);
-    report("bytes written per painted step", format("%.0f (mean %.1f)", b.median,
-           [&] { double sum = 0; for (double v : bytes) sum += v; return sum / bytes.size(); }()),
-           format("%.0f", reference), "≤ 1.5 × reference", b.median <= 1.5 * reference);
+    auto report_step_bytes = [](const std::string& figure, const std::vector<double>& bytes, const char* colour) {
+      double reference = std::strlen("\033[24;80H") + std::strlen(colour) + 3;
+      double sum = 0;
+      for (double v : bytes) sum += v;
+      Stats b = stats_of(bytes);
+      report(figure, format("%.0f (mean %.1f)", b.median, sum / bytes.size()), format("%.0f", reference),
+             "≤ 1.5 × reference", b.median <= 1.5 * reference);
+    };
+    report_step_bytes("bytes written per painted step", bytes, "\033[38;5;231m");
+    report_step_bytes("bytes written per painted step, 24-bit colour", truecolour_bytes,
+                      "\033[38;2;255;255;255m");
     report("CPU while the editor waits for a key, 3 s", format("%.2f %% of a core", idle_cpu / 3 * 100), "—",
            "≤ 1 %", idle_cpu / 3 <= 0.01);
     report("peak memory of bazgr", format("%.1f MiB", peak / 1024.0), "—", "≤ 8 MiB", peak <= 8 * 1024);

@@ -94,18 +94,8 @@ bool is_other_than_file(const std::string& path) {
 // False when the picture is skipped.
 bool show_picture(const SlidePicture& slide) {
   if (is_other_than_file(slide.path)) return false;
-  clear_window();
-  draw_frame();
-  write_at(5, 23, "BAZGRWJU 0.0.1");
-  set_text_color(15);
   ++picture_count;
-  write_at(6, 2, "Nazwa pliku:");
-  goto_xy(5, 4);
-  write_number(picture_count);
-  write_char(16);
-  write_char(' ');
-  set_text_color(1 + random_below(14));
-  write_file_name(slide.shown_name);
+  draw_viewer_panel(slide.shown_name, picture_count, 1 + random_below(14));
   load_picture(slide.path);
   render_picture(25, 0);
   return true;
@@ -168,6 +158,20 @@ int natural_compare(const std::string& a, const std::string& b) {
 }
 
 }  // namespace
+
+void draw_viewer_panel(const std::string& name, int number, int name_colour) {
+  clear_window();
+  draw_frame();
+  write_at(5, 23, "BAZGRWJU 0.0.1");
+  set_text_color(15);
+  write_at(6, 2, "Nazwa pliku:");
+  goto_xy(5, 4);
+  write_number(number);
+  write_char(16);
+  write_char(' ');
+  set_text_color(name_colour);
+  write_file_name(name);
+}
 
 bool natural_less(const std::string& a, const std::string& b) { return natural_compare(a, b) < 0; }
 
