@@ -14,7 +14,7 @@
 namespace {
 
 const ProgramDescription BAZGRWJU{
-    "bazgrwju", "0.0.1",
+    "bazgrwju", VIEWER_VERSION,
     "Usage: bazgrwju [OPTION]... [FOLDER | PICTURE...]\n"
     "Show picture files as a slideshow: those of FOLDER (the current folder\n"
     "without one), or the PICTURE files named, in the order given, whatever\n"

@@ -163,7 +163,7 @@ int natural_compare(const std::string& a, const std::string& b) {
 void draw_viewer_panel(const std::string& name, int number, int name_colour) {
   clear_window();
   draw_frame();
-  write_at(5, 23, "BAZGRWJU 0.0.1");
+  write_at(5, 23, std::string("BAZGRWJU ") + VIEWER_VERSION);
   set_text_color(15);
   write_at(6, 2, "Nazwa pliku:");
   goto_xy(5, 4);
