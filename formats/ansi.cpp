@@ -37,37 +37,6 @@ struct Parameters {
   int at(std::size_t i, int missing) const { return i < size && values[i] != 0 ? values[i] : missing; }
 };
 
-// The VGA colour nearest to an RGB colour.
-int nearest_vga(std::uint32_t rgb) {
-  int best = 0;
-  long best_distance = -1;
-  for (int colour = 0; colour < 16; ++colour) {
-    std::uint32_t other = vga_rgb(colour);
-    long distance = 0;
-    for (int shift : {16, 8, 0}) {
-      long d = static_cast<long>(rgb >> shift & 0xFF) - static_cast<long>(other >> shift & 0xFF);
-      distance += d * d;
-    }
-    if (best_distance < 0 || distance < best_distance) {
-      best = colour;
-      best_distance = distance;
-    }
-  }
-  return best;
-}
-
-// xterm's 256 colours: the 16, a 6 x 6 x 6 cube, 24 greys.
-std::uint32_t xterm_rgb(int number) {
-  if (number < 16) return vga_rgb(number);
-  if (number >= 232) {
-    std::uint32_t grey = static_cast<std::uint32_t>(8 + 10 * (number - 232));
-    return grey << 16 | grey << 8 | grey;
-  }
-  int n = number - 16;
-  auto level = [](int v) { return static_cast<std::uint32_t>(v ? 55 + 40 * v : 0); };
-  return level(n / 36) << 16 | level(n / 6 % 6) << 8 | level(n % 6);
-}
-
 class AnsiReader {
  public:
   AnsiReader(long columns, const CodeMap& codes, bool ice_colours)
@@ -197,7 +166,8 @@ class AnsiReader {
       } else if (v == 38 || v == 48) {
         int colour = -1;
         if (i + 2 < p.size && p.values[i + 1] == 5) {
-          colour = nearest_vga(xterm_rgb(std::min(p.values[i + 2], 255)));
+          int number = std::min(p.values[i + 2], 255);
+          colour = number < 16 ? swap_red_blue(number & 7) | (number & 8) : nearest_vga(xterm_256_rgb(number));
           i += 2;
         } else if (i + 4 < p.size && p.values[i + 1] == 2) {
           auto part = [&](std::size_t k) { return static_cast<std::uint32_t>(std::min(p.values[i + k], 255)); };
