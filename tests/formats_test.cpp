@@ -512,7 +512,7 @@ TEST(DamagedInput, EachGivesOneClearMessage) {
       {"NUL bytes as binary text", read_bin, Bytes(100000), nullptr, nullptr},
       {"NUL bytes as a picture file", read_rsn, Bytes(PICTURE_FILE_BYTES), nullptr, nullptr},
       {"a picture file with bytes after it", read_rsn, Bytes(5000), nullptr, "336 bytes after the picture left out"},
-      {"binary text ending in half a cell", read_bin, bytes_of("A\x07B"), nullptr, "ends in half a cell"},
+      {"binary text ending in half a cell", read_bin, bytes_of("A\x07" "B"), nullptr, "ends in half a cell"},
       {"50 MB of ANSI art", read_ansi, repeated("\x1b[1;33mA", FIFTY_MB), nullptr, "cropped to 53 x 22"},
       {"50 MB of binary text", read_bin, repeated("A\x0e", FIFTY_MB), nullptr, "cropped to 53 x 22"},
       {"50 MB of XBin runs", read_xbin, concatenated({xbin_header(65535, 65535, 0x04), repeated("\xff" "A\x0e", FIFTY_MB)}),
