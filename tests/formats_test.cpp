@@ -130,6 +130,7 @@ TEST(Cp437, SameCharactersKeepTheirCodeTheRestGoToALikeShape) {
     char32_t c = iconv_cp437(code);
     int same = cp852_code(c);
     char32_t got = cp852_glyph(cp852_from_cp437(code));
+    if (c != U'\u00A0') EXPECT_GT(lit_pixels(vga_font()[cp852_from_cp437(code)]), 0) << code;
     if (same >= 0) {
       EXPECT_EQ(cp852_from_cp437(code), same) << code;
     } else if (in_block(c, 0x2500, 0x2580)) {
@@ -143,7 +144,7 @@ TEST(Cp437, SameCharactersKeepTheirCodeTheRestGoToALikeShape) {
     char32_t shown;
   } cases[] = {{0x85, U'ă'}, {0x8A, U'ě'}, {0x88, U'é'}, {0xA4, U'ń'}, {0xA5, U'Ň'}, {0xF2, U'>'},
                {0xB5, U'┤'}, {0xB8, U'┐'}, {0xD5, U'┌'}, {0xD6, U'╔'}, {0xD8, U'┼'}, {0xDD, U'▒'},
-               {0xF0, U'='}};
+               {0xF0, U'='}, {0xFA, U'.'}};
   for (const Case& c : cases) EXPECT_EQ(cp852_glyph(cp852_from_cp437(c.cp437)), c.shown) << int(c.cp437);
 }
 
