@@ -130,7 +130,9 @@ TEST(Cp437, SameCharactersKeepTheirCodeTheRestGoToALikeShape) {
     char32_t c = iconv_cp437(code);
     int same = cp852_code(c);
     char32_t got = cp852_glyph(cp852_from_cp437(code));
-    if (c != U'\u00A0') EXPECT_GT(lit_pixels(vga_font()[cp852_from_cp437(code)]), 0) << code;
+    if (c != U'\u00A0') {
+      EXPECT_GT(lit_pixels(vga_font()[cp852_from_cp437(code)]), 0) << code;
+    }
     if (same >= 0) {
       EXPECT_EQ(cp852_from_cp437(code), same) << code;
     } else if (in_block(c, 0x2500, 0x2580)) {
