@@ -436,6 +436,30 @@ TEST(XbinReader, EveryKindOfRunAndTheNonBlinkFlag) {
   EXPECT_EQ(diagnostics.warnings, std::vector<std::string>{"4 cells on a coloured background drawn on black"});
 }
 
+TEST(XbinReader, FontsOf512GlyphsAndOfOtherHeights) {
+  // The second 256 glyphs all Z, picked by bit 3 of the attribute.
+  Bytes wide = xbin_header(2, 1, 0x12);
+  for (int glyph = 0; glyph < 512; ++glyph) {
+    const GlyphRows& rows = vga_font()[glyph < 256 ? glyph : 'Z'];
+    wide.insert(wide.end(), rows.begin(), rows.end());
+  }
+  wide.insert(wide.end(), {'A', 0x07, 'A', 0x0F});
+  Diagnostics diagnostics;
+  Picture picture = read_xbin(wide, diagnostics);
+  EXPECT_EQ(picture.at(1, 1), (Cell{7, 'A'}));
+  EXPECT_EQ(picture.at(2, 1), (Cell{7, 'Z'}));
+  EXPECT_TRUE(any_warning_has(diagnostics, "font differs from the VGA code page 852 font in 255 glyphs"));
+
+  // An 8-row font: its A a full block, the rest blank.
+  Bytes short_font = xbin_header(2, 1, 0x02);
+  short_font[9] = 8;
+  for (int glyph = 0; glyph < 256; ++glyph) short_font.insert(short_font.end(), 8, glyph == 'A' ? 0xFF : 0x00);
+  short_font.insert(short_font.end(), {'A', 0x0E, 'B', 0x0E});
+  picture = read_xbin(short_font, diagnostics);
+  EXPECT_EQ(picture.at(1, 1), (Cell{14, 219}));
+  EXPECT_EQ(picture.at(2, 1), (Cell{14, 0}));
+}
+
 // Reading binary text --------------------------------------------------------
 
 TEST(BinReader, WidthFromTheSauceRecordOr160) {
