@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <bit>
 #include <filesystem>
@@ -60,18 +59,6 @@ bool any_warning_has(const Diagnostics& diagnostics, std::string_view part) {
   return false;
 }
 
-char32_t iconv_cp437(unsigned char code) {
-  iconv_t cd = iconv_open("UTF-32LE", "CP437");
-  char in[1] = {static_cast<char>(code)};
-  unsigned char out[4] = {};
-  char* in_ptr = in;
-  char* out_ptr = reinterpret_cast<char*>(out);
-  std::size_t in_left = 1, out_left = 4;
-  iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left);
-  iconv_close(cd);
-  return out[0] | out[1] << 8 | out[2] << 16 | static_cast<char32_t>(out[3]) << 24;
-}
-
 int lit_pixels(const GlyphRows& rows) {
   int lit = 0;
   for (std::uint8_t row : rows) lit += std::popcount(row);
@@ -127,7 +114,7 @@ TEST(VgaFont, NearestGlyphOfAFontGlyphLooksTheSame) {
 TEST(Cp437, SameCharactersKeepTheirCodeTheRestGoToALikeShape) {
   for (int code = 0; code < 128; ++code) EXPECT_EQ(cp852_from_cp437(code), code);
   for (int code = 128; code < 256; ++code) {
-    char32_t c = iconv_cp437(code);
+    char32_t c = iconv_character("CP437", code);
     int same = cp852_code(c);
     char32_t got = cp852_glyph(cp852_from_cp437(code));
     if (c != U'\u00A0') {
