@@ -61,6 +61,8 @@ class AnsiReader {
         }
       }
     }
+    if (broken_)
+      diagnostics.warn(std::to_string(broken_) + " escape sequences broken off" + first_broken_ + " left out");
     return screen_.picture(diagnostics);
   }
 
@@ -74,7 +76,7 @@ class AnsiReader {
   void down(long count) { row_ = std::min(row_ + count, MAX_ROW); }
 
   // Reads the control sequence starting at the escape at start; returns where
-  // it ends.
+  // it ends, or where a byte that has no place in it breaks it off.
   std::size_t control_sequence(std::span<const std::uint8_t> data, std::size_t start) {
     Parameters parameters;
     int value = 0;
@@ -98,8 +100,10 @@ class AnsiReader {
         if (!private_mode) perform(byte, parameters);
         return at;
       } else {
-        throw FormatError("escape sequence at byte " + std::to_string(start) + " broken by byte " +
-                          std::to_string(byte) + " at byte " + std::to_string(at));
+        // Left out, and the byte that broke it read as itself.
+        if (broken_++ == 0)
+          first_broken_ = " (first at byte " + std::to_string(start) + ", by byte " + std::to_string(byte) + ")";
+        return at - 1;
       }
     }
     throw FormatError("escape sequence at byte " + std::to_string(start) + " does not end");
@@ -188,6 +192,8 @@ class AnsiReader {
   std::pair<long, long> saved_{0, 0};
   int foreground_ = DEFAULT_FOREGROUND, background_ = 0;
   bool bold_ = false, blink_ = false, inverse_ = false;
+  long broken_ = 0;
+  std::string first_broken_;
 };
 
 // The SGR sequence that takes the state from attr `from` to `to` (blink and
