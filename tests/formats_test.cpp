@@ -53,6 +53,19 @@ Picture read_ansi_text(std::string_view text, Diagnostics& diagnostics) {
   return read_ansi(bytes, diagnostics);
 }
 
+Bytes repeated(std::string_view piece, std::size_t size) {
+  Bytes out;
+  out.reserve(size + piece.size());
+  while (out.size() < size) out.insert(out.end(), piece.begin(), piece.end());
+  return out;
+}
+
+Bytes concatenated(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
+  return out;
+}
+
 bool any_warning_has(const Diagnostics& diagnostics, std::string_view part) {
   for (const std::string& warning : diagnostics.warnings)
     if (warning.find(part) != std::string::npos) return true;
@@ -359,6 +372,18 @@ TEST(AnsiReader, SauceWidthFontAndIceColours) {
   EXPECT_TRUE(ice.warnings.empty());
 }
 
+TEST(Sauce, CommentLinesAreNoPartOfTheData) {
+  Bytes record = sauce_record(SAUCE_CHARACTER, SAUCE_ANSI, 10, 0, "IBM VGA 852");
+  record[1 + 104] = 2;
+  Bytes comments = concatenated({bytes_of("COMNT"), Bytes(128, 'c')});
+  Bytes file = concatenated({bytes_of("AB\x1a"), comments, Bytes(record.begin() + 1, record.end())});
+  SaucedBytes split = split_sauce(file);
+  ASSERT_TRUE(split.sauce);
+  EXPECT_EQ(split.sauce->width, 10);
+  EXPECT_EQ(Bytes(split.data.begin(), split.data.end()), bytes_of("AB\x1a"));
+  EXPECT_FALSE(split_sauce(bytes_of("no record here")).sauce);
+}
+
 TEST(AnsiReader, WhatThePictureCantHoldIsReported) {
   Diagnostics wide;
   Picture picture = read_ansi_text(std::string(60, 'X') + "\r\n" + std::string(30, '\n') + "Y", wide);
@@ -468,24 +493,7 @@ TEST(BinReader, WidthFromTheSauceRecordOr160) {
 
 // Damaged input --------------------------------------------------------------
 
-namespace {
-
-Bytes repeated(std::string_view piece, std::size_t size) {
-  Bytes out;
-  out.reserve(size + piece.size());
-  while (out.size() < size) out.insert(out.end(), piece.begin(), piece.end());
-  return out;
-}
-
-Bytes concatenated(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
-  return out;
-}
-
 constexpr std::size_t FIFTY_MB = 50u << 20;
-
-}  // namespace
 
 TEST(DamagedInput, EachGivesOneClearMessage) {
   Bytes sauce = sauce_record(SAUCE_CHARACTER, SAUCE_ANSI, 53, 0, "IBM VGA 852");
