@@ -46,6 +46,11 @@ volatile std::sig_atomic_t terminal_taken = 0;
 char leave_sequence[256];
 std::size_t leave_sequence_length = 0;
 
+// Mouse reports: button presses, releases and drags (1002) in SGR's form (1006).
+constexpr char MOUSE_REPORTS_ON[] = "\033[?1002h\033[?1006h";
+constexpr char MOUSE_REPORTS_OFF[] = "\033[?1006l\033[?1002l";
+volatile std::sig_atomic_t mouse_reports_on = 0;
+
 // Async-signal-safe. A terminal left non-blocking by another program makes
 // the write wait for room rather than lose what did not fit.
 void write_all(const char* bytes, std::size_t length) {
@@ -91,6 +96,8 @@ void on_continue(int) {
 // Only async-signal-safe calls from here on.
 void leave_terminal_now() {
   if (!terminal_taken) return;
+  if (mouse_reports_on) write_all(MOUSE_REPORTS_OFF, sizeof MOUSE_REPORTS_OFF - 1);
+  mouse_reports_on = 0;
   write_all(leave_sequence, leave_sequence_length);
   // Keys typed ahead stay for the shell.
   tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_termios);
@@ -165,7 +172,8 @@ class TerminalConsole : public Backend {
         bold_(capability("bold")),
         blink_(capability("blink")),
         bell_(capability("bel")),
-        wraps_late_(tigetflag("xenl") > 0) {
+        wraps_late_(tigetflag("xenl") > 0),
+        mouse_allowed_(!std::getenv("BAZGR_MOUSE") || std::strcmp(std::getenv("BAZGR_MOUSE"), "0") != 0) {
     const char* delay = std::getenv("ESCDELAY");
     esc_delay_us_ = std::int64_t{delay && *delay ? std::atoi(delay) : DEFAULT_ESC_DELAY_MS} * 1000;
     // Every code as its glyph: no byte of the screen reaches the terminal raw.
@@ -216,7 +224,7 @@ class TerminalConsole : public Backend {
       } else if (decoder_.pending() && monotonic_us() >= esc_deadline_) {
         decoder_.no_more_input(codes);
       }
-      if (!codes.empty()) return;
+      if (!codes.empty()) return place_mouse_reports(codes);
       if (deadline >= 0 && monotonic_us() >= deadline) return;
     }
   }
@@ -240,6 +248,11 @@ class TerminalConsole : public Backend {
     pending_continue = 0;  // the continue that woke us is handled
   }
 
+  void set_mouse_reporting(bool on) override {
+    mouse_wanted_ = on && mouse_allowed_;
+    ask_for_mouse_reports();
+  }
+
   // Gives the terminal back and leaves the last screen on its normal screen.
   void close() {
     leave_terminal_now();
@@ -259,6 +272,34 @@ class TerminalConsole : public Backend {
     terminal_taken = 1;
     output_ += enter_;
     redraw_all();
+    ask_for_mouse_reports();
+  }
+
+  void ask_for_mouse_reports() {
+    if (!terminal_taken || mouse_wanted_ == (mouse_reports_on != 0)) return;
+    if (mouse_wanted_)
+      write_all(MOUSE_REPORTS_ON, sizeof MOUSE_REPORTS_ON - 1);
+    else
+      write_all(MOUSE_REPORTS_OFF, sizeof MOUSE_REPORTS_OFF - 1);
+    mouse_reports_on = mouse_wanted_;
+  }
+
+  // From the terminal's cells to the screen's; a report off the screen is dropped.
+  void place_mouse_reports(std::vector<int>& codes) const {
+    std::size_t kept = 0;
+    for (int code : codes) {
+      if (is_mouse_code(code)) {
+        MouseEvent event = mouse_event_of(code);
+        event.column -= origin_x_;
+        event.row -= origin_y_;
+        if (!fits_ || event.column < 1 || event.column > SCREEN_COLUMNS || event.row < 1 ||
+            event.row > std::min(SCREEN_ROWS, rows_))
+          continue;
+        code = mouse_code(event);
+      }
+      codes[kept++] = code;
+    }
+    codes.resize(kept);
   }
 
   void layout() {
@@ -424,6 +465,8 @@ class TerminalConsole : public Backend {
   const std::string enter_, leave_, reset_, clear_, cursor_to_, cursor_shown_, cursor_hidden_,
       foreground_, background_, bold_, blink_, bell_;
   const bool wraps_late_;
+  const bool mouse_allowed_;  // BAZGR_MOUSE=0 turns mouse reports off
+  bool mouse_wanted_ = false;
   std::int64_t esc_delay_us_;
   std::int64_t esc_deadline_ = 0;
   KeyDecoder decoder_;
