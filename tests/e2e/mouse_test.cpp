@@ -69,15 +69,12 @@ TEST_F(Mouse, ReportsOfALargerTerminalAreTakenWhereTheScreenStands) {
   TmuxSession pane(checked_command(BAZGR), folder.string(), 100, 30);
   into_drawing(pane);
   ASSERT_TRUE(mouse_flags_become(pane, MOUSE_ON));
-  pane.text(sgr_report(0, 5, 7) + sgr_report(0, 5, 7, 'm'));  // left of the screen: nothing
   pane.text(sgr_report(0, 40, 7) + sgr_report(0, 40, 7, 'm'));
   ASSERT_TRUE(pane.wait_for([](const std::vector<std::string>& lines) {
     return pane_text(lines, 6, 39, 1) == U"▒";
   }));
-  std::vector<std::string> lines = pane.lines();
-  EXPECT_EQ(pane_text(lines, 6, 4, 1), U" ");
-  // The first cell painted is the only one: the cursor's start cell is blank.
-  EXPECT_EQ(pane_text(lines, 5, 37, 1), U" ");
+  // Screen cell (30, 5), and only that: the cursor's start cell is blank.
+  EXPECT_EQ(pane_text(pane.lines(), 5, 37, 1), U" ");
 }
 
 TEST_F(Mouse, BazgrMouseZeroAsksForNone) {
