@@ -1,4 +1,92 @@
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "command_line.h"
 #include "terminal_console.h"
 #include "viewer.h"
 
-int main() { return run_on_terminal("bazgrwju", bazgrwju_main); }
+namespace {
+
+const ProgramDescription BAZGRWJU{
+    "bazgrwju", "0.0.1",
+    "Usage: bazgrwju [OPTION]... [FOLDER | PICTURE...]\n"
+    "Show picture files as a slideshow: those of FOLDER (the current folder\n"
+    "without one), or the PICTURE files named, in the order given, whatever\n"
+    "their names end in. A key shows the next picture.\n"
+    "\n"
+    "  --sort ORDER     name (natural order: p2 before p10), time (oldest first)\n"
+    "                   or none (the folder's own order; the default)\n"
+    "  --delay SECONDS  show the next picture by itself after SECONDS (0.5, 2, ...)\n"
+    "  --loop           start again after the last picture without asking\n"
+    "  --once           end after the last picture without asking, leaving it shown\n"
+    "  --colours DEPTH  the colours the terminal shows: 8, 16, 256 or 24bit\n"
+    "  --help           show this help and end\n"
+    "  --version        show the version and end\n"
+    "\n"
+    "Environment:\n"
+    "  BAZGR_COLOURS    the colours the terminal shows, as --colours\n"
+    "  TERM             the terminal, as terminfo names it\n"
+    "\n"
+    "Exit codes: 0 a normal end; 1 no usable terminal; 2 a usage error;\n"
+    "2, 3, 4, 5, 100 a picture or the folder that does not read (file not found,\n"
+    "path not found, too many open files, access denied, too short); 255 Ctrl-C;\n"
+    "128 + N ended by signal N.\n"};
+
+// Up to a day; longer would be no slideshow.
+constexpr double LONGEST_DELAY_S = 86400;
+
+bool take_delay(const char* text, std::int64_t& delay_us) {
+  char* end = nullptr;
+  errno = 0;
+  double seconds = std::strtod(text, &end);
+  if (end == text || *end != '\0' || errno != 0 || !std::isfinite(seconds) || seconds <= 0 ||
+      seconds > LONGEST_DELAY_S)
+    return false;
+  delay_us = std::max<std::int64_t>(1, std::llround(seconds * 1e6));
+  return true;
+}
+
+bool take_order(const char* text, PictureOrder& order) {
+  for (auto [name, known] : {std::pair{"none", PictureOrder::AS_LISTED}, std::pair{"name", PictureOrder::NAME},
+                             std::pair{"time", PictureOrder::TIME}})
+    if (std::strcmp(text, name) == 0) {
+      order = known;
+      return true;
+    }
+  return false;
+}
+
+bool is_folder(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+SlideshowOptions slideshow;
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  bool loop = false, once = false;
+  CommandLine line = parse_command_line(
+      argc, argv, BAZGRWJU,
+      {{"sort", 0, "name, time or none", [](const char* order) { return take_order(order, slideshow.order); }},
+       {"delay", 0, "seconds, more than 0", [](const char* delay) { return take_delay(delay, slideshow.delay_us); }},
+       {"loop", 0, nullptr, [&](const char*) { return loop = true; }},
+       {"once", 0, nullptr, [&](const char*) { return once = true; }},
+       colours_option()});
+  if (line.exit_code) return *line.exit_code;
+  if (loop && once) return usage_error(BAZGRWJU, "--loop and --once exclude each other");
+  if (loop) slideshow.after_last = AfterLastPicture::LOOP;
+  if (once) slideshow.after_last = AfterLastPicture::END;
+  if (line.operands.size() == 1 && is_folder(line.operands[0]))
+    slideshow.folder = line.operands[0];
+  else
+    slideshow.files = line.operands;
+  return run_on_terminal("bazgrwju", [] { return run_slideshow(slideshow); });
+}

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -35,7 +37,8 @@ double ms_since(Clock::time_point start) {
 // A program running on the slave side of a pseudo-terminal.
 class Pty {
  public:
-  Pty(const std::vector<std::string>& argv, const fs::path& folder) {
+  // colorterm: COLORTERM for the program, "" for none.
+  Pty(const std::vector<std::string>& argv, const fs::path& folder, const char* colorterm = "") {
     winsize size{};
     size.ws_row = 25;
     size.ws_col = 80;
@@ -45,6 +48,13 @@ class Pty {
       if (chdir(folder.c_str()) != 0) _exit(127);
       setenv("TERM", "xterm-256color", 1);
       setenv("LANG", "C.UTF-8", 1);
+      // The colours are the pseudo-terminal's, not those of the terminal the bench runs in.
+      unsetenv("XTERM_VERSION");
+      unsetenv("BAZGR_COLOURS");
+      if (*colorterm)
+        setenv("COLORTERM", colorterm, 1);
+      else
+        unsetenv("COLORTERM");
       std::vector<char*> args;
       for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
       args.push_back(nullptr);
@@ -104,6 +114,20 @@ class Pty {
     for (std::string line; std::getline(in, line);)
       if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
     return -1;
+  }
+
+  // The times, in ms from the start, at which output came after a pause of
+  // at least quiet_ms (counted from now for the first), until the program
+  // ends or none comes for timeout_ms.
+  std::vector<double> burst_starts(int quiet_ms, int timeout_ms) {
+    std::vector<double> starts;
+    double last = started_ms_ago();
+    while (read_some(timeout_ms)) {
+      double now = started_ms_ago();
+      if (now - last >= quiet_ms) starts.push_back(now);
+      last = now;
+    }
+    return starts;
   }
 
   std::string output;
@@ -182,12 +206,12 @@ const std::string FRAME_CORNER = "\xE2\x95\x9D";  // ╝, the last cell of the f
 
 // The same screen as plain ANSI text: a colour change where the colour
 // changes, one glyph a cell, a line end a row.
-std::size_t plain_ansi_bytes(const Picture& p) {
+std::size_t plain_ansi_bytes(const Picture& p, ColourDepth depth) {
   std::string text;
   int last = -1;
   auto cell = [&](int colour, std::uint8_t code) {
     if (colour != last) {
-      text += "\033[" + sgr_for_attr(colour, ColourDepth::COLOURS_256) + "m";
+      text += "\033[" + sgr_for_attr(colour, depth) + "m";
       last = colour;
     }
     append_utf8(text, cp852_glyph(code));
@@ -239,6 +263,54 @@ std::vector<double> key_latencies(Pty& pty, const std::string& key, const std::s
   return times;
 }
 
+// The viewer's timed advance and a folder of many pictures.
+void slideshow_figures(const std::string& bazgrwju, const fs::path& work, int runs) {
+  const double DELAY_MS = 50;
+  const int PICTURES = 100, MANY = 10000;
+  fs::path timed = work / "timed", one = work / "one", many = work / "many";
+  for (const fs::path& folder : {timed, one, many}) fs::create_directories(folder);
+  fs::copy_file(work / "domek.rsn", one / "domek.rsn");
+  char name[32];
+  for (int i = 0; i < MANY; ++i) {
+    std::snprintf(name, sizeof name, "p%05d.rsn", i);
+    fs::create_hard_link(work / "domek.rsn", many / name);
+    if (i < PICTURES) fs::create_hard_link(work / "domek.rsn", timed / name);
+  }
+
+  // The first picture ends with the frame's corner; each after it is one
+  // burst of output, and the end's restoring bytes come one delay after the last.
+  Pty slideshow({bazgrwju, "--delay", "0.05", "--once", "--sort", "name", timed.string()}, work);
+  expect(slideshow, FRAME_CORNER);
+  std::vector<double> shown{slideshow.started_ms_ago()};
+  for (double at : slideshow.burst_starts(20, 1000)) shown.push_back(at);
+  std::vector<double> errors;
+  for (std::size_t k = 0; k < shown.size(); ++k) errors.push_back(std::abs(shown[k] - shown[0] - k * DELAY_MS));
+  double worst = shown.size() == PICTURES + 1 ? percentile(errors, 1) : 1e9;
+  report("picture k shown at start + k × 0.05 s, 100 pictures: worst error (median)",
+         format("%.2f ms (%.2f ms)", worst, percentile(errors, 0.5)), "—", "worst ≤ 5 ms", worst <= 5);
+
+  auto first_picture = [&](const fs::path& folder) {
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run) {
+      Pty viewer({bazgrwju, folder.string()}, work);
+      expect(viewer, FRAME_CORNER);
+      times.push_back(viewer.started_ms_ago());
+    }
+    return stats_of(times);
+  };
+  Stats of_one = first_picture(one), of_many = first_picture(many);
+  report("viewer start to first picture, 10000 pictures", format("%.1f ± %.1f ms", of_many.median, of_many.spread),
+         format("one picture %.1f ms", of_one.median), "≤ 1.2 × reference", of_many.median <= 1.2 * of_one.median);
+
+  auto peak_over_pass = [&](const fs::path& folder) {
+    Pty viewer({bazgrwju, "--delay", "0.0001", folder.string()}, work);
+    return viewer.wait_for("Powtarza\xC4\x87?", 0, 120'000) ? viewer.peak_kib() : LONG_MAX;
+  };
+  long peak_one = peak_over_pass(one), peak_many = peak_over_pass(many);
+  report("peak memory of bazgrwju over a pass of 10000 pictures", format("%.1f MiB", peak_many / 1024.0),
+         format("one picture %.1f MiB", peak_one / 1024.0), "≤ reference + 0.25 MiB", peak_many <= peak_one + 256);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -277,14 +349,25 @@ int main(int argc, char** argv) {
     Stats s = stats_of(first);
     report("viewer start to first picture", format("%.1f ± %.1f ms", s.median, s.spread), "—",
            "≤ 20 ms", s.median <= 20);
-    double reference = static_cast<double>(plain_ansi_bytes(domek));
+    double reference = static_cast<double>(plain_ansi_bytes(domek, ColourDepth::COLOURS_256));
     Stats b = stats_of(bytes);
     report("bytes written for one whole picture (viewer)", format("%.0f", b.median),
            format("%.0f (plain ANSI text)", reference), "≤ 1.2 × reference", b.median <= 1.2 * reference);
+    Pty truecolour({bazgrwju}, work, "truecolor");
+    expect(truecolour, FRAME_CORNER);
+    truecolour.drain(100);
+    double truecolour_reference = static_cast<double>(plain_ansi_bytes(domek, ColourDepth::COLOURS_24BIT));
+    double truecolour_bytes = static_cast<double>(truecolour.output.size());
+    report("bytes written for one whole picture (viewer), 24-bit colour", format("%.0f", truecolour_bytes),
+           format("%.0f (plain ANSI text)", truecolour_reference), "≤ 1.2 × reference",
+           truecolour_bytes <= 1.2 * truecolour_reference);
     report("CPU while the viewer waits for a key, 3 s", format("%.2f %% of a core", cpu / 3 * 100), "—",
            "≤ 1 %", cpu / 3 <= 0.01);
     report("peak memory of bazgrwju", format("%.1f MiB", peak / 1024.0), "—", "≤ 8 MiB", peak <= 8 * 1024);
   }
+
+  std::fprintf(stderr, "slideshow\n");
+  slideshow_figures(bazgrwju, work, RUNS);
 
   std::fprintf(stderr, "editor\n");
   {
@@ -319,6 +402,10 @@ int main(int argc, char** argv) {
     std::vector<double> bytes;
     std::vector<double> paint = key_latencies(editor, "\033[C", "\xE2\x96\x92", 3000, &bytes);
     long peak = editor.peak_kib();
+    Pty truecolour_editor({bazgr}, work, "truecolor");
+    into_drawing(truecolour_editor);
+    std::vector<double> truecolour_bytes;
+    key_latencies(truecolour_editor, "\033[C", "\xE2\x96\x92", 3000, &truecolour_bytes);
 
     std::string echo_source = (work / "echo.cpp").string(), echo_binary = (work / "echo").string();
     std::ofstream(echo_source) << ECHO_SOURCE;
@@ -335,11 +422,17 @@ int main(int argc, char** argv) {
            format("echo program %.3f ms, %.3f ms", echo_median, echo_p99),
            "median ≤ 3 × echo and < 1 ms", median <= 3 * echo_median && median < 1);
     // One cursor move, one colour change and one glyph, as a terminal takes them.
-    double reference = std::strlen("\033[24;80H") + std::strlen("\033[38;5;231m") + 3;
-    Stats b = stats_of(bytes);
-    report("bytes written per painted step", format("%.0f (mean %.1f)", b.median,
-           [&] { double sum = 0; for (double v : bytes) sum += v; return sum / bytes.size(); }()),
-           format("%.0f", reference), "≤ 1.5 × reference", b.median <= 1.5 * reference);
+    auto report_step_bytes = [](const std::string& figure, const std::vector<double>& bytes, const char* colour) {
+      double reference = std::strlen("\033[24;80H") + std::strlen(colour) + 3;
+      double sum = 0;
+      for (double v : bytes) sum += v;
+      Stats b = stats_of(bytes);
+      report(figure, format("%.0f (mean %.1f)", b.median, sum / bytes.size()), format("%.0f", reference),
+             "≤ 1.5 × reference", b.median <= 1.5 * reference);
+    };
+    report_step_bytes("bytes written per painted step", bytes, "\033[38;5;231m");
+    report_step_bytes("bytes written per painted step, 24-bit colour", truecolour_bytes,
+                      "\033[38;2;255;255;255m");
     report("CPU while the editor waits for a key, 3 s", format("%.2f %% of a core", idle_cpu / 3 * 100), "—",
            "≤ 1 %", idle_cpu / 3 <= 0.01);
     report("peak memory of bazgr", format("%.1f MiB", peak / 1024.0), "—", "≤ 8 MiB", peak <= 8 * 1024);

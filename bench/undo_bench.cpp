@@ -43,6 +43,7 @@ class StepsConsole : public Backend {
     return std::chrono::duration_cast<std::chrono::microseconds>(since_start).count();
   }
   void sound(int) override {}
+  void ring_bell() override {}
 
   double paint_us_per_step() const { return double(undo_start_ - paint_start_) / STEPS; }
   double undo_us_per_step() const { return double(undo_end_ - undo_start_) / STEPS; }

@@ -69,10 +69,6 @@ bool take_input(std::int64_t timeout_us, bool for_key) {
   if (console.keys.empty()) console.queue_overflowed = false;
   for (int code : codes) {
     if (code == CODE_CTRL_BREAK) ctrl_break();
-    if (code == CODE_SUSPEND) {
-      console.backend->suspend();
-      continue;
-    }
     queue_code(code);
   }
   return !codes.empty();
@@ -97,10 +93,7 @@ void set_text_color(int colour) { console.screen.set_text_color(colour); }
 void set_text_background(int colour) { console.screen.set_text_background(colour); }
 
 void write_char(std::uint8_t code) {
-  if (console.screen.write_char(code)) {
-    console.backend->sound(800);
-    console.backend->sound(0);
-  }
+  if (console.screen.write_char(code)) console.backend->ring_bell();
 }
 
 void write_glyph(std::uint8_t code) { console.screen.put_glyph(code); }
@@ -189,12 +182,17 @@ std::string read_line() {
   }
 }
 
+// The end of a wait of wait_us on the timeline of the waits before it.
+std::int64_t extend_timeline(std::int64_t now, std::int64_t wait_us) {
+  if (console.delay_deadline + DELAY_TIMELINE_SLACK_US < now) console.delay_deadline = now;
+  return console.delay_deadline += wait_us;
+}
+
 void delay_ms(int ms) {
   if (ms <= 0) return;
   show_if_changed();
   std::int64_t now = console.backend->now_us();
-  if (console.delay_deadline + DELAY_TIMELINE_SLACK_US < now) console.delay_deadline = now;
-  console.delay_deadline += std::int64_t{ms} * 1000;
+  extend_timeline(now, std::int64_t{ms} * 1000);
   // Keys typed meanwhile are queued; Ctrl-C acts at once.
   for (; now < console.delay_deadline; now = console.backend->now_us())
     take_input(console.delay_deadline - now, false);
@@ -245,4 +243,17 @@ bool read_yes_no(bool escape_means_no) {
         if (escape_means_no) return false;
     }
   }
+}
+
+int read_key_within(std::int64_t timeout_us) {
+  show_if_changed();
+  std::int64_t now = console.backend->now_us();
+  std::int64_t deadline = extend_timeline(now, timeout_us);
+  for (; console.keys.empty(); now = console.backend->now_us()) {
+    if (now >= deadline) return NO_KEY;
+    take_input(deadline - now, true);
+  }
+  // A key starts the timeline afresh from when it came.
+  console.delay_deadline = now;
+  return read_key();
 }

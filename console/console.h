@@ -50,3 +50,9 @@ const Screen& screen();
 // The answer to a question shown with "(t)ak / (n)ie": takes codes until one
 // of t, T, n, N comes (and Esc, as no, where it is allowed); true for yes.
 bool read_yes_no(bool escape_means_no = false);
+
+constexpr int NO_KEY = -1;
+// The next key code, or NO_KEY when none comes within timeout_us. Timed
+// waits and delays that follow each other keep one timeline, so that a
+// series of them does not drift.
+int read_key_within(std::int64_t timeout_us);

@@ -51,6 +51,8 @@ int nearest_xterm_256(std::uint32_t rgb) {
 TerminalColour terminal_colour(int console_colour, ColourDepth depth) {
   console_colour &= 15;
   switch (depth) {
+    case ColourDepth::COLOURS_24BIT:
+      return {static_cast<int>(VGA_PALETTE[console_colour]), false};
     case ColourDepth::COLOURS_256:
       return {nearest_xterm_256(VGA_PALETTE[console_colour]), false};
     case ColourDepth::COLOURS_16:
@@ -71,7 +73,10 @@ std::string sgr_for_attr(std::uint8_t attr, ColourDepth depth) {
     sgr += prefix;
     sgr += std::to_string(number);
   };
-  if (depth == ColourDepth::COLOURS_256) {
+  if (depth == ColourDepth::COLOURS_24BIT) {
+    sgr += ";38;2;" + rgb_sgr_parameters(fg.number);
+    sgr += ";48;2;" + rgb_sgr_parameters(bg.number);
+  } else if (depth == ColourDepth::COLOURS_256) {
     add(";38;5;", fg.number);
     add(";48;5;", bg.number);
   } else {
@@ -79,4 +84,27 @@ std::string sgr_for_attr(std::uint8_t attr, ColourDepth depth) {
     add(";", 40 + bg.number);
   }
   return sgr;
+}
+
+std::string rgb_sgr_parameters(std::uint32_t rgb) {
+  return std::to_string(channel(rgb, 16)) + ";" + std::to_string(channel(rgb, 8)) + ";" +
+         std::to_string(channel(rgb, 0));
+}
+
+std::optional<ColourDepth> colour_depth_named(std::string_view name) {
+  if (name == "8") return ColourDepth::COLOURS_8;
+  if (name == "16") return ColourDepth::COLOURS_16;
+  if (name == "256") return ColourDepth::COLOURS_256;
+  if (name == "24bit") return ColourDepth::COLOURS_24BIT;
+  return std::nullopt;
+}
+
+ColourDepth colour_depth_for(const ColourFacts& facts) {
+  if (std::optional<ColourDepth> requested = colour_depth_named(facts.requested)) return *requested;
+  bool direct_entry = facts.term.ends_with("-direct");
+  if (facts.terminfo_rgb || direct_entry || facts.colorterm == "truecolor" || facts.colorterm == "24bit")
+    return ColourDepth::COLOURS_24BIT;
+  if (facts.xterm || facts.terminfo_colours >= 256) return ColourDepth::COLOURS_256;
+  if (facts.terminfo_colours >= 16) return ColourDepth::COLOURS_16;
+  return ColourDepth::COLOURS_8;
 }

@@ -1,12 +1,14 @@
 // The 16 colours of the text console as a terminal can show them.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
-enum class ColourDepth { COLOURS_256, COLOURS_16, COLOURS_8 };
+enum class ColourDepth { COLOURS_256, COLOURS_16, COLOURS_8, COLOURS_24BIT };
 
-// How one console colour is asked of the terminal: a colour number, and for
-// the bright half on an 8-colour terminal, bold.
+// How one console colour is asked of the terminal: a colour number (at 24 bits
+// the RGB value itself), and for the bright half on an 8-colour terminal, bold.
 struct TerminalColour {
   int number;
   bool bold;
@@ -18,3 +20,20 @@ int nearest_xterm_256(std::uint32_t rgb);
 std::uint32_t vga_rgb(int console_colour);
 // SGR parameters for a cell's attribute, for text written without ncurses.
 std::string sgr_for_attr(std::uint8_t attr, ColourDepth depth);
+// "r;g;b" in decimal, as SGR 38;2 and 48;2 take it.
+std::string rgb_sgr_parameters(std::uint32_t rgb);
+
+// What is known of a terminal's colours.
+struct ColourFacts {
+  int terminfo_colours = -1;   // terminfo's colors
+  bool terminfo_rgb = false;   // terminfo's RGB or Tc
+  std::string term;            // TERM
+  std::string colorterm;       // COLORTERM
+  bool xterm = false;          // XTERM_VERSION is set: xterm itself
+  std::string requested;       // BAZGR_COLOURS
+};
+
+// The depth a BAZGR_COLOURS value names: 8, 16, 256 or 24bit.
+std::optional<ColourDepth> colour_depth_named(std::string_view name);
+// The most colours the terminal shows; a valid BAZGR_COLOURS overrides.
+ColourDepth colour_depth_for(const ColourFacts& facts);

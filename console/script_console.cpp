@@ -1,13 +1,13 @@
 #include "script_console.h"
 
 void ScriptConsole::wait_for_keys(std::int64_t timeout_us, bool for_key, std::vector<int>& codes) {
-  if (!for_key) {
+  if (for_key && next_ == keys_.size()) throw ScriptEnded{};
+  int code = for_key ? keys_[next_++] : SCRIPT_NO_KEY;
+  if (code <= script_signal(0)) throw signal_exit(script_signal(0) - code);
+  if (code == SCRIPT_NO_KEY) {
     if (timeout_us > 0) clock_us += timeout_us;
     return;
   }
-  if (next_ == keys_.size()) throw ScriptEnded{};
-  int code = keys_[next_++];
-  if (code <= script_signal(0)) throw signal_exit(script_signal(0) - code);
   codes.push_back(code);
 }
 

@@ -1,5 +1,5 @@
 // The scripted face of the console, for tests: keys from a list, a virtual
-// clock that delays advance at once, tones recorded, the screen readable.
+// clock that delays advance at once, tones and bells recorded, the screen readable.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -26,11 +26,13 @@ class ScriptConsole : public Backend {
   std::int64_t now_us() override { return clock_us; }
   void sound(int hz) override { tones.push_back({clock_us, hz}); }
   void set_mouse_reporting(bool on) override { mouse_requests.push_back(on); }
+  void ring_bell() override { ++bells; }
 
   std::size_t keys_left() const { return keys_.size() - next_; }
 
   std::int64_t clock_us = 0;
   std::vector<Tone> tones;
+  int bells = 0;
   int shows = 0;
   std::vector<bool> mouse_requests;  // each start (true) or stop (false) asked for
 
@@ -48,6 +50,8 @@ ScriptRun run_script(ScriptConsole& console, int (*program)());
 
 // In a key list: the signal arrives while the program waits there.
 constexpr int script_signal(int signal) { return -1000 - signal; }
+// In a key list: no key comes; a timed wait there runs out its time.
+constexpr int SCRIPT_NO_KEY = -900;
 
 // Key lists: text gives one code per character; extended keys are 0 and scan.
 std::vector<int> keys_of(std::string_view text);

@@ -17,10 +17,14 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "backend.h"
+#include "charset.h"
 #include "cp852.h"
 #include "keys.h"
+#include "painter.h"
 #include "palette.h"
 #include "program.h"
 
@@ -31,14 +35,26 @@
 namespace {
 
 constexpr int DEFAULT_ESC_DELAY_MS = 25;
+// Once the program is to end, a terminal that takes no more output for this
+// long is given up on, so that the end comes.
+constexpr int ENDING_WRITE_PATIENCE_MS = 300;
+// xterm's Alt as an Esc before the key (metaSendsEscape, altSendsEscape), not
+// as the key with its high bit set; saved first and given back on the way out.
+constexpr char XTERM_ESC_META_SAVE_AND_SET[] = "\033[?1036;1039s\033[?1036;1039h";
+constexpr char XTERM_ESC_META_RESTORE[] = "\033[?1036;1039r";
 
 // Signal handlers only note the signal and wake the wait; the program acts on
 // it in its own flow. Fatal ones restore the terminal and die by the signal.
-volatile std::sig_atomic_t pending_quit = 0;  // SIGTERM, SIGHUP, SIGINT, SIGQUIT
+volatile std::sig_atomic_t pending_quit = 0;
 volatile std::sig_atomic_t pending_resize = 0;
 volatile std::sig_atomic_t pending_suspend = 0;
 volatile std::sig_atomic_t pending_continue = 0;
+volatile std::sig_atomic_t ending = 0;
+volatile std::sig_atomic_t output_given_up = 0;
 int wake_pipe[2] = {-1, -1};
+// A non-blocking description of the terminal of the program's own, so that a
+// wait for room can watch the wake pipe too.
+int output_fd = STDOUT_FILENO;
 termios saved_termios;
 volatile std::sig_atomic_t terminal_taken = 0;
 // What undoes the program's hold on the terminal: attributes, cursor,
@@ -51,21 +67,28 @@ constexpr char MOUSE_REPORTS_ON[] = "\033[?1002h\033[?1006h";
 constexpr char MOUSE_REPORTS_OFF[] = "\033[?1006l\033[?1002l";
 volatile std::sig_atomic_t mouse_reports_on = 0;
 
-// Async-signal-safe. A terminal left non-blocking by another program makes
-// the write wait for room rather than lose what did not fit.
+void drain_wake_pipe() {
+  char drain[64];
+  while (read(wake_pipe[0], drain, sizeof drain) > 0) {
+  }
+}
+
+// Async-signal-safe. Waits for room as long as the terminal takes time
+// (the signals that woke the wait stay noted for the program's flow).
 void write_all(const char* bytes, std::size_t length) {
-  while (length > 0) {
-    ssize_t written = write(STDOUT_FILENO, bytes, length);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN) {
-        pollfd room{STDOUT_FILENO, POLLOUT, 0};
-        if (poll(&room, 1, 1000) > 0) continue;
-      }
-      return;
+  while (length > 0 && !output_given_up) {
+    ssize_t written = write(output_fd, bytes, length);
+    if (written >= 0) {
+      bytes += written;
+      length -= static_cast<std::size_t>(written);
+      continue;
     }
-    bytes += written;
-    length -= static_cast<std::size_t>(written);
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN) return;
+    pollfd fds[2] = {{output_fd, POLLOUT, 0}, {wake_pipe[0], POLLIN, 0}};
+    int ready = ending ? poll(fds, 1, ENDING_WRITE_PATIENCE_MS) : poll(fds, 2, -1);
+    if (ready == 0) output_given_up = 1;
+    if (ready > 0 && (fds[1].revents & POLLIN)) drain_wake_pipe();
   }
 }
 
@@ -78,6 +101,7 @@ void wake() {
 
 void on_quit_signal(int sig) {
   pending_quit = sig;
+  ending = 1;
   wake();
 }
 void on_resize(int) {
@@ -99,12 +123,13 @@ void leave_terminal_now() {
   if (mouse_reports_on) write_all(MOUSE_REPORTS_OFF, sizeof MOUSE_REPORTS_OFF - 1);
   mouse_reports_on = 0;
   write_all(leave_sequence, leave_sequence_length);
-  // Keys typed ahead stay for the shell.
-  tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_termios);
+  // Keys typed ahead stay for the shell; output that can't go out is not waited for.
+  tcsetattr(STDIN_FILENO, output_given_up ? TCSANOW : TCSADRAIN, &saved_termios);
   terminal_taken = 0;
 }
 
 void on_fatal_signal(int sig) {
+  ending = 1;
   leave_terminal_now();
   std::signal(sig, SIG_DFL);
   raise(sig);
@@ -115,12 +140,14 @@ void install_signal_handlers() {
     int sig;
     void (*handler)(int);
   };
-  const Entry entries[] = {{SIGTERM, on_quit_signal},  {SIGHUP, on_quit_signal},
-                           {SIGINT, on_quit_signal},   {SIGQUIT, on_quit_signal},
-                           {SIGWINCH, on_resize},      {SIGTSTP, on_suspend},
-                           {SIGCONT, on_continue},     {SIGSEGV, on_fatal_signal},
-                           {SIGBUS, on_fatal_signal},  {SIGFPE, on_fatal_signal},
-                           {SIGILL, on_fatal_signal},  {SIGABRT, on_fatal_signal}};
+  // Every signal that would end the program ends it in its own flow.
+  const Entry entries[] = {{SIGTERM, on_quit_signal},   {SIGHUP, on_quit_signal},    {SIGINT, on_quit_signal},
+                           {SIGQUIT, on_quit_signal},   {SIGUSR1, on_quit_signal},   {SIGUSR2, on_quit_signal},
+                           {SIGALRM, on_quit_signal},   {SIGVTALRM, on_quit_signal}, {SIGPROF, on_quit_signal},
+                           {SIGXCPU, on_quit_signal},   {SIGPWR, on_quit_signal},    {SIGSYS, on_quit_signal},
+                           {SIGTRAP, on_quit_signal},   {SIGWINCH, on_resize},       {SIGTSTP, on_suspend},
+                           {SIGCONT, on_continue},      {SIGSEGV, on_fatal_signal},  {SIGBUS, on_fatal_signal},
+                           {SIGFPE, on_fatal_signal},   {SIGILL, on_fatal_signal},   {SIGABRT, on_fatal_signal}};
   for (const Entry& entry : entries) {
     struct sigaction action{};
     action.sa_handler = entry.handler;
@@ -128,6 +155,16 @@ void install_signal_handlers() {
     action.sa_flags = entry.handler == on_fatal_signal ? SA_RESETHAND : SA_RESTART;
     sigaction(entry.sig, &action, nullptr);
   }
+  // A file-size limit makes the write fail with EFBIG, which a save reports.
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
+// Output through a description of the terminal of the program's own, which
+// can be non-blocking without touching the one it shares with the shell.
+void open_output() {
+  const char* name = ttyname(STDOUT_FILENO);
+  int fd = name ? open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC) : -1;
+  if (fd >= 0) output_fd = fd;
 }
 
 std::int64_t monotonic_us() {
@@ -136,50 +173,25 @@ std::int64_t monotonic_us() {
   return std::int64_t{now.tv_sec} * 1'000'000 + now.tv_nsec / 1000;
 }
 
-// A terminfo string capability, or "" where the terminal has none.
-std::string capability(const char* name) {
-  const char* value = tigetstr(name);
-  if (!value || value == reinterpret_cast<const char*>(-1)) return "";
-  return value;
-}
-
-std::string with_parameters(const std::string& pattern, int a, int b = 0) {
-  if (pattern.empty()) return "";
-  const char* value = tiparm(pattern.c_str(), a, b);
-  return value ? value : "";
-}
-
-// How the terminal's own pen stands: colours, bold, blink.
-struct Pen {
-  int foreground = -1, background = -1;  // -1: not known
-  bool bold = false, blink = false;
-  bool operator==(const Pen&) const = default;
-};
+// A terminfo string capability as the terminal is sent it, or "" where the
+// terminal has none.
+std::string capability(const char* name) { return capability_bytes(terminfo_string(name)); }
 
 class TerminalConsole : public Backend {
  public:
-  TerminalConsole(ColourDepth depth)
-      : depth_(depth),
+  TerminalConsole(const TerminalCapabilities& capabilities, TerminalCharset& charset)
+      : painter_(capabilities, charset.glyph_table()),
+        charset_(charset),
         enter_(capability("smcup")),
         leave_(capability("rmcup")),
-        reset_(capability("sgr0")),
-        clear_(capability("clear")),
-        cursor_to_(capability("cup")),
-        cursor_shown_(capability("cnorm")),
-        cursor_hidden_(capability("civis")),
-        foreground_(capability("setaf")),
-        background_(capability("setab")),
-        bold_(capability("bold")),
-        blink_(capability("blink")),
         bell_(capability("bel")),
-        wraps_late_(tigetflag("xenl") > 0),
+        xterm_modes_(std::string_view(std::getenv("TERM")).starts_with("xterm")),
         mouse_allowed_(!std::getenv("BAZGR_MOUSE") || std::strcmp(std::getenv("BAZGR_MOUSE"), "0") != 0) {
     const char* delay = std::getenv("ESCDELAY");
     esc_delay_us_ = std::int64_t{delay && *delay ? std::atoi(delay) : DEFAULT_ESC_DELAY_MS} * 1000;
-    // Every code as its glyph: no byte of the screen reaches the terminal raw.
-    for (int code = 0; code < 256; ++code) append_utf8(glyphs_[code], cp852_glyph(code));
-    std::string leave = reset_;
-    leave += cursor_shown_;
+    std::string leave = capability_bytes(capabilities.sgr0);
+    leave += capability_bytes(capabilities.cnorm);
+    if (xterm_modes_) leave += XTERM_ESC_META_RESTORE;
     leave += leave_;
     leave_sequence_length = std::min(leave.size(), sizeof leave_sequence);
     std::memcpy(leave_sequence, leave.data(), leave_sequence_length);
@@ -198,6 +210,11 @@ class TerminalConsole : public Backend {
     std::int64_t deadline = timeout_us < 0 ? -1 : monotonic_us() + timeout_us;
     for (;;) {
       handle_signals();
+      if (fits_ && !held_.empty()) {
+        codes.insert(codes.end(), held_.begin(), held_.end());
+        held_.clear();
+        return;
+      }
       std::int64_t now = monotonic_us();
       std::int64_t wait = deadline < 0 ? -1 : std::max<std::int64_t>(0, deadline - now);
       if (decoder_.pending()) {
@@ -207,22 +224,30 @@ class TerminalConsole : public Backend {
       pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
       timespec span{static_cast<time_t>(wait / 1'000'000), static_cast<long>(wait % 1'000'000) * 1000};
       int ready = ppoll(fds, 2, wait < 0 ? nullptr : &span, nullptr);
-      if (ready > 0 && (fds[1].revents & POLLIN)) {
-        char drain[64];
-        while (read(wake_pipe[0], drain, sizeof drain) > 0) {
-        }
-      }
+      if (ready > 0 && (fds[1].revents & POLLIN)) drain_wake_pipe();
+      std::vector<int> decoded;
       if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
         unsigned char bytes[512];
         ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
         if (count == 0 || (count < 0 && errno != EINTR && errno != EAGAIN)) {
           pending_quit = SIGHUP;  // the terminal went away
+          ending = 1;
           continue;
         }
-        for (ssize_t i = 0; i < count; ++i) decoder_.feed(bytes[i], codes);
+        std::string typed;
+        charset_.to_utf8(bytes, count > 0 ? static_cast<std::size_t>(count) : 0, typed);
+        for (char byte : typed) decoder_.feed(static_cast<unsigned char>(byte), decoded);
         if (decoder_.pending()) esc_deadline_ = monotonic_us() + esc_delay_us_;
       } else if (decoder_.pending() && monotonic_us() >= esc_deadline_) {
-        decoder_.no_more_input(codes);
+        decoder_.no_more_input(decoded);
+      }
+      for (int code : decoded) {
+        if (code == CODE_SUSPEND)
+          stop_job();
+        else if (code == CODE_CTRL_BREAK || fits_)
+          codes.push_back(code);
+        else if (!is_mouse_code(code))
+          held_.push_back(code);  // acted on once the screen can be seen again
       }
       if (!codes.empty()) return place_mouse_reports(codes);
       if (deadline >= 0 && monotonic_us() >= deadline) return;
@@ -235,18 +260,10 @@ class TerminalConsole : public Backend {
 #ifdef KIOCSOUND
     if (ioctl(STDOUT_FILENO, KIOCSOUND, hz > 0 ? 1193180 / hz : 0) == 0) return;
 #endif
-    if (hz > 0) write_all(bell_.data(), bell_.size());
+    if (hz > 0) ring_bell();
   }
 
-  void suspend() override {
-    leave_terminal_now();
-    std::signal(SIGTSTP, SIG_DFL);
-    raise(SIGTSTP);
-    // Going on after fg: take the terminal back and show it all again.
-    install_signal_handlers();
-    take_terminal();
-    pending_continue = 0;  // the continue that woke us is handled
-  }
+  void ring_bell() override { write_all(bell_.data(), bell_.size()); }
 
   void set_mouse_reporting(bool on) override {
     mouse_wanted_ = on && mouse_allowed_;
@@ -260,6 +277,18 @@ class TerminalConsole : public Backend {
   }
 
  private:
+  // Ctrl-Z: the whole job stops, as under a shell that runs it in a pipeline
+  // or a script, and the shell gets the terminal as it gave it.
+  void stop_job() {
+    leave_terminal_now();
+    std::signal(SIGTSTP, SIG_DFL);
+    kill(0, SIGTSTP);
+    // Going on after fg: take the terminal back and show it all again.
+    install_signal_handlers();
+    take_terminal();
+    pending_continue = 0;  // the continue that woke us is handled
+  }
+
   void take_terminal() {
     termios raw = saved_termios;
     raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
@@ -268,9 +297,11 @@ class TerminalConsole : public Backend {
     raw.c_cflag |= CS8;
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
+    // Keys typed while the program was stopped were typed for it.
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &raw);
     terminal_taken = 1;
     output_ += enter_;
+    if (xterm_modes_) output_ += XTERM_ESC_META_SAVE_AND_SET;
     redraw_all();
     ask_for_mouse_reports();
   }
@@ -319,10 +350,7 @@ class TerminalConsole : public Backend {
   // The terminal is taken to hold nothing we know of: clear it, paint all.
   void redraw_all() {
     layout();
-    output_ += reset_ + clear_;
-    pen_ = Pen{};
-    cursor_row_ = cursor_column_ = -1;
-    painted_valid_ = false;
+    painter_.clear_terminal(output_);
     paint();
     flush();
   }
@@ -335,7 +363,7 @@ class TerminalConsole : public Backend {
     }
     if (pending_suspend) {
       pending_suspend = 0;
-      suspend();
+      stop_job();
     }
     if (pending_continue) {
       // Stopped from outside: the shell had the terminal meanwhile.
@@ -354,83 +382,21 @@ class TerminalConsole : public Backend {
     output_.clear();
   }
 
-  void move_to(int row, int column) {
-    if (row == cursor_row_ && column == cursor_column_) return;
-    output_ += with_parameters(cursor_to_, row, column);
-    cursor_row_ = row;
-    cursor_column_ = column;
-  }
-
-  // A few unchanged cells in the current pen cost less to write again than
-  // a cursor move over them.
-  void bridge_gap(int row, int y, int x) {
-    constexpr int LONGEST_BRIDGE = 4;
-    if (y != cursor_row_ || cursor_column_ < 0 || x <= cursor_column_ || x - cursor_column_ > LONGEST_BRIDGE)
-      return;
-    for (int gap = cursor_column_; gap < x; ++gap)
-      if (!(pen_for(painted_[row - 1][gap - origin_x_].attr) == pen_)) return;
-    for (int gap = cursor_column_; gap < x; ++gap) output_ += glyphs_[painted_[row - 1][gap - origin_x_].code];
-    cursor_column_ = x;
-  }
-
-  void use_pen(const Pen& pen) {
-    if (pen == pen_) return;
-    if ((pen_.bold && !pen.bold) || (pen_.blink && !pen.blink)) {
-      output_ += reset_;
-      pen_ = Pen{};
-    }
-    if (pen.bold && !pen_.bold) output_ += bold_;
-    if (pen.blink && !pen_.blink) output_ += blink_;
-    if (pen.foreground != pen_.foreground) output_ += with_parameters(foreground_, pen.foreground);
-    if (pen.background != pen_.background) output_ += with_parameters(background_, pen.background);
-    pen_ = pen;
-  }
-
-  Pen pen_for(std::uint8_t attr) const {
-    TerminalColour foreground = terminal_colour(attr & 15, depth_);
-    return {foreground.number, terminal_colour((attr >> 4) & 7, depth_).number, foreground.bold,
-            (attr & ATTR_BLINK) != 0};
-  }
-
   void paint_notice() {
-    output_ += reset_ + clear_;
-    pen_ = Pen{};
+    painter_.clear_terminal(output_);
     char line[128];
-    std::snprintf(line, sizeof line, "Potrzebny terminal 80 × 25 (jest %d × %d).", columns_, rows_);
+    std::snprintf(line, sizeof line, "Potrzebny terminal %d × %d (jest %d × %d).", SCREEN_COLUMNS, SCREEN_ROWS - 1,
+                  columns_, rows_);
     int row = rows_ / 2;
-    output_ += with_parameters(cursor_to_, std::max(0, row - 1), 0) + line;
-    output_ += with_parameters(cursor_to_, row, 0) + "Powiększ okno, aby kontynuować.";
-    cursor_row_ = cursor_column_ = -1;
+    painter_.write_text_at(std::max(0, row - 1), 0, charset_.from_utf8(line), output_);
+    painter_.write_text_at(row, 0, charset_.from_utf8("Powiększ okno, aby kontynuować."), output_);
     flush();
   }
 
   void paint() {
     if (!has_last_) return;
     if (!fits_) return paint_notice();
-    int visible_rows = std::min(SCREEN_ROWS, rows_);
-    for (int row = 1; row <= visible_rows; ++row)
-      for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
-        const ScreenCell& cell = last_.cell(column, row);
-        if (painted_valid_ && painted_[row - 1][column - 1] == cell) continue;
-        int y = origin_y_ + row - 1, x = origin_x_ + column - 1;
-        // Without the late wrap, the last cell of the terminal would scroll it.
-        if (!wraps_late_ && y == rows_ - 1 && x == columns_ - 1) continue;
-        painted_[row - 1][column - 1] = cell;
-        bridge_gap(row, y, x);
-        move_to(y, x);
-        use_pen(pen_for(cell.attr));
-        output_ += glyphs_[cell.code];
-        // At the right margin the terminal's cursor is in no certain place.
-        cursor_column_ = x + 1 < columns_ ? x + 1 : -1;
-      }
-    painted_valid_ = true;
-    int cursor_row = last_.cursor_row(), cursor_column = last_.cursor_column();
-    bool cursor_on_screen = cursor_row <= visible_rows;
-    if (cursor_on_screen) move_to(origin_y_ + cursor_row - 1, origin_x_ + cursor_column - 1);
-    if (cursor_on_screen != cursor_shown_now_) {
-      output_ += cursor_on_screen ? cursor_shown_ : cursor_hidden_;
-      cursor_shown_now_ = cursor_on_screen;
-    }
+    painter_.paint(last_, Placement{rows_, columns_, origin_x_, origin_y_}, output_);
     flush();
   }
 
@@ -445,40 +411,24 @@ class TerminalConsole : public Backend {
     };
     int last_row = SCREEN_ROWS;
     while (last_row > 0 && blank(last_row)) --last_row;
-    std::string out;
-    for (int row = 1; row <= last_row; ++row) {
-      std::uint8_t attr = 0;
-      for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
-        const ScreenCell& cell = last_.cell(column, row);
-        if (column == 1 || cell.attr != attr) {
-          attr = cell.attr;
-          out += "\033[" + sgr_for_attr(attr, depth_) + "m";
-        }
-        out += glyphs_[cell.code];
-      }
-      out += "\033[0m\r\n";
-    }
+    std::string out =
+        paint_text_lines(last_, 1, 1, SCREEN_COLUMNS, last_row, painter_.depth(), painter_.glyphs(), "\r\n");
     write_all(out.data(), out.size());
   }
 
-  ColourDepth depth_;
-  const std::string enter_, leave_, reset_, clear_, cursor_to_, cursor_shown_, cursor_hidden_,
-      foreground_, background_, bold_, blink_, bell_;
-  const bool wraps_late_;
+  Painter painter_;
+  TerminalCharset& charset_;
+  const std::string enter_, leave_, bell_;
+  const bool xterm_modes_;
   const bool mouse_allowed_;  // BAZGR_MOUSE=0 turns mouse reports off
   bool mouse_wanted_ = false;
+  std::vector<int> held_;
   std::int64_t esc_delay_us_;
   std::int64_t esc_deadline_ = 0;
   KeyDecoder decoder_;
-  std::string glyphs_[256];
   std::string output_;
   Screen last_;
   bool has_last_ = false;
-  ScreenCell painted_[SCREEN_ROWS][SCREEN_COLUMNS];
-  bool painted_valid_ = false;
-  Pen pen_;
-  int cursor_row_ = -1, cursor_column_ = -1;
-  bool cursor_shown_now_ = true;
   int rows_ = 0, columns_ = 0, origin_x_ = 0, origin_y_ = 0;
   bool fits_ = false;
 };
@@ -507,18 +457,29 @@ bool terminal_usable(std::string& why) {
 }
 
 ColourDepth colour_depth() {
-  int colours = tigetnum("colors");
-  if (colours >= 256) return ColourDepth::COLOURS_256;
-  if (colours >= 16) return ColourDepth::COLOURS_16;
-  return ColourDepth::COLOURS_8;
+  auto environment = [](const char* name) {
+    const char* value = std::getenv(name);
+    return std::string(value ? value : "");
+  };
+  ColourFacts facts;
+  facts.terminfo_colours = tigetnum("colors");
+  // Entries spell RGB as a flag, a number or a string; Tc is tmux's flag.
+  facts.terminfo_rgb =
+      tigetflag("RGB") > 0 || tigetnum("RGB") > 0 || !terminfo_string("RGB").empty() || tigetflag("Tc") > 0;
+  facts.term = environment("TERM");
+  facts.colorterm = environment("COLORTERM");
+  facts.xterm = std::getenv("XTERM_VERSION") != nullptr;
+  facts.requested = environment("BAZGR_COLOURS");
+  return colour_depth_for(facts);
 }
 
 }  // namespace
 
 int run_on_terminal(const char* program_name, int (*program)()) {
+  TerminalCharset charset(locale_codeset());
   std::string why;
   if (!terminal_usable(why)) {
-    std::fprintf(stderr, "%s: %s\n", program_name, why.c_str());
+    std::fprintf(stderr, "%s: %s\n", program_name, charset.from_utf8(why).c_str());
     return 1;
   }
   if (pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0 || tcgetattr(STDIN_FILENO, &saved_termios) != 0) {
@@ -526,14 +487,16 @@ int run_on_terminal(const char* program_name, int (*program)()) {
     return 1;
   }
   install_signal_handlers();
+  open_output();
   ProgramExit result(0);
   {
-    TerminalConsole console(colour_depth());
+    TerminalConsole console(terminfo_capabilities(colour_depth()), charset);
     result = run_console_program(console, program);
     console.close();
   }
-  if (!result.message.empty()) std::printf("%s\n", result.message.c_str());
+  if (!result.message.empty()) std::printf("%s\n", charset.from_utf8(result.message).c_str());
   std::fflush(stdout);
-  if (!result.notice.empty()) std::fprintf(stderr, "%s: %s\n", program_name, result.notice.c_str());
+  if (!result.notice.empty())
+    std::fprintf(stderr, "%s: %s\n", program_name, charset.from_utf8(result.notice).c_str());
   return result.code;
 }

@@ -105,7 +105,7 @@ bool save_dialog() {
       goto_xy(17, 5);
       name = read_line();
       entered = true;
-      if (picture_file_opens(picture_path(name))) {
+      if (name_exists(picture_path(name))) {
         set_text_color(12);
         goto_xy(4, where_y());
         beep();

@@ -2,7 +2,11 @@
 
 #include <unistd.h>
 
+#include <climits>
 #include <csignal>
+#include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "console.h"
 #include "dialogs.h"
@@ -14,8 +18,8 @@
 
 namespace {
 
-// The picture holds a drawing that no file has: a hangup or a termination
-// must not take it away.
+// The picture holds a drawing that no file has: no way out of the program
+// may take it away.
 bool drawing_unsaved = false;
 
 // One line of the menu: the text, the key in its colour, the closing mark,
@@ -88,6 +92,19 @@ void draw_version_stamp() {
   goto_xy(x, y);
 }
 
+namespace {
+
+void show_opened_picture() {
+  set_text_background(0);
+  clear_window();
+  draw_frame();
+  draw_side_panel();
+  render_picture(25, 0);
+  current_colour = 15;
+}
+
+}  // namespace
+
 void main_menu() {
   set_text_color(14);
   goto_xy(62, 4);
@@ -114,12 +131,7 @@ void main_menu() {
       case '2':
         clear_picture();
         open_dialog();
-        set_text_background(0);
-        clear_window();
-        draw_frame();
-        draw_side_panel();
-        render_picture(25, 0);
-        current_colour = 15;
+        show_opened_picture();
         return;
       case '6':
         about_box();
@@ -169,33 +181,60 @@ void sign_off() {
   randomize();
   type_slowly("Dzi\xA9kujemy za wsp\xA2lne bazgranie. Do zobaczenia!");
   delay_ms(1500);
-  goto_xy(7, 23);
-  type_slowly("Z \x03 od dru\xBEyny BAZGR");
+  write_at(7, 23, "Z \x03 od dru\xBEyny BAZGR");
   delay_ms(180);
 }
 
+namespace {
+
+// Where a recovery copy may go, the first that takes it: the current folder,
+// the home folder, the folder for temporary files.
+std::vector<std::string> recovery_folders() {
+  std::vector<std::string> folders;
+  char here[PATH_MAX];
+  if (getcwd(here, sizeof here)) folders.push_back(here);
+  const char* home = std::getenv("HOME");
+  if (home && *home) folders.push_back(home);
+  const char* temporary = std::getenv("TMPDIR");
+  folders.push_back(temporary && *temporary ? temporary : "/tmp");
+  return folders;
+}
+
+}  // namespace
+
 std::string save_recovery_copy() {
   constexpr int ATTEMPTS = 1000;
-  for (int n = 0; n < ATTEMPTS; ++n) {
-    std::string name = "odzysk" + (n == 0 ? std::string() : std::to_string(n)) + PICTURE_EXTENSION;
-    int result = write_picture_file(name, WriteMode::NEW_ONLY);
-    if (result == 0) return name;
-    if (result != ERROR_FILE_EXISTS) break;
+  for (std::string folder : recovery_folders()) {
+    if (folder.back() != '/') folder += '/';
+    for (int n = 0; n < ATTEMPTS; ++n) {
+      std::string path = folder + "odzysk" + (n == 0 ? std::string() : std::to_string(n)) + PICTURE_EXTENSION;
+      int result = write_picture_file(path, WriteMode::NEW_ONLY);
+      if (result == 0) return path;
+      if (result != ERROR_FILE_EXISTS) break;
+    }
   }
   return "";
 }
 
 namespace {
 
+// Read before the start: drawn on in place of the first menu.
+const Picture* picture_at_start = nullptr;
+
 int run_editor() {
   picture = Picture{};
   start_up();
   do {
-    set_text_background(0);
-    clear_window();
-    show_demo(0);
-    draw_version_stamp();
-    main_menu();
+    if (picture_at_start) {
+      picture = *std::exchange(picture_at_start, nullptr);
+      show_opened_picture();
+    } else {
+      set_text_background(0);
+      clear_window();
+      show_demo(0);
+      draw_version_stamp();
+      main_menu();
+    }
     drawing_unsaved = true;
     drawing_loop();
     if (picture_modified && save_dialog()) drawing_unsaved = false;
@@ -215,12 +254,20 @@ int bazgr_main() {
   try {
     return run_editor();
   } catch (ProgramExit& exit) {
-    bool hung_up = exit.signal == SIGHUP || exit.signal == SIGTERM;
-    if (hung_up && drawing_unsaved && picture_modified) {
-      std::string name = save_recovery_copy();
-      exit.notice = name.empty() ? "nie uda\u0142o si\u0119 zachowa\u0107 niezapisanego rysunku"
-                                 : "niezapisany rysunek zachowano w pliku " + name;
+    // A signal, Ctrl-Break or any other way out in the middle of a drawing.
+    if (drawing_unsaved && picture_modified) {
+      std::string path = save_recovery_copy();
+      exit.notice = path.empty() ? "nie uda\u0142o si\u0119 zachowa\u0107 niezapisanego rysunku"
+                                 : "niezapisany rysunek zachowano w pliku " + shown_name(path);
     }
     throw;
   }
+}
+
+int bazgr_open_main(const Picture& opened) {
+  picture_at_start = &opened;
+  struct Forget {
+    ~Forget() { picture_at_start = nullptr; }
+  } forget;
+  return bazgr_main();
 }

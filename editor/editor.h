@@ -2,6 +2,8 @@
 #pragma once
 #include <string>
 
+#include "picture.h"
+
 constexpr const char* DEMO_PICTURE = "BAZGR.DMO";
 constexpr const char* VERSION = "0.0.6.5";
 
@@ -16,7 +18,11 @@ void about_box();
 void sign_off();
 
 // Writes the picture to a new file "odzysk.rsn" (or odzysk1.rsn, odzysk2.rsn,
-// ...) and returns its name, or "" when none could be written.
+// ...) in the current folder, else in $HOME, else in $TMPDIR or /tmp, and
+// returns its whole path, or "" when none could be written.
 std::string save_recovery_copy();
 
 int bazgr_main();
+// The editor with a picture already read: after the start-up prompt it goes
+// straight to drawing on it, as the menu's open choice would have.
+int bazgr_open_main(const Picture& opened);

@@ -1,6 +1,7 @@
 // The system calls picture files go through; tests put failing ones in their
 // place to see every failure handled.
 #pragma once
+#include <sys/stat.h>
 #include <sys/types.h>
 
 struct FileOps {
@@ -12,6 +13,16 @@ struct FileOps {
   int (*rename)(const char* from, const char* to);
   // Like rename, but fails with EEXIST where `to` is there already.
   int (*rename_new)(const char* from, const char* to);
+  int (*stat)(const char* path, struct stat* info);
+  int (*lstat)(const char* path, struct stat* info);
+  int (*fstat)(int fd, struct stat* info);
+  int (*access)(const char* path, int how);
+  // Makes and opens a new file of a name from the pattern, its last
+  // suffix_length characters kept and the six X's before them filled in.
+  int (*mkostemps)(char* pattern, int suffix_length, int flags);
+  int (*fchmod)(int fd, mode_t bits);
+  int (*fchown)(int fd, uid_t owner, gid_t group);
+  int (*unlink)(const char* path);
 };
 
 extern FileOps file_ops;

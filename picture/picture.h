@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "safe_file.h"
+
 constexpr int PICTURE_COLUMNS = 53;
 constexpr int PICTURE_ROWS = 22;
 constexpr int PICTURE_RECORDS = PICTURE_COLUMNS * PICTURE_ROWS;
@@ -34,17 +36,16 @@ extern Picture picture;
 void clear_picture();
 void set_cell(int column, int row, std::uint16_t colour, std::uint16_t glyph);
 
-// Reads a picture file into the picture; any failure ends the program.
+// Reads a picture file into the picture; any failure ends the program. Only
+// a regular file is a picture file: a FIFO, a device or a folder ends it with
+// error 5 at once, never waiting for it.
 void load_picture(const std::string& path);
-// Like load_picture, but a file that does not open only returns false.
+// Like load_picture, but a file that does not open, or is not a regular
+// file, only returns false.
 bool try_load_picture(const std::string& path);
-// Whether a picture file of that path opens for reading.
-bool picture_file_opens(const std::string& path);
-enum class WriteMode { REPLACE, NEW_ONLY };
-
-// Writes the picture to path safely: a new file beside it is filled, flushed
-// and renamed over the old one, so a failure leaves the old file as it was.
-// NEW_ONLY never takes the place of a file already there. Returns 0, or the
+// Whether anything at all has that name: a file of any kind, or a link.
+bool name_exists(const std::string& path);
+// Writes the picture to path as replace_file_safely does; returns 0 or the
 // error number of the failure.
 int write_picture_file(const std::string& path, WriteMode mode = WriteMode::REPLACE);
 // Writes the picture to name + ".rsn" as write_picture_file does.

@@ -6,11 +6,14 @@
 #include <cstdio>
 
 #include "console.h"
+#include "cp852.h"
 
-void run_time_error(int number, const std::string& place) {
+void run_time_error(int number, const std::string& place, const std::string& notice) {
   char text[16];
   std::snprintf(text, sizeof text, "%03d", number);
-  throw ProgramExit(number, "Runtime error " + std::string(text) + " at " + place + ".");
+  ProgramExit exit(number, "Runtime error " + std::string(text) + " at " + place + ".");
+  exit.notice = notice;
+  throw exit;
 }
 
 namespace {
@@ -40,8 +43,18 @@ int error_number(int system_errno, const std::string& path) {
   }
 }
 
+std::string shown_name(const std::string& path) {
+  std::string shown;
+  for (std::size_t pos = 0; pos < path.size();) {
+    char32_t c;
+    std::size_t length = decode_utf8(path, pos, c);
+    bool control = c == UTF8_INVALID || c < 0x20 || (c >= 0x7F && c <= 0x9F);
+    shown += control ? std::string("?") : path.substr(pos, length);
+    pos += length;
+  }
+  return shown;
+}
+
 std::string error_place(const char* routine, const std::string& path) {
-  std::string place = std::string(routine) + "(";
-  for (unsigned char c : path) place += c < 32 || c == 127 ? '?' : static_cast<char>(c);
-  return place + ")";
+  return std::string(routine) + "(" + shown_name(path) + ")";
 }

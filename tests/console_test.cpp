@@ -99,7 +99,8 @@ class FloodConsole : public Backend {
     for (int i = 0; i < 1000; ++i) codes.insert(codes.end(), {'x', 0, 72});
   }
   std::int64_t now_us() override { return clock_us += 1000; }
-  void sound(int hz) override { bells += hz > 0; }
+  void sound(int) override {}
+  void ring_bell() override { ++bells; }
   std::int64_t clock_us = 0;
   int bells = 0;
 };

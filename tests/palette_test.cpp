@@ -29,10 +29,79 @@ TEST(Palette, TwoHundredFiftySixColoursAreTheNearestToVga) {
     EXPECT_EQ(terminal_colour(colour, ColourDepth::COLOURS_256).number, EXPECTED[colour]) << colour;
 }
 
+TEST(Palette, TwentyFourBitColoursAreTheVgaValues) {
+  const std::uint32_t EXPECTED[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                      0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                      0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+  for (int colour = 0; colour < 16; ++colour) {
+    TerminalColour c = terminal_colour(colour, ColourDepth::COLOURS_24BIT);
+    EXPECT_EQ(static_cast<std::uint32_t>(c.number), EXPECTED[colour]) << colour;
+    EXPECT_FALSE(c.bold);
+  }
+}
+
 TEST(Palette, SgrCarriesBlinkBoldAndBothColours) {
   EXPECT_EQ(sgr_for_attr(0x9E, ColourDepth::COLOURS_16), "0;5;93;44");
   EXPECT_EQ(sgr_for_attr(0x0F, ColourDepth::COLOURS_8), "0;1;37;40");
   EXPECT_EQ(sgr_for_attr(0x07, ColourDepth::COLOURS_256), "0;38;5;248;48;5;16");
+  EXPECT_EQ(sgr_for_attr(0xBE, ColourDepth::COLOURS_24BIT), "0;5;38;2;255;255;85;48;2;0;170;170");
+  EXPECT_EQ(sgr_for_attr(0x07, ColourDepth::COLOURS_24BIT), "0;38;2;170;170;170;48;2;0;0;0");
 }
+
+TEST(Palette, ColourDepthNamesOfTheOverride) {
+  EXPECT_EQ(colour_depth_named("8"), ColourDepth::COLOURS_8);
+  EXPECT_EQ(colour_depth_named("16"), ColourDepth::COLOURS_16);
+  EXPECT_EQ(colour_depth_named("256"), ColourDepth::COLOURS_256);
+  EXPECT_EQ(colour_depth_named("24bit"), ColourDepth::COLOURS_24BIT);
+  for (const char* invalid : {"", "24", "truecolor", "256 ", "0", "16x"})
+    EXPECT_EQ(colour_depth_named(invalid), std::nullopt) << invalid;
+}
+
+struct DepthCase {
+  const char* name;
+  ColourFacts facts;
+  ColourDepth expected;
+};
+
+void PrintTo(const DepthCase& c, std::ostream* os) { *os << c.name; }
+
+using enum ColourDepth;
+
+const DepthCase DEPTH_CASES[] = {
+    {"linux", {8, false, "linux", "", false, ""}, COLOURS_8},
+    {"no colours at all", {-1, false, "vt100", "", false, ""}, COLOURS_8},
+    {"xterm-16color", {16, false, "xterm-16color", "", false, ""}, COLOURS_16},
+    {"xterm-256color", {256, false, "xterm-256color", "", false, ""}, COLOURS_256},
+    {"tmux-256color", {256, false, "tmux-256color", "", false, ""}, COLOURS_256},
+    {"RGB or Tc in terminfo", {256, true, "tmux-256color", "", false, ""}, COLOURS_24BIT},
+    {"a direct entry", {0x1000000, true, "xterm-direct", "", false, ""}, COLOURS_24BIT},
+    {"a direct entry by name alone", {8, false, "kitty-direct", "", false, ""}, COLOURS_24BIT},
+    {"COLORTERM truecolor", {256, false, "xterm-256color", "truecolor", false, ""}, COLOURS_24BIT},
+    {"COLORTERM 24bit", {8, false, "xterm", "24bit", false, ""}, COLOURS_24BIT},
+    {"COLORTERM of another kind", {256, false, "xterm-256color", "yes", false, ""}, COLOURS_256},
+    {"xterm under TERM=xterm", {8, false, "xterm", "", true, ""}, COLOURS_256},
+    {"xterm under TERM=xterm-16color", {16, false, "xterm-16color", "", true, ""}, COLOURS_256},
+    {"xterm saying truecolor", {8, false, "xterm", "truecolor", true, ""}, COLOURS_24BIT},
+    {"override to 8", {256, false, "xterm-256color", "truecolor", true, "8"}, COLOURS_8},
+    {"override to 16", {0x1000000, true, "xterm-direct", "", false, "16"}, COLOURS_16},
+    {"override to 256", {8, false, "xterm", "", false, "256"}, COLOURS_256},
+    {"override to 24bit", {8, false, "linux", "", false, "24bit"}, COLOURS_24BIT},
+    {"an invalid override is ignored", {256, false, "xterm-256color", "", false, "millions"}, COLOURS_256},
+    {"an empty override is ignored", {16, false, "xterm-16color", "", false, ""}, COLOURS_16},
+};
+
+class ColourDepthChoice : public ::testing::TestWithParam<DepthCase> {};
+
+TEST_P(ColourDepthChoice, FollowsTheFacts) {
+  EXPECT_EQ(colour_depth_for(GetParam().facts), GetParam().expected) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, ColourDepthChoice, ::testing::ValuesIn(DEPTH_CASES),
+                         [](const ::testing::TestParamInfo<DepthCase>& info) {
+                           std::string name;
+                           for (const char* c = info.param.name; *c; ++c)
+                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                           return name;
+                         });
 
 }  // namespace

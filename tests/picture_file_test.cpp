@@ -1,13 +1,20 @@
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
+#include <functional>
 
 #include "file_ops.h"
+#include "picture_codec.h"
 #include "run_time_error.h"
 #include "scenario.h"
+#include "special_files.h"
 
 namespace fs = std::filesystem;
 
@@ -128,6 +135,80 @@ TEST_F(PictureFile, ErrorPlaceShowsControlBytesAsQuestionMarks) {
   EXPECT_EQ(error_place("load_picture", "\x1b]2;x\x07.rsn"), "load_picture(?]2;x?.rsn)");
 }
 
+// An 8-bit terminal takes 0x9B as CSI, and a UTF-8 one takes U+009B so.
+TEST(ShownName, ControlCharactersAndBytesThatAreNotUtf8ShowAsQuestionMarks) {
+  struct Case {
+    const char* name;
+    const char* shown;
+  };
+  for (Case c : {Case{"kot.rsn", "kot.rsn"}, Case{"\x1b[2J\x7f.rsn", "?[2J?.rsn"},
+                 Case{"a\x9b" "31mb", "a?31mb"}, Case{"\x80\x9f", "??"},
+                 Case{"a\xc2\x9b" "31m", "a?31m"}, Case{"\xc2\x80\xc2\x9f\xc2\xa0", "??\xc2\xa0"},
+                 Case{"\xff\xfe", "??"}, Case{"\xc5", "?"}, Case{"\xe2\x82", "??"},
+                 Case{"\xc0\xaf", "?"}, Case{"\xed\xa0\x80", "?"},
+                 Case{"\xc5\xba" "d\xc5\xba" "b\xc5\x82o \xe2\x99\xa5 \xf0\x9f\x8e\xa8",
+                      "\xc5\xba" "d\xc5\xba" "b\xc5\x82o \xe2\x99\xa5 \xf0\x9f\x8e\xa8"}})
+    EXPECT_EQ(shown_name(c.name), c.shown) << c.name;
+  EXPECT_EQ(error_place("load_picture", "\xc2\x9b" "2J\x9b.rsn"), "load_picture(?2J?.rsn)");
+}
+
+TEST(PictureCodec, EncodesRowByRowAndDecodesOnlyWholeRecords) {
+  Picture p = every_word_picture();
+  PictureBytes bytes = encode_picture(p);
+  EXPECT_EQ(std::vector<unsigned char>(bytes.begin(), bytes.end()), picture_bytes(p));
+  Picture back{};
+  EXPECT_EQ(decode_picture(bytes, back), static_cast<std::size_t>(PICTURE_RECORDS));
+  EXPECT_TRUE(back == p);
+
+  Picture partial = patterned_picture(20);
+  EXPECT_EQ(decode_picture(std::span(bytes).first(11), partial), 2u);
+  EXPECT_TRUE(partial.at(1, 1) == p.at(1, 1));
+  EXPECT_TRUE(partial.at(2, 1) == p.at(2, 1));
+  EXPECT_TRUE(partial.at(3, 1) == patterned_picture(20).at(3, 1));
+  EXPECT_TRUE(partial.at(53, 22) == patterned_picture(20).at(53, 22));
+
+  std::vector<std::uint8_t> longer(bytes.begin(), bytes.end());
+  longer.resize(longer.size() + 9, 0xAA);
+  Picture whole{};
+  EXPECT_EQ(decode_picture(longer, whole), static_cast<std::size_t>(PICTURE_RECORDS));
+  EXPECT_TRUE(whole == p);
+  EXPECT_EQ(decode_picture({}, whole), 0u);
+}
+
+// A FIFO, a device and a folder are no picture files: they neither block nor
+// read as pictures, and saving over them is refused.
+TEST_F(PictureFile, FilesThatAreNotRegularFilesNeverLoadOrAreWrittenOver) {
+  Picture original = patterned_picture(21);
+  FedFifo fifo("rura.rsn", picture_bytes(original));
+  fs::create_symlink("/dev/zero", "zera.rsn");
+  fs::create_directory("folder.rsn");
+  for (const char* name : {"rura.rsn", "zera.rsn", "folder.rsn"}) {
+    picture = patterned_picture(22);
+    ProgramExit exit = exit_of(load_picture, name);
+    EXPECT_EQ(exit.code, 5) << name;
+    EXPECT_EQ(exit.message, std::string("Runtime error 005 at load_picture(") + name + ").");
+    EXPECT_EQ(exit.notice, std::string(name) + " nie jest zwyk\u0142ym plikiem");
+    EXPECT_FALSE(try_load_picture(name)) << name;
+    EXPECT_TRUE(picture == patterned_picture(22)) << name;
+    EXPECT_TRUE(name_exists(name)) << name;
+    EXPECT_EQ(write_picture_file(name), 5) << name;
+  }
+  EXPECT_TRUE(fs::is_fifo("rura.rsn"));
+  EXPECT_TRUE(fs::is_symlink("zera.rsn"));
+  EXPECT_EQ(entries(), (std::vector<std::string>{"folder.rsn", "rura.rsn", "zera.rsn"}));
+  EXPECT_TRUE(fs::is_empty("folder.rsn"));
+}
+
+TEST_F(PictureFile, EveryKindOfNameExists) {
+  write_bytes("kot.rsn", picture_bytes(patterned_picture(23)));
+  fs::permissions("kot.rsn", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write);
+  fs::create_symlink("nic.rsn", "dangling.rsn");
+  ASSERT_EQ(mkfifo("rura.rsn", 0644), 0);
+  for (const char* name : {"kot.rsn", "dangling.rsn", "rura.rsn"}) EXPECT_TRUE(name_exists(name)) << name;
+  EXPECT_FALSE(name_exists("nic.rsn"));
+  EXPECT_FALSE(name_exists("brak/kot.rsn"));
+}
+
 TEST(ErrorNumbers, SystemErrorsTranslateToTheProgramsNumbers) {
   struct Case {
     int system_errno;
@@ -200,7 +281,11 @@ TEST_F(PictureFile, FailingStepsOfASaveLeaveTheOldFileAndNoTemporary) {
     errno = EACCES;
     return -1;
   };
-  FileOps failing_create = system_file_ops();
+  FileOps failing_create = system_file_ops();  // neither a new file nor the old one opens
+  failing_create.mkostemps = [](char*, int, int) {
+    errno = EACCES;
+    return -1;
+  };
   failing_create.open = [](const char*, int, mode_t) {
     errno = EACCES;
     return -1;
@@ -215,6 +300,106 @@ TEST_F(PictureFile, FailingStepsOfASaveLeaveTheOldFileAndNoTemporary) {
     EXPECT_EQ(read_bytes("old.rsn"), picture_bytes(patterned_picture(11))) << c.step;
     EXPECT_EQ(entries(), std::vector<std::string>{"old.rsn"}) << c.step;
   }
+}
+
+// Runs a step in a child process; returns its exit code, or 128 + the signal
+// that ended it.
+int in_child(const std::function<int()>& step) {
+  pid_t child = fork();
+  if (child == 0) _exit(step());
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The temporary file can't be made beside the picture: it is written over in
+// place, whole, flushed, never cut short first.
+TEST_F(PictureFile, SaveWritesInPlaceWhenNoFileCanBeMadeBesideIt) {
+  static int syncs;
+  FileOps no_new_file = system_file_ops();
+  no_new_file.mkostemps = [](char*, int, int) {
+    errno = EACCES;
+    return -1;
+  };
+  no_new_file.fsync = [](int fd) {
+    ++syncs;
+    return ::fsync(fd);
+  };
+  write_bytes("old.rsn", picture_bytes(patterned_picture(24)));
+  fs::permissions("old.rsn", fs::perms::owner_read | fs::perms::owner_write);
+  struct stat before;
+  ASSERT_EQ(stat("old.rsn", &before), 0);
+  syncs = 0;
+  file_ops = no_new_file;
+  picture = patterned_picture(25);
+  EXPECT_EQ(write_picture_file("old.rsn"), 0);
+  EXPECT_EQ(read_bytes("old.rsn"), picture_bytes(patterned_picture(25)));
+  struct stat after;
+  ASSERT_EQ(stat("old.rsn", &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mode & 07777, 0600u);
+  EXPECT_GE(syncs, 1);
+  EXPECT_EQ(entries(), std::vector<std::string>{"old.rsn"});
+
+  // A write failing part way: the file keeps its size; a new name is not made at all.
+  no_new_file.write = [](int fd, const void* buffer, size_t count) -> ssize_t {
+    if (count < static_cast<size_t>(PICTURE_FILE_BYTES)) {
+      errno = ENOSPC;
+      return -1;
+    }
+    return ::write(fd, buffer, 1000);
+  };
+  file_ops = no_new_file;
+  EXPECT_EQ(write_picture_file("old.rsn"), 101);
+  EXPECT_EQ(fs::file_size("old.rsn"), static_cast<std::uintmax_t>(PICTURE_FILE_BYTES));
+  EXPECT_EQ(write_picture_file("new.rsn"), 5);
+  EXPECT_EQ(entries(), std::vector<std::string>{"old.rsn"});
+}
+
+// The real folder that takes no new file; root passes its permission check,
+// so the save runs as another user.
+TEST_F(PictureFile, SaveIntoAFolderThatTakesNoNewFileWritesInPlace) {
+  constexpr uid_t NOBODY = 65534;
+  bool as_root = geteuid() == 0;
+  fs::create_directory("shut");
+  write_bytes("shut/p.rsn", picture_bytes(patterned_picture(26)));
+  fs::permissions("shut/p.rsn", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                    fs::perms::others_read);
+  if (as_root) {
+    ASSERT_EQ(chown(".", NOBODY, NOBODY), 0);
+    ASSERT_EQ(chown("shut", NOBODY, NOBODY), 0);
+    ASSERT_EQ(chown("shut/p.rsn", NOBODY, NOBODY), 0);
+  }
+  fs::permissions("shut", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  picture = patterned_picture(27);
+  std::string path = (folder / "shut/p.rsn").string();
+  constexpr int UNREACHABLE = 98;
+  int result = in_child([&] {
+    if (as_root && (setgroups(0, nullptr) != 0 || setgid(NOBODY) != 0 || setuid(NOBODY) != 0)) return 99;
+    if (access(path.c_str(), W_OK) != 0) return UNREACHABLE;
+    return write_picture_file(path);
+  });
+  if (result == UNREACHABLE) GTEST_SKIP() << "another user can't reach " << folder;
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(read_bytes("shut/p.rsn"), picture_bytes(patterned_picture(27)));
+  EXPECT_EQ(std::distance(fs::directory_iterator("shut"), fs::directory_iterator()), 1);
+}
+
+// Under a file-size limit, with SIGXFSZ ignored as the programs do, the write
+// fails with EFBIG: the save fails, the old file stays, nothing is left.
+TEST_F(PictureFile, FileSizeLimitFailsTheSaveAndLeavesTheOldFile) {
+  write_bytes("old.rsn", picture_bytes(patterned_picture(28)));
+  picture = patterned_picture(29);
+  int result = in_child([] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {1000, 1000};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 99;
+    return write_picture_file("old.rsn");
+  });
+  EXPECT_EQ(result, 101);
+  EXPECT_EQ(read_bytes("old.rsn"), picture_bytes(patterned_picture(28)));
+  EXPECT_EQ(entries(), std::vector<std::string>{"old.rsn"});
 }
 
 }  // namespace
@@ -273,7 +458,7 @@ TEST_F(PictureFile, FailingStepsOfALoadReportTheirErrorAndHoldNothingOpen) {
   for (int i = 0; i < 20; ++i) {
     write_bytes("stary.rsn", picture_bytes(patterned_picture(14)));
     EXPECT_EQ(write_picture_file("stary.rsn"), 0);
-    EXPECT_TRUE(picture_file_opens("stary.rsn"));
+    EXPECT_TRUE(try_load_picture("stary.rsn"));
   }
   EXPECT_EQ(open_descriptors(), before);
 }

@@ -1,4 +1,9 @@
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
 
 #include "keys.h"
 #include "scenario.h"
@@ -9,11 +14,11 @@ namespace fs = std::filesystem;
 namespace {
 
 class Viewer : public InTemporaryFolder {
- protected:
+ public:
   // Picture files in the order the folder lists them.
-  static std::vector<std::string> listed_order() {
+  static std::vector<std::string> listed_order_of(const char* folder) {
     std::vector<std::string> names;
-    DIR* dir = opendir(".");
+    DIR* dir = opendir(folder);
     while (dirent* entry = readdir(dir)) {
       std::string name = entry->d_name;
       if (name.size() > 4 && name.substr(name.size() - 4) == ".rsn") names.push_back(name);
@@ -21,6 +26,9 @@ class Viewer : public InTemporaryFolder {
     closedir(dir);
     return names;
   }
+
+ protected:
+  static std::vector<std::string> listed_order() { return listed_order_of("."); }
 
   ScriptRun run(std::vector<int> keys) {
     console = std::make_unique<ScriptConsole>(std::move(keys));
@@ -175,6 +183,251 @@ TEST_F(Viewer, CtrlBreakEndsWith255AfterWritingIt) {
   ScriptRun result = run({CODE_CTRL_BREAK});
   EXPECT_EQ(result.exit.code, 255);
   EXPECT_EQ(screen_text(1, 24, 2), "^C");
+}
+
+// --- options: what, in which order, how long, and after the last ------------
+
+TEST(NaturalOrder, DigitsCompareAsNumbersLettersRegardlessOfCase) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool less;
+  };
+  for (const Case& c : {Case{"p2.rsn", "p10.rsn", true}, {"p10.rsn", "p2.rsn", false},
+                        {"img9", "img10", true}, {"a", "B", true}, {"B", "a", false},
+                        {"kot", "Kot", false}, {"Kot", "kot", true}, {"p2", "p02", true},
+                        {"p02", "p2", false}, {"p02", "p3", true}, {"x", "x1", true}, {"x1", "x", false},
+                        {"1", "a", true}, {"x9y", "x10", true}, {"same", "same", false},
+                        {"p99999999999999999999", "p100000000000000000000", true},
+                        {"p0", "p", false}, {"p", "p0", true}})
+    EXPECT_EQ(natural_less(c.a, c.b), c.less) << c.a << " < " << c.b;
+}
+
+// Each picture as it first reaches the screen: its number, its name and the
+// time on the console's clock.
+struct ShownPicture {
+  int number;
+  std::string name;
+  std::int64_t at_us;
+  bool operator==(const ShownPicture&) const = default;
+};
+
+class RecordingConsole : public ScriptConsole {
+ public:
+  using ScriptConsole::ScriptConsole;
+  void show(const Screen& s) override {
+    ScriptConsole::show(s);
+    if (picture_count != 0 && (shown.empty() || shown.back().number != picture_count || shown.back().name != panel_name())) {
+      shown.push_back({picture_count, panel_name(), clock_us});
+      if (on_show) on_show();
+    }
+  }
+  static std::string panel_name() {
+    int column = picture_count < 10 ? 8 : 9;
+    std::string name = screen_text(column, 4, 25 - column);
+    return name.substr(0, name.find_last_not_of(' ') + 1);
+  }
+  std::vector<ShownPicture> shown;
+  std::function<void()> on_show;
+};
+
+class Slideshow : public InTemporaryFolder {
+ protected:
+  ScriptRun run(std::vector<int> keys) {
+    console = std::make_unique<RecordingConsole>(std::move(keys));
+    return run_script(*console, [] { return run_slideshow(options); });
+  }
+  std::vector<std::string> names_shown() const {
+    std::vector<std::string> names;
+    for (const ShownPicture& s : console->shown) names.push_back(s.name);
+    return names;
+  }
+  bool asked_to_repeat() { return screen_text(8, 14, 10) == "Powtarza\x86?"; }
+  void TearDown() override {
+    options = SlideshowOptions{};
+    InTemporaryFolder::TearDown();
+  }
+  static void write_picture(const std::string& name, int seed) { write_bytes(name, picture_bytes(patterned_picture(seed))); }
+
+  static inline SlideshowOptions options;
+  std::unique_ptr<RecordingConsole> console;
+};
+
+TEST_F(Slideshow, SortsByNaturalNameOrByTimeOldestFirst) {
+  const std::vector<std::string> names = {"p10.rsn", "P2.rsn", "p1.rsn", "p03.rsn"};
+  auto now = fs::file_time_type::clock::now();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    write_picture(names[i], i);
+    fs::last_write_time(names[i], now - std::chrono::hours(i));
+  }
+  options.order = PictureOrder::NAME;
+  ASSERT_TRUE(run(std::vector<int>(4, ' ')).ran_out_of_keys);
+  EXPECT_EQ(names_shown(), (std::vector<std::string>{"p1.rsn", "P2.rsn", "p03.rsn", "p10.rsn"}));
+  EXPECT_TRUE(asked_to_repeat());
+
+  options.order = PictureOrder::TIME;
+  ASSERT_TRUE(run(std::vector<int>(4, ' ')).ran_out_of_keys);
+  EXPECT_EQ(names_shown(), (std::vector<std::string>{"p03.rsn", "p1.rsn", "P2.rsn", "p10.rsn"}));
+
+  options.order = PictureOrder::AS_LISTED;
+  ASSERT_TRUE(run(std::vector<int>(4, ' ')).ran_out_of_keys);
+  std::vector<std::string> listed;
+  for (const std::string& name : Viewer::listed_order_of(".")) listed.push_back(name);
+  EXPECT_EQ(names_shown(), listed);
+}
+
+TEST_F(Slideshow, NamedFilesShowInTheOrderGivenWithTheirNamesAsGiven) {
+  fs::create_directory("sub");
+  Picture last = patterned_picture(3);
+  write_picture("sub/b.rsn", 1);
+  write_picture("obraz.txt", 2);
+  write_bytes("bez", picture_bytes(last));
+  options.files = {"sub/b.rsn", "obraz.txt", "./bez"};
+  ScriptRun result = run(std::vector<int>(2, ' '));
+  ASSERT_TRUE(result.ran_out_of_keys);
+  EXPECT_EQ(names_shown(), (std::vector<std::string>{"sub/b.rsn", "obraz.txt", "./bez"}));
+  EXPECT_TRUE(picture == last);
+
+  options.order = PictureOrder::NAME;
+  ASSERT_TRUE(run(std::vector<int>(3, ' ')).ran_out_of_keys);
+  EXPECT_EQ(names_shown(), (std::vector<std::string>{"./bez", "obraz.txt", "sub/b.rsn"}));
+  EXPECT_TRUE(asked_to_repeat());
+}
+
+TEST_F(Slideshow, FolderShowsItsPicturesByTheirNames) {
+  fs::create_directory("galeria");
+  Picture kot = patterned_picture(4);
+  write_bytes("galeria/kot.rsn", picture_bytes(kot));
+  write_picture("galeria/.ukryty.rsn", 5);
+  write_picture("tutaj.rsn", 6);
+  for (const char* folder : {"galeria", "galeria/"}) {
+    options.folder = folder;
+    ASSERT_TRUE(run(keys_of(" ")).ran_out_of_keys) << folder;
+    EXPECT_EQ(names_shown(), std::vector<std::string>{"kot.rsn"}) << folder;
+    EXPECT_TRUE(picture == kot) << folder;
+    EXPECT_TRUE(asked_to_repeat()) << folder;
+  }
+}
+
+TEST_F(Slideshow, DelayShowsPictureKAtStartPlusKDelaysAndAKeyAtOnce) {
+  for (int i = 0; i < 100; ++i) write_picture("p" + std::to_string(i) + ".rsn", i);
+  options.delay_us = 50'000;
+  ScriptRun result = run(std::vector<int>(100, SCRIPT_NO_KEY));
+  ASSERT_TRUE(result.ran_out_of_keys);
+  ASSERT_EQ(console->shown.size(), 100u);
+  std::int64_t start = console->shown[0].at_us;
+  for (int k = 0; k < 100; ++k) ASSERT_EQ(console->shown[k].at_us - start, k * 50'000) << k;
+  EXPECT_TRUE(asked_to_repeat());
+
+  // A key brings the next at once; the time runs on from there.
+  result = run({SCRIPT_NO_KEY, ' ', SCRIPT_NO_KEY, ' ', ' ', SCRIPT_NO_KEY});
+  ASSERT_TRUE(result.ran_out_of_keys);
+  std::vector<std::int64_t> times;
+  for (const ShownPicture& s : console->shown) times.push_back(s.at_us - console->shown[0].at_us);
+  EXPECT_EQ(times, (std::vector<std::int64_t>{0, 50'000, 50'000, 100'000, 100'000, 100'000, 150'000}));
+}
+
+TEST_F(Slideshow, LoopStartsAgainWithoutAskingAndOnceEndsOnTheLastPicture) {
+  write_picture("a.rsn", 1);
+  write_picture("b.rsn", 2);
+  std::vector<std::string> order = Viewer::listed_order_of(".");
+  options.after_last = AfterLastPicture::LOOP;
+  ASSERT_TRUE(run(std::vector<int>(4, ' ')).ran_out_of_keys);
+  EXPECT_EQ(names_shown(), (std::vector<std::string>{order[0], order[1], order[0], order[1], order[0]}));
+  EXPECT_EQ(console->shown[2].number, 1);
+  EXPECT_FALSE(asked_to_repeat());
+
+  options.after_last = AfterLastPicture::END;
+  ScriptRun result = run(keys_of("  "));
+  EXPECT_FALSE(result.ran_out_of_keys);
+  EXPECT_EQ(result.exit.code, 0);
+  EXPECT_EQ(names_shown(), (std::vector<std::string>{order[0], order[1]}));
+  EXPECT_EQ(RecordingConsole::panel_name(), order[1]);
+  EXPECT_FALSE(asked_to_repeat());
+
+  // With a delay, the last picture too stays its time before the end.
+  options.delay_us = 250'000;
+  result = run({SCRIPT_NO_KEY, SCRIPT_NO_KEY});
+  EXPECT_FALSE(result.ran_out_of_keys);
+  EXPECT_EQ(console->clock_us - console->shown[0].at_us, 500'000);
+}
+
+TEST_F(Slideshow, NoPicturesEndAtOnceOrAskWhenLoopingWouldSpin) {
+  options.after_last = AfterLastPicture::END;
+  ScriptRun result = run({});
+  EXPECT_FALSE(result.ran_out_of_keys);
+  EXPECT_EQ(result.exit.code, 0);
+  options.after_last = AfterLastPicture::LOOP;
+  ASSERT_TRUE(run({}).ran_out_of_keys);
+  EXPECT_TRUE(asked_to_repeat());
+}
+
+TEST_F(Slideshow, NonFilesAreSkippedAlsoWhenSwappedInAfterTheListing) {
+  for (const char* name : {"a.rsn", "b.rsn", "c.rsn"}) write_picture(name, 1);
+  ASSERT_EQ(mkfifo("fifo.rsn", 0644), 0);
+  fs::create_symlink("/dev/null", "urzadzenie.rsn");
+  for (PictureOrder order : {PictureOrder::AS_LISTED, PictureOrder::NAME}) {
+    options.order = order;
+    // The second picture, listed already, is swapped for a FIFO while the
+    // first is on screen.
+    std::vector<std::string> pictures;
+    for (const std::string& name : Viewer::listed_order_of("."))
+      if (name == "a.rsn" || name == "b.rsn" || name == "c.rsn") pictures.push_back(name);
+    if (order == PictureOrder::NAME) pictures = {"a.rsn", "b.rsn", "c.rsn"};
+    console = std::make_unique<RecordingConsole>(std::vector<int>(2, ' '));
+    console->on_show = [&] {
+      if (console->shown.size() != 1) return;
+      fs::remove(pictures[1]);
+      ASSERT_EQ(mkfifo(pictures[1].c_str(), 0644), 0);
+    };
+    ScriptRun result = run_script(*console, [] { return run_slideshow(options); });
+    ASSERT_TRUE(result.ran_out_of_keys);
+    EXPECT_EQ(names_shown(), (std::vector<std::string>{pictures[0], pictures[2]}));
+    EXPECT_TRUE(asked_to_repeat());
+    for (const ShownPicture& s : console->shown) {
+      EXPECT_NE(s.name, "fifo.rsn");
+      EXPECT_NE(s.name, "urzadzenie.rsn");
+    }
+    for (const char* name : {"a.rsn", "b.rsn", "c.rsn"}) {
+      fs::remove(name);
+      write_picture(name, 1);
+    }
+  }
+  // Named on the command line, they are skipped as well.
+  options = SlideshowOptions{};
+  options.files = {"fifo.rsn", "a.rsn", "urzadzenie.rsn", "."};
+  ASSERT_TRUE(run(keys_of(" ")).ran_out_of_keys);
+  EXPECT_EQ(names_shown(), std::vector<std::string>{"a.rsn"});
+  EXPECT_TRUE(asked_to_repeat());
+}
+
+TEST_F(Slideshow, NamedFileThatDoesNotOpenEndsWithItsErrorOnItsTurn) {
+  write_picture("a.rsn", 1);
+  options.files = {"a.rsn", "brak.rsn"};
+  ScriptRun result = run(keys_of(" "));
+  EXPECT_FALSE(result.ran_out_of_keys);
+  EXPECT_EQ(result.exit.code, 2);
+  EXPECT_EQ(result.exit.message, "Runtime error 002 at load_picture(brak.rsn).");
+  EXPECT_EQ(picture_count, 2);
+}
+
+TEST_F(Slideshow, FolderThatCannotBeReadEndsWithItsError) {
+  write_picture("a.rsn", 1);
+  // No descriptor left, as under a low "ulimit -n".
+  std::vector<int> taken;
+  for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken.push_back(fd);
+  ASSERT_EQ(errno, EMFILE);
+  ScriptRun result = run({});
+  for (int fd : taken) close(fd);
+  EXPECT_FALSE(result.ran_out_of_keys);
+  EXPECT_EQ(result.exit.code, 4);
+  EXPECT_EQ(result.exit.message, "Runtime error 004 at find_pictures(.).");
+  EXPECT_FALSE(asked_to_repeat());
+
+  options.folder = "a.rsn";
+  result = run({});
+  EXPECT_EQ(result.exit.code, 3);
+  EXPECT_EQ(result.exit.message, "Runtime error 003 at find_pictures(a.rsn).");
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 #include "picture_search.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cctype>
+#include <cerrno>
+
+#include "run_time_error.h"
 
 bool matches_picture_pattern(const std::string& name) {
   static constexpr char EXTENSION[] = ".rsn";
@@ -14,19 +18,32 @@ bool matches_picture_pattern(const std::string& name) {
   return true;
 }
 
-PictureSearch::PictureSearch() : folder_(opendir(".")) {}
+namespace {
 
-PictureSearch::~PictureSearch() {
-  if (folder_) closedir(folder_);
+[[noreturn]] void folder_error(const std::string& folder) {
+  run_time_error(error_number(errno, folder), error_place("find_pictures", folder));
 }
 
-std::optional<std::string> PictureSearch::next() {
-  if (!folder_) return std::nullopt;
-  while (dirent* entry = readdir(folder_)) {
+}  // namespace
+
+PictureSearch::PictureSearch(const std::string& folder) : folder_name_(folder), folder_(opendir(folder.c_str())) {
+  if (!folder_) folder_error(folder_name_);
+}
+
+PictureSearch::~PictureSearch() { closedir(folder_); }
+
+std::optional<FoundPicture> PictureSearch::next() {
+  for (;;) {
+    errno = 0;
+    dirent* entry = readdir(folder_);
+    if (!entry) {
+      if (errno != 0) folder_error(folder_name_);
+      return std::nullopt;
+    }
     std::string name = entry->d_name;
     if (!matches_picture_pattern(name)) continue;
     struct stat info;
-    if (stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return name;
+    if (fstatat(dirfd(folder_), name.c_str(), &info, 0) == 0 && S_ISREG(info.st_mode))
+      return FoundPicture{name, info.st_mtim};
   }
-  return std::nullopt;
 }

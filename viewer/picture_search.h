@@ -1,22 +1,31 @@
-// The picture files of the current folder, one at a time, in the order the
-// folder lists them: ordinary files (or links to them) whose name ends in
-// ".rsn" in any case, hidden ones (a leading ".") left out.
+// The picture files of a folder, one at a time, in the order the folder
+// lists them: ordinary files (or links to them) whose name ends in ".rsn" in
+// any case, hidden ones (a leading ".") left out. The folder is read as the
+// search goes, never all at once.
 #pragma once
 #include <dirent.h>
+#include <time.h>
 
 #include <optional>
 #include <string>
 
+struct FoundPicture {
+  std::string name;  // as the folder holds it
+  timespec modified;
+};
+
 class PictureSearch {
  public:
-  PictureSearch();
+  // A folder that cannot be opened or read ends the program with its error.
+  explicit PictureSearch(const std::string& folder = ".");
   ~PictureSearch();
   PictureSearch(const PictureSearch&) = delete;
   PictureSearch& operator=(const PictureSearch&) = delete;
-  // The next matching name as the folder holds it, or none at the end.
-  std::optional<std::string> next();
+  // The next matching file, or none at the end.
+  std::optional<FoundPicture> next();
 
  private:
+  std::string folder_name_;
   DIR* folder_;
 };
 

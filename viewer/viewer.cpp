@@ -1,36 +1,112 @@
 #include "viewer.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <optional>
 #include <string>
+#include <cctype>
+#include <tuple>
 
 #include "console.h"
 #include "cp852.h"
 #include "picture.h"
 #include "picture_search.h"
+#include "run_time_error.h"
 
 std::int16_t picture_count = 0;
 
 namespace {
 
-// A name from the folder shown in code page 852, every byte as a glyph.
+struct SlidePicture {
+  std::string shown_name;
+  std::string path;
+  timespec modified{};
+};
+
+std::string path_in(const std::string& folder, const std::string& name) {
+  return folder == "." ? name : folder + (folder.back() == '/' ? "" : "/") + name;
+}
+
+bool older(const SlidePicture& a, const SlidePicture& b) {
+  return std::tie(a.modified.tv_sec, a.modified.tv_nsec) < std::tie(b.modified.tv_sec, b.modified.tv_nsec);
+}
+
+// The pictures of one pass. An unsorted folder is read as the pass goes, so
+// that the first picture comes as fast from a folder of thousands as of one;
+// a sorted one, or files given by name, are listed first.
+class SlidePass {
+ public:
+  explicit SlidePass(const SlideshowOptions& options) : folder_(options.folder) {
+    if (options.files.empty() && options.order == PictureOrder::AS_LISTED) {
+      search_.emplace(folder_);
+      return;
+    }
+    if (options.files.empty()) {
+      PictureSearch search(folder_);
+      while (auto found = search.next())
+        listed_.push_back({found->name, path_in(folder_, found->name), found->modified});
+    } else {
+      for (const std::string& file : options.files) {
+        SlidePicture given{file, file};
+        struct stat info;
+        if (options.order == PictureOrder::TIME && stat(file.c_str(), &info) == 0) given.modified = info.st_mtim;
+        listed_.push_back(given);
+      }
+    }
+    auto by_name = [](const SlidePicture& a, const SlidePicture& b) { return natural_less(a.shown_name, b.shown_name); };
+    if (options.order == PictureOrder::NAME) std::stable_sort(listed_.begin(), listed_.end(), by_name);
+    if (options.order == PictureOrder::TIME) {
+      std::stable_sort(listed_.begin(), listed_.end(), by_name);
+      std::stable_sort(listed_.begin(), listed_.end(), older);
+    }
+  }
+
+  std::optional<SlidePicture> next() {
+    if (search_) {
+      auto found = search_->next();
+      if (!found) return std::nullopt;
+      return SlidePicture{found->name, path_in(folder_, found->name), found->modified};
+    }
+    if (next_ == listed_.size()) return std::nullopt;
+    return listed_[next_++];
+  }
+
+ private:
+  std::string folder_;
+  std::optional<PictureSearch> search_;
+  std::vector<SlidePicture> listed_;
+  std::size_t next_ = 0;
+};
+
+// A name shown in code page 852, every byte as a glyph.
 void write_file_name(const std::string& name) {
   for (char code : utf8_to_cp852(name)) write_glyph(static_cast<std::uint8_t>(code));
 }
 
-void show_picture(const std::string& name) {
-  clear_window();
-  draw_frame();
-  write_at(5, 23, "BAZGRWJU 0.0.1");
-  set_text_color(15);
+// Anything but an ordinary file (a FIFO, a device, a folder) is no picture,
+// also when it took a listed file's place since the listing.
+bool is_other_than_file(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+}
+
+// False when the picture is skipped.
+bool show_picture(const SlidePicture& slide) {
+  if (is_other_than_file(slide.path)) return false;
   ++picture_count;
-  write_at(6, 2, "Nazwa pliku:");
-  goto_xy(5, 4);
-  write_number(picture_count);
-  write_char(16);
-  write_char(' ');
-  set_text_color(1 + random_below(14));
-  write_file_name(name);
-  load_picture(name);
+  draw_viewer_panel(slide.shown_name, picture_count, 1 + random_below(14));
+  load_picture(slide.path);
   render_picture(25, 0);
+  return true;
+}
+
+// The key or the time that brings the next picture.
+void wait_for_next(const SlideshowOptions& options) {
+  if (options.delay_us > 0)
+    read_key_within(options.delay_us);
+  else
+    read_key();
 }
 
 bool again() {
@@ -40,20 +116,83 @@ bool again() {
   return read_yes_no();
 }
 
+// Whether a pass that showed `shown` pictures is followed by another. A loop
+// over none asks, since it would only spin.
+bool pass_again(const SlideshowOptions& options, int shown) {
+  if (options.after_last == AfterLastPicture::END) return false;
+  if (options.after_last == AfterLastPicture::LOOP && shown > 0) return true;
+  return again();
+}
+
+// Runs of digits compare as numbers, the rest by letter regardless of case;
+// names equal so far are told apart by case, then by leading zeros.
+int natural_compare(const std::string& a, const std::string& b) {
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  auto run_end = [&](const std::string& s, std::size_t from) {
+    while (from < s.size() && digit(s[from])) ++from;
+    return from;
+  };
+  int tie = 0;
+  std::size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (digit(a[i]) && digit(b[j])) {
+      std::size_t a_end = run_end(a, i), b_end = run_end(b, j);
+      std::size_t a_start = i, b_start = j;
+      while (a_start + 1 < a_end && a[a_start] == '0') ++a_start;
+      while (b_start + 1 < b_end && b[b_start] == '0') ++b_start;
+      if (a_end - a_start != b_end - b_start) return a_end - a_start < b_end - b_start ? -1 : 1;
+      if (int by_value = a.compare(a_start, a_end - a_start, b, b_start, b_end - b_start)) return by_value;
+      if (!tie && a_end - i != b_end - j) tie = a_end - i < b_end - j ? -1 : 1;
+      i = a_end;
+      j = b_end;
+      continue;
+    }
+    unsigned char x = a[i], y = b[j];
+    if (std::tolower(x) != std::tolower(y)) return std::tolower(x) < std::tolower(y) ? -1 : 1;
+    if (!tie && x != y) tie = x < y ? -1 : 1;
+    ++i;
+    ++j;
+  }
+  if (i < a.size() || j < b.size()) return i < a.size() ? 1 : -1;
+  return tie;
+}
+
 }  // namespace
 
-int bazgrwju_main() {
+void draw_viewer_panel(const std::string& name, int number, int name_colour) {
+  clear_window();
+  draw_frame();
+  write_at(5, 23, "BAZGRWJU 0.0.1");
+  set_text_color(15);
+  write_at(6, 2, "Nazwa pliku:");
+  goto_xy(5, 4);
+  write_number(number);
+  write_char(16);
+  write_char(' ');
+  set_text_color(name_colour);
+  write_file_name(name);
+}
+
+bool natural_less(const std::string& a, const std::string& b) { return natural_compare(a, b) < 0; }
+
+int run_slideshow(const SlideshowOptions& options) {
   picture = Picture{};
   clear_window();
   randomize();
+  int shown;
   do {
     picture_count = 0;
-    PictureSearch search;
-    for (auto name = search.next(); name; ) {
-      show_picture(*name);
-      name = search.next();
-      read_key();
+    shown = 0;
+    SlidePass pass(options);
+    for (auto slide = pass.next(); slide;) {
+      bool on_screen = show_picture(*slide);
+      slide = pass.next();
+      if (!on_screen) continue;
+      ++shown;
+      wait_for_next(options);
     }
-  } while (again());
+  } while (pass_again(options, shown));
   return 0;
 }
+
+int bazgrwju_main() { return run_slideshow(SlideshowOptions{}); }

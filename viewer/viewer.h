@@ -1,8 +1,38 @@
-// The slideshow of every picture file in the current folder.
+// The slideshow of the picture files of a folder, or of files named one by one.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // The number of the picture on screen within the current pass, from 1.
 extern std::int16_t picture_count;
 
+// The viewer's screen before its picture is drawn: the frame, and the panel
+// with the picture's number and its name in the given colour.
+void draw_viewer_panel(const std::string& name, int number, int name_colour);
+
+enum class PictureOrder {
+  AS_LISTED,  // the folder's own order, or the order the files were given
+  NAME,       // natural order of the names: p2 before p10
+  TIME,       // oldest modification first
+};
+
+enum class AfterLastPicture { ASK, LOOP, END };
+
+struct SlideshowOptions {
+  std::string folder = ".";
+  // When not empty, these files are shown, named as given, in place of the folder's.
+  std::vector<std::string> files;
+  PictureOrder order = PictureOrder::AS_LISTED;
+  // How long each picture stays before the next comes by itself; 0 waits for a key.
+  std::int64_t delay_us = 0;
+  AfterLastPicture after_last = AfterLastPicture::ASK;
+};
+
+// True when a's name comes before b's in natural order: runs of digits
+// compare as numbers, the rest by letter regardless of case.
+bool natural_less(const std::string& a, const std::string& b);
+
+int run_slideshow(const SlideshowOptions& options);
+// The slideshow of the current folder as it was always started.
 int bazgrwju_main();

@@ -17,8 +17,8 @@ TEST_F(Installed, ProgramsRunFromAnyFolderAndTheEditorFindsItsDemo) {
   int status = -1;
   run_command({"cmake", "--install", BUILD_DIR, "--prefix", prefix.string()}, &status);
   ASSERT_EQ(status, 0);
-  for (const char* file : {"bin/bazgr", "bin/bazgrwju", "share/bazgr/BAZGR.DMO", "share/man/man1/bazgr.1",
-                           "share/man/man1/bazgrwju.1"})
+  for (const char* file : {"bin/bazgr", "bin/bazgrwju", "bin/bazgrconv", "share/bazgr/BAZGR.DMO",
+                           "share/man/man1/bazgr.1", "share/man/man1/bazgrwju.1", "share/man/man1/bazgrconv.1"})
     EXPECT_TRUE(fs::exists(prefix / file)) << file;
   EXPECT_FALSE(fs::is_empty(prefix / "share/bazgr"));
 

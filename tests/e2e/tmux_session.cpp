@@ -16,18 +16,25 @@
 
 extern char** environ;
 
-std::string run_command(const std::vector<std::string>& argv, int* status, bool capture) {
+std::string run_command(const std::vector<std::string>& argv, int* status, bool capture, std::string* errors,
+                        const std::string& input_file) {
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) return "";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  // A file, not a pipe: a program that fills one while the other is read would wait for ever.
+  std::FILE* error_file = errors ? std::tmpfile() : nullptr;
+  if (error_file) {
+    posix_spawn_file_actions_adddup2(&actions, fileno(error_file), STDERR_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fileno(error_file));
+  }
   // A daemon it starts would hold the pipe open for ever: give it none.
   if (capture)
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
   else
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addclose(&actions, out[0]);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input_file.c_str(), O_RDONLY, 0);
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -44,6 +51,12 @@ std::string run_command(const std::vector<std::string>& argv, int* status, bool 
     if (status) *status = wstatus;
   }
   close(out[0]);
+  if (error_file) {
+    std::rewind(error_file);
+    errors->clear();
+    for (int c; (c = std::fgetc(error_file)) != EOF;) *errors += static_cast<char>(c);
+    std::fclose(error_file);
+  }
   return output;
 }
 
@@ -67,8 +80,10 @@ TmuxSession::TmuxSession(const std::string& command, const std::string& folder, 
                          << "set -g remain-on-exit on\n"
                          << "set -s escape-time 0\n"
                          << "set -g history-limit 0\n";
+  // The pane's colours are the test's own, not those of the terminal the tests run in.
   start({"-f", config_, "new-session", "-d", "-x", std::to_string(columns), "-y", std::to_string(rows),
-        "-c", folder, "env", "LANG=C.UTF-8", "LC_ALL=C.UTF-8", "sh", "-c", command});
+        "-c", folder, "env", "-u", "COLORTERM", "-u", "XTERM_VERSION", "-u", "BAZGR_COLOURS", "LANG=C.UTF-8",
+        "LC_ALL=C.UTF-8", "sh", "-c", command});
 }
 
 TmuxSession::~TmuxSession() {
@@ -178,6 +193,10 @@ void apply_sgr(const std::string& parameters, PaneCell& pen) {
     } else if ((n == 38 || n == 48) && i + 2 < numbers.size() && numbers[i + 1] == 5) {
       (n == 38 ? pen.foreground : pen.background) = numbers[i + 2];
       i += 2;
+    } else if ((n == 38 || n == 48) && i + 4 < numbers.size() && numbers[i + 1] == 2) {
+      (n == 38 ? pen.foreground : pen.background) =
+          RGB_COLOUR | numbers[i + 2] << 16 | numbers[i + 3] << 8 | numbers[i + 4];
+      i += 4;
     } else if (n >= 30 && n <= 37) {
       pen.foreground = n - 30;
     } else if (n >= 90 && n <= 97) {

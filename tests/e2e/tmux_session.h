@@ -6,17 +6,23 @@
 #include <string>
 #include <vector>
 
-// Runs a program with arguments, no shell; returns its standard output.
+// Runs a program with arguments, no shell, its standard input read from
+// input_file; returns its standard output, and its standard error in errors
+// when given.
 std::string run_command(const std::vector<std::string>& argv, int* status = nullptr,
-                        bool capture = true);
+                        bool capture = true, std::string* errors = nullptr,
+                        const std::string& input_file = "/dev/null");
 
 // A shell command that runs a program and afterwards prints STTY-SAME when
 // the terminal modes came back as they were, and EXIT= with its exit code.
 std::string checked_command(const std::string& program);
 
+// Added to a 24-bit colour to tell it from the xterm colour numbers.
+constexpr int RGB_COLOUR = 1 << 24;
+
 struct PaneCell {
   char32_t glyph = U' ';
-  int foreground = -1;  // xterm colour number, -1 for the default
+  int foreground = -1;  // xterm colour number, RGB_COLOUR | 0xRRGGBB, -1 for the default
   int background = -1;
   bool bold = false;
   bool blink = false;

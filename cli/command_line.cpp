@@ -1,0 +1,94 @@
+#include "command_line.h"
+
+#include <getopt.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int HELP = 256;
+constexpr int VERSION = 257;
+constexpr int FIRST_OPTION = 258;
+
+// The option as it was written, without an "=ARGUMENT" glued to it.
+std::string option_as_written(const char* word) {
+  std::string written = word;
+  if (written.rfind("--", 0) == 0) written = written.substr(0, written.find('='));
+  return written;
+}
+
+int option_code(const CommandOption& option, std::size_t index) {
+  return option.letter ? option.letter : FIRST_OPTION + static_cast<int>(index);
+}
+
+}  // namespace
+
+int usage_error(const ProgramDescription& program, const std::string& what) {
+  std::fprintf(stderr, "%s: %s; try '%s --help'\n", program.name, what.c_str(), program.name);
+  return EXIT_USAGE;
+}
+
+CommandLine parse_command_line(int argc, char* argv[], const ProgramDescription& program,
+                               const std::vector<CommandOption>& options) {
+  std::vector<option> long_options{{"help", no_argument, nullptr, HELP},
+                                   {"version", no_argument, nullptr, VERSION}};
+  // A leading ':' tells a missing argument from an unknown option.
+  std::string short_options = ":";
+  for (std::size_t i = 0; i < options.size(); ++i) {
+    const CommandOption& o = options[i];
+    long_options.push_back({o.name, o.accepted ? required_argument : no_argument, nullptr, option_code(o, i)});
+    if (o.letter) short_options += std::string(1, o.letter) + (o.accepted ? ":" : "");
+  }
+  long_options.push_back({nullptr, 0, nullptr, 0});
+
+  CommandLine result;
+  opterr = 0;
+  optind = 0;  // parse afresh, also when called more than once
+  for (;;) {
+    int code = getopt_long(argc, argv, short_options.c_str(), long_options.data(), nullptr);
+    if (code == -1) break;
+    const char* word = argv[optind - 1];
+    if (code == HELP) {
+      std::fputs(program.usage, stdout);
+      result.exit_code = 0;
+      return result;
+    }
+    if (code == VERSION) {
+      std::printf("%s %s\n", program.name, program.version);
+      result.exit_code = 0;
+      return result;
+    }
+    if (code == '?' || code == ':') {
+      bool long_form = std::strncmp(word, "--", 2) == 0;
+      std::string named = long_form ? option_as_written(word) : std::string("-") + char(optopt);
+      std::string what = code == ':'             ? "option '" + named + "' needs an argument"
+                         : long_form && optopt ? "option '" + named + "' takes no argument"
+                                               : "unknown option '" + named + "'";
+      result.exit_code = usage_error(program, what);
+      return result;
+    }
+    for (std::size_t i = 0; i < options.size(); ++i) {
+      const CommandOption& o = options[i];
+      if (code != option_code(o, i)) continue;
+      if (!o.accepted) {
+        o.take(nullptr);
+      } else if (!o.take(optarg)) {
+        result.exit_code = usage_error(program, "invalid argument '" + std::string(optarg) +
+                                                    "' for '--" + o.name + "' (" + o.accepted + ")");
+        return result;
+      }
+    }
+  }
+  for (int i = optind; i < argc; ++i) result.operands.emplace_back(argv[i]);
+  return result;
+}
+
+CommandOption colours_option() {
+  return {"colours", 0, "8, 16, 256 or 24bit", [](const char* depth) {
+            for (const char* known : {"8", "16", "256", "24bit"})
+              if (std::strcmp(depth, known) == 0) return setenv("BAZGR_COLOURS", depth, 1) == 0;
+            return false;
+          }};
+}

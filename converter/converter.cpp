@@ -1,0 +1,288 @@
+#include "converter.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string_view>
+#include <vector>
+
+#include "command_line.h"
+#include "console.h"
+#include "formats.h"
+#include "vga_png.h"
+#include "run_time_error.h"
+#include "safe_file.h"
+#include "script_console.h"
+#include "text.h"
+#include "viewer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr ProgramDescription PROGRAM{
+    "bazgrconv", "0.0.1",
+    R"(Usage: bazgrconv [OPTIONS] INPUT OUTPUT
+       bazgrconv [OPTIONS] INPUT... FOLDER
+       bazgrconv [OPTIONS] -o FOLDER INPUT...
+Converts pictures between the picture file (.rsn, BAZGR.DMO), ANSI art (.ans),
+XBin (.xb) and binary text (.bin), and writes them as PNG (.png) or as text
+with colour escapes (.txt). Formats come from the names' extensions; '-' is
+standard input or output.
+
+Options:
+  -t, --to FORMAT       write FORMAT: rsn, ans, xb, bin, png or txt
+      --from FORMAT     read FORMAT: rsn, ans, xb or bin (found from the
+                        contents when the name does not tell)
+  -o, --output-folder FOLDER
+                        write each input into FOLDER, named after it
+  -f, --force           replace outputs that exist already
+      --title TEXT      the SAUCE title of .ans, .xb and .bin (35 bytes)
+      --author TEXT     the SAUCE author (20 bytes)
+      --group TEXT      the SAUCE group (20 bytes)
+      --frame           PNG and text: the whole 80 x 25 screen of the viewer,
+                        not the canvas alone
+      --scale N         PNG: every pixel as N x N (1 to 16)
+      --nine            PNG: 9-pixel cells, as the VGA shows them
+      --blink           PNG: an animated PNG of both blink phases
+      --colours DEPTH   text: 16, 256 or 24bit colours (default 24bit)
+      --help            show this help and exit
+      --version         show the version and exit
+
+Exit codes: 0 done (warnings included); 1 an input could not be read or
+converted; 2 a wrong command line; 3 an output could not be written, or it
+exists and --force was not given.
+)"};
+
+constexpr int EXIT_BAD_INPUT = 1;
+constexpr int EXIT_NOT_WRITTEN = 3;
+// Far above any picture, even as ANSI art full of escapes.
+constexpr std::size_t MAX_INPUT_BYTES = 16 << 20;
+constexpr std::string_view STANDARD_STREAM = "-";
+
+struct Settings {
+  std::optional<Format> to, from;
+  std::string output_folder;
+  bool force = false;
+  bool frame = false;
+  PngOptions png;
+  ColourDepth colours = ColourDepth::COLOURS_24BIT;
+  SauceFields sauce;
+};
+
+void report(const std::string& file, const std::string& what) {
+  std::fprintf(stderr, "%s: %s: %s\n", PROGRAM.name, file.c_str(), what.c_str());
+}
+
+void report_warnings(const std::string& file, const Diagnostics& diagnostics) {
+  for (const std::string& warning : diagnostics.warnings) report(file, "warning: " + warning);
+}
+
+// The whole input; an empty optional after reporting why not.
+std::optional<std::vector<std::uint8_t>> read_input(const std::string& name) {
+  const bool standard = name == STANDARD_STREAM;
+  int fd = standard ? STDIN_FILENO : open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    report(name, std::strerror(errno));
+    return std::nullopt;
+  }
+  std::vector<std::uint8_t> bytes;
+  std::uint8_t buffer[1 << 16];
+  ssize_t got;
+  while ((got = read(fd, buffer, sizeof buffer)) != 0) {
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 || bytes.size() + got > MAX_INPUT_BYTES) break;
+    bytes.insert(bytes.end(), buffer, buffer + got);
+  }
+  int failure = got < 0 ? errno : 0;
+  if (!standard) close(fd);
+  if (got < 0) report(name, std::strerror(failure));
+  if (got > 0) report(name, "larger than " + std::to_string(MAX_INPUT_BYTES >> 20) + " MiB, too large for a picture");
+  if (got != 0) return std::nullopt;
+  return bytes;
+}
+
+// The format of input whose name does not tell it.
+Format format_of_contents(const std::vector<std::uint8_t>& bytes) {
+  constexpr std::string_view XBIN_ID = "XBIN\x1a", SAUCE_ID = "SAUCE00";
+  constexpr std::size_t SAUCE_BYTES = 128, SAUCE_DATA_TYPE = 94, DATA_TYPE_BINARY_TEXT = 5;
+  std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (text.starts_with(XBIN_ID)) return Format::XBIN;
+  if (bytes.size() == PICTURE_FILE_BYTES) return Format::RSN;
+  if (bytes.size() >= SAUCE_BYTES && text.substr(bytes.size() - SAUCE_BYTES).starts_with(SAUCE_ID) &&
+      bytes[bytes.size() - SAUCE_BYTES + SAUCE_DATA_TYPE] == DATA_TYPE_BINARY_TEXT)
+    return Format::BIN;
+  return Format::ANSI;
+}
+
+std::string write_error_text(int number) {
+  switch (number) {
+    case ERROR_FILE_EXISTS: return "exists already (--force replaces it)";
+    case ERROR_PATH_NOT_FOUND: return "no such folder";
+    case ERROR_ACCESS_DENIED: return "permission denied";
+    case ERROR_SHORT_WRITE: return "could not be written whole (disk full?)";
+    default: return "could not be written (error " + std::to_string(number) + ")";
+  }
+}
+
+bool write_standard_output(std::span<const std::uint8_t> bytes) {
+  for (std::size_t done = 0; done < bytes.size();) {
+    ssize_t wrote = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return false;
+    done += wrote;
+  }
+  return true;
+}
+
+std::vector<std::uint8_t> encode(const Picture& input, const std::string& name, Format to, const Settings& settings,
+                                 Diagnostics& diagnostics) {
+  if (to != Format::PNG && to != Format::TEXT) return write_format(to, input, settings.sauce, diagnostics);
+  const Screen shown = viewer_screen(input, name);
+  const Window area = settings.frame ? Window{} : VIEWER_CANVAS;
+  if (to == Format::TEXT) return render_text(shown, area, settings.colours);
+  return render_png(cells_of_screen(shown, area.left, area.top, area.width(), area.height()), settings.png);
+}
+
+class Converter {
+ public:
+  explicit Converter(const Settings& settings) : settings_(settings) {}
+
+  int convert(const std::string& input, const std::string& output, Format to) {
+    if (output != STANDARD_STREAM && !outputs_.insert(fs::absolute(output).lexically_normal()).second) {
+      report(output, "made from an earlier input already");
+      return EXIT_NOT_WRITTEN;
+    }
+    std::optional<std::vector<std::uint8_t>> bytes = read_input(input);
+    if (!bytes) return EXIT_BAD_INPUT;
+    std::optional<Format> from = settings_.from;
+    if (!from && input != STANDARD_STREAM) from = format_from_extension(input);
+    if (!from) from = format_of_contents(*bytes);
+    std::vector<std::uint8_t> converted;
+    try {
+      Diagnostics read_diagnostics;
+      Picture picture = read_format(*from, *bytes, read_diagnostics);
+      report_warnings(input, read_diagnostics);
+      Diagnostics write_diagnostics;
+      converted = encode(picture, input, to, settings_, write_diagnostics);
+      report_warnings(output, write_diagnostics);
+    } catch (const FormatError& error) {
+      report(input, error.what());
+      return EXIT_BAD_INPUT;
+    }
+    if (output == STANDARD_STREAM) {
+      if (write_standard_output(converted)) return 0;
+      report(output, std::strerror(errno));
+      return EXIT_NOT_WRITTEN;
+    }
+    int number = replace_file_safely(output, converted, settings_.force ? WriteMode::REPLACE : WriteMode::NEW_ONLY);
+    if (number == 0) return 0;
+    report(output, write_error_text(number));
+    return EXIT_NOT_WRITTEN;
+  }
+
+ private:
+  const Settings& settings_;
+  std::set<fs::path> outputs_;
+};
+
+std::vector<CommandOption> options(Settings& settings) {
+  auto text_field = [](std::string& field) { return [&field](const char* text) { field = text; return true; }; };
+  return {
+      {"to", 't', "rsn, ans, xb, bin, png or txt",
+       [&](const char* name) { return (settings.to = format_from_name(name)).has_value(); }},
+      {"from", 0, "rsn, ans, xb or bin",
+       [&](const char* name) {
+         settings.from = format_from_name(name);
+         return settings.from && format_readable(*settings.from);
+       }},
+      {"output-folder", 'o', "a folder", [&](const char* folder) {
+         settings.output_folder = folder;
+         return !settings.output_folder.empty();
+       }},
+      {"force", 'f', nullptr, [&](const char*) { return settings.force = true; }},
+      {"title", 0, "text", text_field(settings.sauce.title)},
+      {"author", 0, "text", text_field(settings.sauce.author)},
+      {"group", 0, "text", text_field(settings.sauce.group)},
+      {"frame", 0, nullptr, [&](const char*) { return settings.frame = true; }},
+      {"scale", 0, "1 to 16", [&](const char* number) {
+         char* end;
+         long scale = std::strtol(number, &end, 10);
+         settings.png.scale = static_cast<int>(scale);
+         return *number && !*end && scale >= 1 && scale <= MAX_PNG_SCALE;
+       }},
+      {"nine", 0, nullptr, [&](const char*) { return settings.png.nine_dots = true; }},
+      {"blink", 0, nullptr, [&](const char*) { return settings.png.blink = true; }},
+      {"colours", 0, "16, 256 or 24bit", [&](const char* depth) {
+         const std::pair<std::string_view, ColourDepth> depths[] = {
+             {"16", ColourDepth::COLOURS_16}, {"256", ColourDepth::COLOURS_256}, {"24bit", ColourDepth::COLOURS_24BIT}};
+         for (const auto& [name, value] : depths)
+           if (name == depth) {
+             settings.colours = value;
+             return true;
+           }
+         return false;
+       }},
+  };
+}
+
+std::string panel_name;
+
+int draw_viewer_screen() {
+  draw_viewer_panel(panel_name, 1, SHOWN_NAME_COLOUR);
+  render_picture(25, 0);
+  return 0;
+}
+
+}  // namespace
+
+Screen viewer_screen(const Picture& shown, const std::string& name) {
+  picture = shown;
+  panel_name = name;
+  ScriptConsole console({});
+  run_script(console, draw_viewer_screen);
+  return screen();
+}
+
+int bazgrconv_main(int argc, char* argv[]) {
+  Settings settings;
+  CommandLine command_line = parse_command_line(argc, argv, PROGRAM, options(settings));
+  if (command_line.exit_code) return *command_line.exit_code;
+  std::vector<std::string> inputs = command_line.operands;
+  std::string folder = settings.output_folder;
+  if (folder.empty()) {
+    if (inputs.size() < 2) return usage_error(PROGRAM, inputs.empty() ? "no input and no output given" : "no output given");
+    std::string last = inputs.back();
+    if (inputs.size() > 2 || (last != STANDARD_STREAM && fs::is_directory(last))) {
+      folder = last;
+      inputs.pop_back();
+    }
+  }
+  if (inputs.empty()) return usage_error(PROGRAM, "no input given");
+  Converter converter(settings);
+  if (folder.empty()) {
+    const std::string& output = inputs[1];
+    std::optional<Format> to = settings.to;
+    if (!to && output != STANDARD_STREAM) to = format_from_extension(output);
+    if (!to) return usage_error(PROGRAM, "the format of '" + output + "' is not known: name it with --to");
+    return converter.convert(inputs[0], output, *to);
+  }
+  if (!fs::is_directory(folder)) return usage_error(PROGRAM, "'" + folder + "' is not a folder");
+  if (!settings.to) return usage_error(PROGRAM, "writing into a folder needs --to FORMAT");
+  for (const std::string& input : inputs)
+    if (input == STANDARD_STREAM) return usage_error(PROGRAM, "standard input has no name to write into a folder");
+  int exit_code = 0;
+  for (const std::string& input : inputs) {
+    fs::path output = fs::path(folder) / fs::path(input).filename().replace_extension(format_name(*settings.to));
+    int result = converter.convert(input, output.string(), *settings.to);
+    if (!exit_code) exit_code = result;
+  }
+  return exit_code;
+}

@@ -1,0 +1,16 @@
+// The converter program: pictures from the files of one format to another.
+#pragma once
+#include <string>
+
+#include "picture.h"
+#include "screen.h"
+
+// Where the viewer draws the picture on its screen.
+constexpr Window VIEWER_CANVAS{26, 2, 25 + PICTURE_COLUMNS, 1 + PICTURE_ROWS};
+// The colour of the name in the viewer's panel, which the viewer picks at random.
+constexpr int SHOWN_NAME_COLOUR = 11;
+
+// The screen as the viewer shows the picture under that name, as the first of its pass.
+Screen viewer_screen(const Picture& shown, const std::string& name);
+
+int bazgrconv_main(int argc, char* argv[]);

@@ -1,0 +1,290 @@
+// ANSI art: text with the cursor moves and colour sequences that DOS's ANSI.SYS
+// understood, as the art programs write them.
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "art_screen.h"
+#include "formats.h"
+#include "palette.h"
+#include "sauce.h"
+
+namespace {
+
+constexpr std::uint8_t ESCAPE = 0x1B;
+constexpr std::uint8_t END_OF_FILE = 0x1A;
+constexpr long DEFAULT_COLUMNS = 80;
+constexpr long MAX_COLUMNS = 4096;
+// Rows far below the picture count no further; this keeps the arithmetic small.
+constexpr long MAX_ROW = 1L << 30;
+constexpr std::size_t MAX_SEQUENCE_BYTES = 256;
+constexpr int MAX_PARAMETER = 1 << 20;
+constexpr std::uint8_t DEFAULT_FOREGROUND = 0x07;
+
+// ANSI numbers red 1 and blue 4, the VGA the other way round; the swap is
+// its own inverse.
+int swap_red_blue(int n) { return (n & 2) | (n & 1) << 2 | (n & 4) >> 2; }
+
+// The parameters of a control sequence, 0 where one is left out; those past
+// the last that any sequence takes are dropped.
+struct Parameters {
+  static constexpr std::size_t MAX = 16;
+  std::array<int, MAX> values{};
+  std::size_t size = 0;
+  void push_back(int value) {
+    if (size < MAX) values[size++] = value;
+  }
+  int at(std::size_t i, int missing) const { return i < size && values[i] != 0 ? values[i] : missing; }
+};
+
+// The VGA colour nearest to an RGB colour.
+int nearest_vga(std::uint32_t rgb) {
+  int best = 0;
+  long best_distance = -1;
+  for (int colour = 0; colour < 16; ++colour) {
+    std::uint32_t other = vga_rgb(colour);
+    long distance = 0;
+    for (int shift : {16, 8, 0}) {
+      long d = static_cast<long>(rgb >> shift & 0xFF) - static_cast<long>(other >> shift & 0xFF);
+      distance += d * d;
+    }
+    if (best_distance < 0 || distance < best_distance) {
+      best = colour;
+      best_distance = distance;
+    }
+  }
+  return best;
+}
+
+// xterm's 256 colours: the 16, a 6 x 6 x 6 cube, 24 greys.
+std::uint32_t xterm_rgb(int number) {
+  if (number < 16) return vga_rgb(number);
+  if (number >= 232) {
+    std::uint32_t grey = static_cast<std::uint32_t>(8 + 10 * (number - 232));
+    return grey << 16 | grey << 8 | grey;
+  }
+  int n = number - 16;
+  auto level = [](int v) { return static_cast<std::uint32_t>(v ? 55 + 40 * v : 0); };
+  return level(n / 36) << 16 | level(n / 6 % 6) << 8 | level(n % 6);
+}
+
+class AnsiReader {
+ public:
+  AnsiReader(long columns, const CodeMap& codes, bool ice_colours)
+      : columns_(columns), codes_(codes), ice_colours_(ice_colours) {}
+
+  Picture read(std::span<const std::uint8_t> data, Diagnostics& diagnostics) {
+    for (std::size_t at = 0; at < data.size(); ++at) {
+      std::uint8_t byte = data[at];
+      if (byte == END_OF_FILE) break;
+      if (byte == ESCAPE && at + 1 < data.size() && data[at + 1] == '[') {
+        at = control_sequence(data, at);
+      } else if (byte == '\r') {
+        column_ = 0;
+      } else if (byte == '\n') {
+        column_ = 0;
+        down(1);
+      } else if (byte != ESCAPE) {
+        screen_.put(column_, row_, shown_cell(codes_[byte], attr(), ice_colours_));
+        if (++column_ == columns_) {
+          column_ = 0;
+          down(1);
+        }
+      }
+    }
+    return screen_.picture(diagnostics);
+  }
+
+ private:
+  std::uint8_t attr() const {
+    int foreground = foreground_ | (bold_ ? 8 : 0), background = background_;
+    if (inverse_) std::swap(foreground, background);
+    return static_cast<std::uint8_t>(foreground | background << 4 | (blink_ ? 0x80 : 0));
+  }
+
+  void down(long count) { row_ = std::min(row_ + count, MAX_ROW); }
+
+  // Reads the control sequence starting at the escape at start; returns where
+  // it ends.
+  std::size_t control_sequence(std::span<const std::uint8_t> data, std::size_t start) {
+    Parameters parameters;
+    int value = 0;
+    bool private_mode = false;
+    for (std::size_t at = start + 2; at < data.size(); ++at) {
+      std::uint8_t byte = data[at];
+      if (at - start > MAX_SEQUENCE_BYTES)
+        throw FormatError("escape sequence at byte " + std::to_string(start) + " does not end within " +
+                          std::to_string(MAX_SEQUENCE_BYTES) + " bytes");
+      if (byte >= '0' && byte <= '9') {
+        value = std::min(value * 10 + (byte - '0'), MAX_PARAMETER);
+      } else if (byte == ';') {
+        parameters.push_back(value);
+        value = 0;
+      } else if (byte >= 0x3C && byte <= 0x3F) {
+        private_mode = true;
+      } else if (byte >= 0x20 && byte <= 0x2F) {
+        // An intermediate byte: no sequence the art uses has one.
+      } else if (byte >= 0x40 && byte <= 0x7E) {
+        parameters.push_back(value);
+        if (!private_mode) perform(byte, parameters);
+        return at;
+      } else {
+        throw FormatError("escape sequence at byte " + std::to_string(start) + " broken by byte " +
+                          std::to_string(byte) + " at byte " + std::to_string(at));
+      }
+    }
+    throw FormatError("escape sequence at byte " + std::to_string(start) + " does not end");
+  }
+
+  void perform(std::uint8_t final_byte, const Parameters& p) {
+    switch (final_byte) {
+      case 'A': row_ = std::max(0L, row_ - p.at(0, 1)); break;
+      case 'B': down(p.at(0, 1)); break;
+      case 'C': column_ = std::min(columns_ - 1, column_ + p.at(0, 1)); break;
+      case 'D': column_ = std::max(0L, column_ - p.at(0, 1)); break;
+      case 'H':
+      case 'f':
+        row_ = std::min<long>(p.at(0, 1) - 1, MAX_ROW);
+        column_ = std::min<long>(p.at(1, 1) - 1, columns_ - 1);
+        break;
+      case 's': saved_ = {column_, row_}; break;
+      case 'u': column_ = saved_.first, row_ = saved_.second; break;
+      case 'J':
+        if (p.at(0, 0) == 2) {
+          for (long column = 0; column < PICTURE_COLUMNS; ++column)
+            for (long row = 0; row < PICTURE_ROWS; ++row) screen_.erase(column, row);
+          column_ = row_ = 0;
+        }
+        break;
+      case 'K':
+        if (p.at(0, 0) == 0)
+          for (long column = column_; column < PICTURE_COLUMNS; ++column) screen_.erase(column, row_);
+        break;
+      case 'm': select_graphic_rendition(p); break;
+      default: break;
+    }
+  }
+
+  void select_graphic_rendition(const Parameters& p) {
+    for (std::size_t i = 0; i < p.size; ++i) {
+      int v = p.values[i];
+      if (v == 0) {
+        foreground_ = DEFAULT_FOREGROUND, background_ = 0, bold_ = blink_ = inverse_ = false;
+      } else if (v == 1) {
+        bold_ = true;
+      } else if (v == 5 || v == 6) {
+        blink_ = true;
+      } else if (v == 7) {
+        inverse_ = true;
+      } else if (v == 21 || v == 22) {
+        bold_ = false;
+      } else if (v == 25) {
+        blink_ = false;
+      } else if (v == 27) {
+        inverse_ = false;
+      } else if (v >= 30 && v <= 37) {
+        foreground_ = swap_red_blue(v - 30);
+      } else if (v == 39) {
+        foreground_ = DEFAULT_FOREGROUND;
+      } else if (v >= 40 && v <= 47) {
+        background_ = swap_red_blue(v - 40);
+      } else if (v == 49) {
+        background_ = 0;
+      } else if (v >= 90 && v <= 97) {
+        foreground_ = swap_red_blue(v - 90), bold_ = true;
+      } else if (v >= 100 && v <= 107) {
+        background_ = swap_red_blue(v - 100), blink_ = true;
+      } else if (v == 38 || v == 48) {
+        int colour = -1;
+        if (i + 2 < p.size && p.values[i + 1] == 5) {
+          colour = nearest_vga(xterm_rgb(std::min(p.values[i + 2], 255)));
+          i += 2;
+        } else if (i + 4 < p.size && p.values[i + 1] == 2) {
+          auto part = [&](std::size_t k) { return static_cast<std::uint32_t>(std::min(p.values[i + k], 255)); };
+          colour = nearest_vga(part(2) << 16 | part(3) << 8 | part(4));
+          i += 4;
+        }
+        if (colour >= 0 && v == 38) foreground_ = colour & 7, bold_ = colour > 7;
+        if (colour >= 0 && v == 48) background_ = colour & 7, blink_ = colour > 7;
+      }
+    }
+  }
+
+  long columns_;
+  CodeMap codes_;
+  bool ice_colours_;
+  ArtScreen screen_;
+  long column_ = 0, row_ = 0;
+  std::pair<long, long> saved_{0, 0};
+  int foreground_ = DEFAULT_FOREGROUND, background_ = 0;
+  bool bold_ = false, blink_ = false, inverse_ = false;
+};
+
+// The SGR sequence that takes the state from attr `from` to `to` (blink and
+// a bright foreground end only with a reset).
+std::string sgr_between(std::optional<std::uint8_t> from, std::uint8_t to) {
+  bool bold = to & 0x08, blink = to & 0x80;
+  int foreground = to & 0x07;
+  std::string parts;
+  auto add = [&](const std::string& part) { parts += (parts.empty() ? "" : ";") + part; };
+  int had_foreground = from ? *from & 0x07 : -1;
+  if (!from || (*from & 0x08 && !bold) || (*from & 0x80 && !blink)) {
+    add("0");
+    had_foreground = DEFAULT_FOREGROUND;
+    from = 0;
+  }
+  if (bold && !(*from & 0x08)) add("1");
+  if (blink && !(*from & 0x80)) add("5");
+  if (foreground != had_foreground) add(std::to_string(30 + swap_red_blue(foreground)));
+  return parts.empty() ? "" : "\x1b[" + parts + "m";
+}
+
+}  // namespace
+
+Picture read_ansi(std::span<const std::uint8_t> bytes, Diagnostics& diagnostics) {
+  SaucedBytes file = split_sauce(bytes);
+  long columns = DEFAULT_COLUMNS;
+  std::string font;
+  bool ice_colours = false;
+  if (file.sauce && file.sauce->data_type == SAUCE_CHARACTER) {
+    if (file.sauce->width > MAX_COLUMNS)
+      throw FormatError("SAUCE record claims " + std::to_string(file.sauce->width) + " columns, more than " +
+                        std::to_string(MAX_COLUMNS));
+    if (file.sauce->width > 0) columns = file.sauce->width;
+    font = file.sauce->font;
+    ice_colours = file.sauce->flags & SAUCE_ICE_COLOURS;
+  }
+  CodeMap codes = codes_for_font(font, diagnostics);
+  return AnsiReader(columns, codes, ice_colours).read(file.data, diagnostics);
+}
+
+std::vector<std::uint8_t> write_ansi(const Picture& picture, const SauceFields& sauce,
+                                     Diagnostics& diagnostics) {
+  TextRows rows = text_cells(picture, diagnostics);
+  std::string text;
+  std::optional<std::uint8_t> attr;
+  int unwritable = 0;
+  for (int row = 0; row < PICTURE_ROWS; ++row) {
+    // A row's blank end is left to the reader, which fills it the same.
+    int length = PICTURE_COLUMNS;
+    while (length > 0 && picture.cells[length - 1][row] == Cell{CLEAR_COLOUR, CLEAR_GLYPH}) --length;
+    for (int column = 0; column < length; ++column) {
+      TextCell cell = rows[row][column];
+      text += sgr_between(attr, cell.attr);
+      attr = cell.attr;
+      bool control = cell.code == '\r' || cell.code == '\n' || cell.code == ESCAPE || cell.code == END_OF_FILE;
+      if (control) ++unwritable;
+      text += static_cast<char>(control ? ' ' : cell.code);
+    }
+    // A full row wraps by itself.
+    if (length < PICTURE_COLUMNS && row + 1 < PICTURE_ROWS) text += "\r\n";
+  }
+  text += "\x1b[0m";
+  if (unwritable)
+    diagnostics.warn(std::to_string(unwritable) +
+                     " cells of glyph 10, 13, 26 or 27, which ANSI art reads as controls, written as spaces");
+  std::vector<std::uint8_t> out(text.begin(), text.end());
+  Sauce record{SAUCE_CHARACTER, SAUCE_ANSI, PICTURE_COLUMNS, PICTURE_ROWS, 0, SAUCE_FONT};
+  append_sauce(out, text.size(), record, sauce, diagnostics);
+  return out;
+}

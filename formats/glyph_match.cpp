@@ -1,0 +1,42 @@
+#include "glyph_match.h"
+
+#include <climits>
+#include <cstdlib>
+
+namespace {
+
+using Blurred = std::array<std::array<std::uint8_t, GLYPH_WIDTH>, GLYPH_HEIGHT>;
+
+// Each pixel as the count of lit pixels in the 3 x 3 square around it.
+Blurred blurred(const GlyphRows& rows) {
+  Blurred out{};
+  for (int y = 0; y < GLYPH_HEIGHT; ++y)
+    for (int x = 0; x < GLYPH_WIDTH; ++x)
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          int ny = y + dy, nx = x + dx;
+          if (ny >= 0 && ny < GLYPH_HEIGHT && nx >= 0 && nx < GLYPH_WIDTH)
+            out[y][x] += rows[ny] >> (7 - nx) & 1;
+        }
+  return out;
+}
+
+}  // namespace
+
+std::uint8_t nearest_glyph(const GlyphRows& rows, const std::array<GlyphRows, 256>& font,
+                           const std::bitset<256>& candidates) {
+  Blurred target = blurred(rows);
+  int best = 0, best_distance = INT_MAX;
+  for (int code = 0; code < 256; ++code) {
+    if (!candidates[code]) continue;
+    Blurred other = blurred(font[code]);
+    int distance = 0;
+    for (int y = 0; y < GLYPH_HEIGHT; ++y)
+      for (int x = 0; x < GLYPH_WIDTH; ++x) distance += std::abs(target[y][x] - other[y][x]);
+    if (distance < best_distance) {
+      best = code;
+      best_distance = distance;
+    }
+  }
+  return static_cast<std::uint8_t>(best);
+}

@@ -1,0 +1,189 @@
+// The converter's command line, run as the real program in a folder of its
+// own: exit codes, messages, and which files are there afterwards.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+
+#include "scenario.h"
+#include "tmux_session.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+  int exit_code = -1;
+  std::string out, err;
+};
+
+// Runs bazgrconv with the input on its standard input.
+Outcome run_bazgrconv(const std::vector<std::string>& arguments, const std::string& input = "") {
+  fs::path input_file = fs::temp_directory_path() / ("bazgrconv-input-" + std::to_string(getpid()));
+  write_bytes(input_file, {input.begin(), input.end()});
+  std::vector<std::string> argv{BAZGRCONV};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  Outcome outcome;
+  int status = 0;
+  outcome.out = run_command(argv, &status, true, &outcome.err, input_file);
+  outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  fs::remove(input_file);
+  return outcome;
+}
+
+std::set<std::string> files_under(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    names.insert(fs::relative(entry.path(), folder).string());
+  return names;
+}
+
+std::string as_text(const std::vector<unsigned char>& bytes) { return {bytes.begin(), bytes.end()}; }
+
+class Bazgrconv : public InTemporaryFolder {
+ protected:
+  void SetUp() override {
+    InTemporaryFolder::SetUp();
+    write_bytes("kot.rsn", picture_bytes(patterned_picture(1)));
+    write_bytes("pies.rsn", picture_bytes(patterned_picture(2)));
+    write_bytes("ucho.rsn", {1, 2, 3});
+    write_bytes("stary.png", {'o', 'l', 'd'});
+    Picture odd = patterned_picture(3);
+    odd.at(2, 1).colour = 0x1234;
+    write_bytes("dziwny.rsn", picture_bytes(odd));
+    fs::create_directory("wyniki");
+    fs::create_directory("teczka.rsn");
+  }
+  const std::set<std::string> fixtures{"kot.rsn", "pies.rsn", "ucho.rsn", "dziwny.rsn", "stary.png", "wyniki",
+                                       "teczka.rsn"};
+};
+
+TEST_F(Bazgrconv, CommandLines) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    int exit_code;
+    std::string out_starts;                 // standard output begins so
+    std::string err;                        // standard error is exactly this
+    std::set<std::string> new_files = {};  // beside the fixtures, and nothing else
+  };
+  const std::string hint = "; try 'bazgrconv --help'\n";
+  const std::string picture_text = as_text(picture_bytes(patterned_picture(1)));
+  const Case cases[] = {
+      {"help", {"--help"}, 0, "Usage: bazgrconv [OPTIONS] INPUT OUTPUT\n", ""},
+      {"version", {"--version"}, 0, "bazgrconv 0.0.1\n", ""},
+      {"unknown option", {"--bogus", "kot.rsn", "k.png"}, 2, "", "bazgrconv: unknown option '--bogus'" + hint},
+      {"option without its argument", {"kot.rsn", "k.png", "--scale"}, 2, "",
+       "bazgrconv: option '--scale' needs an argument" + hint},
+      {"scale too large", {"--scale", "17", "kot.rsn", "k.png"}, 2, "",
+       "bazgrconv: invalid argument '17' for '--scale' (1 to 16)" + hint},
+      {"scale not a number", {"--scale=2x", "kot.rsn", "k.png"}, 2, "",
+       "bazgrconv: invalid argument '2x' for '--scale' (1 to 16)" + hint},
+      {"colour depth unknown", {"--colours", "8", "kot.rsn", "k.txt"}, 2, "",
+       "bazgrconv: invalid argument '8' for '--colours' (16, 256 or 24bit)" + hint},
+      {"format unknown", {"--to", "gif", "kot.rsn", "k.gif"}, 2, "",
+       "bazgrconv: invalid argument 'gif' for '--to' (rsn, ans, xb, bin, png or txt)" + hint},
+      {"input format that is not read", {"--from", "png", "kot.rsn", "k.png"}, 2, "",
+       "bazgrconv: invalid argument 'png' for '--from' (rsn, ans, xb or bin)" + hint},
+      {"nothing", {}, 2, "", "bazgrconv: no input and no output given" + hint},
+      {"no output", {"kot.rsn"}, 2, "", "bazgrconv: no output given" + hint},
+      {"output extension unknown", {"kot.rsn", "kot.gif"}, 2, "",
+       "bazgrconv: the format of 'kot.gif' is not known: name it with --to" + hint},
+      {"standard output without a format", {"kot.rsn", "-"}, 2, "",
+       "bazgrconv: the format of '-' is not known: name it with --to" + hint},
+      {"several inputs and a file", {"kot.rsn", "pies.rsn", "k.png"}, 2, "",
+       "bazgrconv: 'k.png' is not a folder" + hint},
+      {"folder without a format", {"kot.rsn", "wyniki"}, 2, "",
+       "bazgrconv: writing into a folder needs --to FORMAT" + hint},
+      {"standard input into a folder", {"--to", "png", "-o", "wyniki", "-"}, 2, "",
+       "bazgrconv: standard input has no name to write into a folder" + hint},
+      {"-- ends the options", {"--", "--help", "k.png"}, 1, "", "bazgrconv: --help: No such file or directory\n"},
+      {"missing input", {"brak.rsn", "k.png"}, 1, "", "bazgrconv: brak.rsn: No such file or directory\n"},
+      {"folder as input", {"teczka.rsn", "k.png"}, 1, "", "bazgrconv: teczka.rsn: Is a directory\n"},
+      {"short picture file", {"ucho.rsn", "k.png"}, 1, "", "bazgrconv: ucho.rsn: picture file cut short: 3 of 4664 bytes\n"},
+      {"format that is not read", {"stary.png", "k.rsn"}, 1, "", "bazgrconv: stary.png: png files can't be read\n"},
+      {"existing output kept", {"kot.rsn", "stary.png"}, 3, "",
+       "bazgrconv: stary.png: exists already (--force replaces it)\n"},
+      {"output in a missing folder", {"kot.rsn", "brak/k.png"}, 3, "", "bazgrconv: brak/k.png: no such folder\n"},
+      {"to PNG", {"kot.rsn", "k.png"}, 0, "", "", {"k.png"}},
+      {"to text", {"kot.rsn", "k.txt"}, 0, "", "", {"k.txt"}},
+      {"a word the format can't carry", {"dziwny.rsn", "d.ans"}, 0, "",
+       "bazgrconv: d.ans: warning: 1 colour words above 31 (first 4660 at column 2, row 1) written as the colour they "
+       "show\n",
+       {"d.ans"}},
+      {"format named, whatever the extension", {"--to", "rsn", "kot.rsn", "k.dat"}, 0, "", "", {"k.dat"}},
+      {"replaced with --force", {"-f", "kot.rsn", "stary.png"}, 0, "", ""},
+      {"picture file through the standard streams", {"--to", "rsn", "-", "-"}, 0, picture_text, ""},
+      {"into a folder", {"-t", "png", "-o", "wyniki", "kot.rsn", "pies.rsn"}, 0, "", "",
+       {"wyniki/kot.png", "wyniki/pies.png"}},
+      {"into a folder named last", {"--to", "txt", "kot.rsn", "pies.rsn", "wyniki"}, 0, "", "",
+       {"wyniki/kot.txt", "wyniki/pies.txt"}},
+      {"the others still converted after a bad input", {"-t", "png", "-o", "wyniki", "kot.rsn", "brak.rsn", "pies.rsn"},
+       1, "", "bazgrconv: brak.rsn: No such file or directory\n", {"wyniki/kot.png", "wyniki/pies.png"}},
+      {"two inputs into one output", {"-t", "png", "kot.rsn", "wyniki/../kot.rsn", "wyniki"}, 3, "",
+       "bazgrconv: wyniki/kot.png: made from an earlier input already\n", {"wyniki/kot.png"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Outcome run = run_bazgrconv(c.arguments, picture_text);
+    EXPECT_EQ(run.exit_code, c.exit_code);
+    EXPECT_EQ(run.out.substr(0, c.out_starts.size()), c.out_starts);
+    if (c.out_starts.empty()) {
+      EXPECT_EQ(run.out, "");
+    }
+    EXPECT_EQ(run.err, c.err);
+    std::set<std::string> expected = fixtures;
+    expected.insert(c.new_files.begin(), c.new_files.end());
+    EXPECT_EQ(files_under(folder), expected);
+    for (const std::string& made : c.new_files) fs::remove(made);
+    EXPECT_EQ(as_text(read_bytes("kot.rsn")), picture_text);
+  }
+  EXPECT_NE(as_text(read_bytes("stary.png")), "old");  // the --force case replaced it
+}
+
+// Through a pipe, where only the contents tell the format, and back.
+TEST_F(Bazgrconv, EveryFormatReadsBackToThePicture) {
+  const std::string original = as_text(read_bytes("kot.rsn"));
+  for (const char* format : {"rsn", "ans", "xb", "bin"}) {
+    SCOPED_TRACE(format);
+    Outcome out = run_bazgrconv({"--to", format, "--title", "Kot", "--author", "Ola", "kot.rsn", "-"});
+    ASSERT_EQ(out.exit_code, 0);
+    EXPECT_EQ(out.err, "");
+    if (std::string(format) != "rsn") {
+      const std::string sauce = out.out.substr(out.out.size() - 128);
+      EXPECT_EQ(sauce.substr(0, 7 + 35 + 20), "SAUCE00Kot" + std::string(32, ' ') + "Ola" + std::string(17, ' '));
+    }
+    Outcome back = run_bazgrconv({"--to", "rsn", "-", "-"}, out.out);
+    EXPECT_EQ(back.exit_code, 0);
+    EXPECT_EQ(back.err, "");
+    EXPECT_EQ(back.out, original);
+  }
+  EXPECT_EQ(files_under(folder), fixtures);
+}
+
+TEST_F(Bazgrconv, ExistingOutputIsKeptWholeWithoutForce) {
+  for (const char* output : {"stary.png", "pies.rsn"}) {
+    SCOPED_TRACE(output);
+    std::vector<unsigned char> before = read_bytes(output);
+    EXPECT_EQ(run_bazgrconv({"kot.rsn", output}).exit_code, 3);
+    EXPECT_EQ(read_bytes(output), before);
+    EXPECT_EQ(files_under(folder), fixtures);
+  }
+}
+
+TEST_F(Bazgrconv, InputTooLargeIsRefusedWithoutOutput) {
+  std::string fifty_megabytes(50 << 20, 'A');
+  write_bytes("duzy.ans", {fifty_megabytes.begin(), fifty_megabytes.end()});
+  const std::string refusal = "larger than 16 MiB, too large for a picture\n";
+  Outcome from_file = run_bazgrconv({"duzy.ans", "d.png"});
+  EXPECT_EQ(from_file.exit_code, 1);
+  EXPECT_EQ(from_file.err, "bazgrconv: duzy.ans: " + refusal);
+  Outcome from_standard_input = run_bazgrconv({"--to", "png", "-", "d.png"}, fifty_megabytes);
+  EXPECT_EQ(from_standard_input.exit_code, 1);
+  EXPECT_EQ(from_standard_input.err, "bazgrconv: -: " + refusal);
+  fs::remove("duzy.ans");
+  EXPECT_EQ(files_under(folder), fixtures);
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+// The programs' command lines in a real terminal: tmux at 80 x 25.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "picture.h"
+#include "scenario.h"
+#include "tmux_session.h"
+
+namespace fs = std::filesystem;
+using std::chrono::steady_clock;
+
+namespace {
+
+class ViewerOptions : public InTemporaryFolder {
+ protected:
+  static void write_picture(const fs::path& path, int seed) { write_bytes(path, picture_bytes(patterned_picture(seed))); }
+  // Each panel line in turn, one key after each but the last.
+  static void expect_panels(TmuxSession& pane, const std::vector<std::string>& panels) {
+    for (std::size_t i = 0; i < panels.size(); ++i) {
+      if (i > 0) pane.keys({"Space"});
+      ASSERT_TRUE(pane.wait_for_text(panels[i])) << panels[i];
+    }
+  }
+  static std::string viewer(const std::string& arguments) { return checked_command(std::string(BAZGRWJU) + " " + arguments); }
+};
+
+TEST_F(ViewerOptions, FolderInNaturalOrderThenTheQuestion) {
+  fs::create_directory("galeria");
+  for (const char* name : {"p10.rsn", "p2.rsn", "p1.rsn"}) write_picture(fs::path("galeria") / name, 1);
+  TmuxSession pane(viewer("--sort name galeria"), folder.string());
+  expect_panels(pane, {"1► p1.rsn", "2► p2.rsn", "3► p10.rsn"});
+  pane.keys({"Space"});
+  ASSERT_TRUE(pane.wait_for_text("Powtarzać?"));
+  pane.keys({"n"});
+  ASSERT_TRUE(pane.wait_for_text("EXIT=0"));
+  EXPECT_TRUE(pane.wait_for_text("STTY-SAME"));
+}
+
+TEST_F(ViewerOptions, FilesInTheOrderGivenByTheirNamesAsGivenAndByTime) {
+  fs::create_directory("galeria");
+  write_picture("galeria/stary.rsn", 1);
+  write_picture("nowy.txt", 2);
+  fs::last_write_time("galeria/stary.rsn", fs::last_write_time("nowy.txt") - std::chrono::hours(1));
+  {
+    TmuxSession pane(viewer("nowy.txt galeria/stary.rsn"), folder.string());
+    expect_panels(pane, {"1► nowy.txt", "2► galeria/stary.rsn"});
+  }
+  TmuxSession pane(viewer("--sort time nowy.txt galeria/stary.rsn"), folder.string());
+  expect_panels(pane, {"1► galeria/stary.rsn", "2► nowy.txt"});
+}
+
+TEST_F(ViewerOptions, LoopStartsAgainAndOnceEndsLeavingTheLastPicture) {
+  write_picture("a.rsn", 1);
+  {
+    TmuxSession pane(viewer("--loop a.rsn a.rsn"), folder.string());
+    expect_panels(pane, {"1► a.rsn", "2► a.rsn", "1► a.rsn"});
+    pane.keys({"Space"});
+    ASSERT_TRUE(pane.wait_for_text("2► a.rsn"));
+    EXPECT_FALSE(pane.wait_for_text("Powtarzać?", std::chrono::milliseconds(300)));
+  }
+  TmuxSession pane(viewer("--once a.rsn a.rsn"), folder.string());
+  expect_panels(pane, {"1► a.rsn", "2► a.rsn"});
+  pane.keys({"Space"});
+  ASSERT_TRUE(pane.wait_for_text("EXIT=0"));
+  EXPECT_TRUE(pane.wait_for_text("STTY-SAME"));
+  EXPECT_TRUE(pane.wait_for_text("2► a.rsn"));
+  EXPECT_FALSE(pane.wait_for_text("Powtarzać?", std::chrono::milliseconds(0)));
+}
+
+TEST_F(ViewerOptions, DelayAdvancesByItselfAndAKeyStillAtOnce) {
+  for (const char* name : {"a.rsn", "b.rsn", "c.rsn"}) write_picture(name, 1);
+  auto start = steady_clock::now();
+  TmuxSession timed(viewer("--delay 0.4 --once a.rsn b.rsn c.rsn"), folder.string());
+  ASSERT_TRUE(timed.wait_for_text("2► b.rsn"));
+  ASSERT_TRUE(timed.wait_for_text("3► c.rsn"));
+  ASSERT_TRUE(timed.wait_for_text("EXIT=0"));
+  // Three pictures of 0.4 s each; tmux and the polling add a little.
+  EXPECT_GE(steady_clock::now() - start, std::chrono::milliseconds(1200));
+  EXPECT_LT(steady_clock::now() - start, std::chrono::milliseconds(4000));
+
+  TmuxSession keyed(viewer("--delay 600 a.rsn b.rsn"), folder.string());
+  ASSERT_TRUE(keyed.wait_for_text("1► a.rsn"));
+  keyed.keys({"Space"});
+  EXPECT_TRUE(keyed.wait_for_text("2► b.rsn", std::chrono::seconds(3)));
+}
+
+TEST_F(ViewerOptions, FifoAndDeviceInTheFolderAreSkippedWithoutWaiting) {
+  write_picture("a.rsn", 1);
+  ASSERT_EQ(mkfifo("b.rsn", 0644), 0);
+  fs::create_symlink("/dev/tty", "c.rsn");
+  write_picture("d.rsn", 2);
+  TmuxSession pane(viewer("--sort name"), folder.string());
+  expect_panels(pane, {"1► a.rsn", "2► d.rsn"});
+  pane.keys({"Space"});
+  ASSERT_TRUE(pane.wait_for_text("Powtarzać?"));
+}
+
+TEST_F(ViewerOptions, FolderThatCannotBeOpenedEndsWithError4UnderALowDescriptorLimit) {
+  write_picture("a.rsn", 1);
+  TmuxSession pane(checked_command("(ulimit -n 5; exec " + std::string(BAZGRWJU) + ")"), folder.string());
+  ASSERT_TRUE(pane.wait_for_text("EXIT=4"));
+  EXPECT_TRUE(pane.wait_for_text("Runtime error 004 at find_pictures(.)."));
+  EXPECT_TRUE(pane.wait_for_text("STTY-SAME"));
+  EXPECT_FALSE(pane.wait_for_text("Powtarzać?", std::chrono::milliseconds(0)));
+}
+
+TEST_F(ViewerOptions, EditorOpensThePictureGivenOrSaysAtOnceWhyNot) {
+  fs::copy_file(fs::path(PLAY_DIR) / "BAZGR.DMO", "BAZGR.DMO");
+  write_picture("kot.rsn", 3);
+  {
+    TmuxSession pane(checked_command(std::string(BAZGR) + " kot.rsn"), folder.string());
+    ASSERT_TRUE(pane.wait_for_text("Naciśnij dowolny klawisz"));
+    pane.keys({"Space"});
+    ASSERT_TRUE(pane.wait_for_text("kolory:"));
+    EXPECT_FALSE(pane.wait_for_text("(M E N U)", std::chrono::milliseconds(0)));
+    pane.keys({"Escape"});
+    ASSERT_TRUE(pane.wait_for_text("Zakończyć program?"));
+  }
+  TmuxSession pane(checked_command(std::string(BAZGR) + " kot"), folder.string());
+  ASSERT_TRUE(pane.wait_for_text("EXIT=2"));
+  std::vector<std::string> lines = pane.lines();
+  EXPECT_EQ(lines[0], "bazgr: Runtime error 002 at load_picture(kot).");
+  EXPECT_TRUE(pane.wait_for_text("STTY-SAME"));
+}
+
+}  // namespace
