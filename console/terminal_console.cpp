@@ -241,12 +241,14 @@ class TerminalConsole : public Backend {
       } else if (decoder_.pending() && monotonic_us() >= esc_deadline_) {
         decoder_.no_more_input(decoded);
       }
+      // A read's keys are held whole or not at all, so no extended key is cut.
+      bool room_to_hold = held_.size() + decoded.size() <= KEY_QUEUE_LIMIT;
       for (int code : decoded) {
         if (code == CODE_SUSPEND)
           stop_job();
         else if (code == CODE_CTRL_BREAK || fits_)
           codes.push_back(code);
-        else if (!is_mouse_code(code))
+        else if (!is_mouse_code(code) && room_to_hold)
           held_.push_back(code);  // acted on once the screen can be seen again
       }
       if (!codes.empty()) return place_mouse_reports(codes);
