@@ -38,10 +38,6 @@ bool on_canvas(int x, int y) {
   return x >= CANVAS_LEFT && x <= CANVAS_RIGHT && y >= CANVAS_TOP && y <= CANVAS_BOTTOM;
 }
 
-void open_step() {
-  if (!history.step_open()) history.begin_step();
-}
-
 // Paints the cell under the cursor, as a step open in the history.
 void paint(std::uint16_t colour) {
   int column = cursor_x - CANVAS_OFFSET, row = cursor_y - 1;
@@ -57,7 +53,7 @@ void paint(std::uint16_t colour) {
 // The cell moved onto is painted when the pen is down.
 void move() {
   if (pen_down) {
-    open_step();
+    history.begin_step();
     paint(current_colour);
     history.end_step(cursor_x, cursor_y);
   } else {
@@ -177,7 +173,7 @@ void stroke_onto(int x, int y) {
   cursor_x = static_cast<std::int16_t>(x);
   cursor_y = static_cast<std::int16_t>(y);
   if (!pen_down) return cursor_back();
-  open_step();
+  if (!history.step_open()) history.begin_step();
   paint(stroke.erasing ? 0 : current_colour);
   set_text_color(current_colour);
 }
