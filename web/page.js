@@ -13,7 +13,6 @@
   const CURSOR_FIRST_LINE = 13, CURSOR_LAST_LINE = 14;
   const FOLDER = '/bazgr', BUNDLED = '/bundled';
   const EDITOR = 0, VIEWER = 1;
-  const PICTURE_SIZE = 4664;
   const SPEAKER_VOLUME = 0.06;
 
   const element = id => document.getElementById(id);
@@ -286,28 +285,83 @@
       rsn.title = `Pobierz ${name}`;
       rsn.addEventListener('click', () => download(FS.readFile(`${FOLDER}/${name}`), name,
                                                    'application/octet-stream'));
-      item.append(label, rsn);
+      const png = document.createElement('button');
+    png.type = 'button';
+    png.textContent = 'PNG';
+    png.title = `Pobierz ${name} jako obraz PNG`;
+    png.addEventListener('click', () => download_png(name));
+    item.append(label, rsn, png);
       list.append(item);
     }
   }
 
-  async function upload(files) {
-    const refused = [];
+  // Bytes copied into the module's memory for the length of a call.
+  function in_module(bytes, call) {
+    const at = Module._malloc(Math.max(bytes.length, 1));
+    Module.HEAPU8.set(bytes, at);
+    try {
+      return call(at, bytes.length);
+    } finally {
+      Module._free(at);
+    }
+  }
+
+  function module_text(text) {
+    return new TextEncoder().encode(`${text}\0`);
+  }
+
+  function result_bytes() {
+    const at = Module._result_data();
+    return Module.HEAPU8.slice(at, at + Module._result_size());
+  }
+
+  // The picture as bazgrconv draws it, encoded by the browser.
+  page.png_of = name => {
+    const drawn = in_module(FS.readFile(`${FOLDER}/${name}`), (at, length) => Module._image_of_picture(at, length));
+    if (!drawn) return Promise.reject(new Error(UTF8ToString(Module._result_message())));
+    const width = Module._image_width(), height = Module._image_height();
+    const colours = result_bytes();
+    const drawing = document.createElement('canvas');
+    drawing.width = width;
+    drawing.height = height;
+    const drawing_context = drawing.getContext('2d');
+    const drawn_image = drawing_context.createImageData(width, height);
+    const drawn_pixels = new Uint32Array(drawn_image.data.buffer);
+    for (let i = 0; i < width * height; ++i) drawn_pixels[i] = palette[colours[i]];
+    drawing_context.putImageData(drawn_image, 0, 0);
+    return new Promise(resolve => drawing.toBlob(resolve, 'image/png'));
+  };
+
+  async function download_png(name) {
+    try {
+      download(await page.png_of(name), name.replace(/\.rsn$/i, '') + '.png', 'image/png');
+    } catch (error) {
+      say(`${name}: ${error.message}`);
+    }
+  }
+
+  // Pictures and ANSI art into the folder, each as a picture file.
+  page.upload = async files => {
+    const said = [];
     for (const file of files) {
-      const name = file.name.replace(/[\\/]/g, '_');
       const bytes = new Uint8Array(await file.arrayBuffer());
-      if (!/\.rsn$/i.test(name) || bytes.length !== PICTURE_SIZE) {
-        refused.push(`${name}: to nie jest rysunek (${PICTURE_SIZE} bajtów, .rsn)`);
+      const name = in_module(module_text(file.name.replace(/[\\/]/g, '_')), name_at =>
+        in_module(bytes, (at, length) => UTF8ToString(Module._import_upload(name_at, at, length))));
+      const message = UTF8ToString(Module._result_message());
+      const picture_file = result_bytes();
+      if (picture_file.length === 0) {
+        said.push(`${file.name}: ${message}`);
         continue;
       }
       const path = `${FOLDER}/${name}`;
       if (FS.analyzePath(path).exists && !confirm(`Plik ${name} istnieje. Nadpisać?`)) continue;
-      FS.writeFile(path, bytes);
+      FS.writeFile(path, picture_file);
+      if (message) said.push(`${file.name}: ${message}`);
     }
-    say(refused.join('\n'));
+    say(said.join('\n'));
     await keep_folder();
     canvas.focus();
-  }
+  };
 
   // ---- The programs ---------------------------------------------------------------
 
@@ -368,7 +422,7 @@
   element('run-viewer').addEventListener('click', () => run(VIEWER));
   element('again').addEventListener('click', () => run(page.lastProgram));
   element('upload').addEventListener('change', event => {
-    upload([...event.target.files]);
+    page.upload([...event.target.files]);
     event.target.value = '';
   });
   window.addEventListener('resize', fit);

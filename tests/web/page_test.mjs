@@ -1,9 +1,12 @@
 // The page in headless chromium: the editor from its reveal to a saved
 // drawing with a Polish name, then after a reload the viewer showing it; the
 // cells through the page's hook, the canvas's pixels against the VGA colours
-// and font, the about box's tones, and a second tab kept off the folder.
+// and font, the about box's tones, the PNG download, an upload of ANSI art,
+// and a second tab kept off the folder.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { mkdtemp, rm, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { open_browser } from './browser.mjs';
@@ -139,12 +142,37 @@ test('the editor draws and saves, the viewer shows it after a reload', async () 
     await until(page, () => [...document.querySelectorAll('#pictures span')].some(span => span.textContent === 'źdźbło.rsn'),
                 'the saved picture in the page\'s list');
 
-    // Reload: the folder is still there; the viewer shows the saved picture.
+    // Its PNG as the page makes it for download, in the VGA's colours.
+    const png = await page.evaluate(async name => {
+      const blob = await window.bazgr.png_of(name);
+      const bitmap = await createImageBitmap(blob);
+      const drawing = new OffscreenCanvas(bitmap.width, bitmap.height).getContext('2d');
+      drawing.drawImage(bitmap, 0, 0);
+      const rgb = (column, row) => {
+        const d = drawing.getImageData((column - 1) * 8 + 3, (row - 1) * 16 + 5, 1, 1).data;
+        return (d[0] << 16) | (d[1] << 8) | d[2];
+      };
+      return { type: blob.type, size: [bitmap.width, bitmap.height], red: rgb(4, 3), green: rgb(6, 5), blank: rgb(10, 10) };
+    }, `${POLISH_NAME}.rsn`);
+    assert.deepEqual(png, { type: 'image/png', size: [424, 352], red: 0xFF5555, green: 0x00AA00, blank: 0x000000 });
+
+    // Reload: the folder is still there; ANSI art uploaded joins it, and the
+    // viewer shows the saved picture.
     await page.reload();
     await until(page, () => window.running(), 'the editor started again');
+    const art_folder = await mkdtemp(path.join(tmpdir(), 'bazgr-art-'));
+    const art = path.join(art_folder, 'sztuka.ans');
+    await writeFile(art, '\x1b[1;31mAB');
+    await (await page.$('#upload')).uploadFile(art);
+    await rm(art_folder, { recursive: true });
+    await until(page, () => FS.analyzePath('/bazgr/sztuka.rsn').exists &&
+                [...document.querySelectorAll('#pictures span')].some(span => span.textContent === 'sztuka.rsn'),
+                'the uploaded art as a picture');
+    assert.deepEqual(await page.evaluate(() => Array.from(FS.readFile('/bazgr/sztuka.rsn').slice(0, 8))),
+                     [12, 0, 0x41, 0, 12, 0, 0x42, 0]);
     await page.click('#run-viewer');
     await until(page, () => window.bazgr.running === 1 && window.row_has(2, 6, 'Nazwa pliku:'), 'the viewer\'s first picture');
-    for (let shown = 0; shown < 8; ++shown) {
+    for (let shown = 0; shown < 10; ++shown) {
       const name_shown = await page.evaluate(codes => codes.every((code, i) => window.cell(8 + i, 4).code === code), POLISH_NAME_CODES);
       if (name_shown) break;
       const count = await page.evaluate(() => window.cell(5, 4).code);
