@@ -53,6 +53,13 @@ async function press(page, ...keys) {
   for (const key of keys) await page.keyboard.press(key);
 }
 
+// A key in the viewer: its next picture, or after the last its question.
+async function next_picture(page) {
+  const count = await page.evaluate(() => window.cell(5, 4).code);
+  await press(page, 'Space');
+  await until(page, before => window.cell(5, 4).code !== before || window.row_has(14, 8, 'Powtarza'), 'the next picture', count);
+}
+
 // A typed character as a keyboard sends it, with the modifiers of CDP (1 Alt, 2 Ctrl).
 async function type_character(page, cdp, character, modifiers = 0) {
   for (const type of ['keyDown', 'keyUp'])
@@ -175,13 +182,22 @@ test('the editor draws and saves, the viewer shows it after a reload', async () 
     for (let shown = 0; shown < 10; ++shown) {
       const name_shown = await page.evaluate(codes => codes.every((code, i) => window.cell(8 + i, 4).code === code), POLISH_NAME_CODES);
       if (name_shown) break;
-      const count = await page.evaluate(() => window.cell(5, 4).code);
-      await press(page, 'Space');
-      await until(page, before => window.cell(5, 4).code !== before || window.row_has(14, 8, 'Powtarza'), 'the next picture', count);
+      await next_picture(page);
     }
     const shown = await page.evaluate(() => [[29, 4], [31, 4], [31, 6]].map(([c, r]) => window.cell(c, r)));
     assert.deepEqual(shown, [{ code: FULL_BLOCK, attr: LIGHT_RED }, { code: FULL_BLOCK, attr: LIGHT_RED },
                              { code: FULL_BLOCK, attr: GREEN }]);
+
+    // The viewer ended leaves its last screen and a button to start it again.
+    for (let shown = 0; shown < 10 && !(await page.evaluate(() => window.row_has(14, 8, 'Powtarza'))); ++shown) {
+      await next_picture(page);
+    }
+    await press(page, 'n');
+    await until(page, () => window.bazgr.running === null && !document.getElementById('ended').hidden, 'the end of the viewer');
+    assert.equal(await page.evaluate(() => window.bazgr.exitCode), 0);
+    assert.ok(await page.evaluate(() => window.row_has(14, 8, 'Powtarza')), 'the last screen stays');
+    await page.click('#again');
+    await until(page, () => window.bazgr.running === 1 && window.row_has(2, 6, 'Nazwa pliku:'), 'the viewer started again');
 
     // A second tab finds the folder held and says so.
     const second = await browser.browser.newPage();
