@@ -344,7 +344,13 @@
   page.upload = async files => {
     const said = [];
     for (const file of files) {
-      const bytes = new Uint8Array(await file.arrayBuffer());
+      let bytes;
+      try {
+        bytes = new Uint8Array(await file.arrayBuffer());
+      } catch (error) {
+        said.push(`${file.name}: ${error.message}`);
+        continue;
+      }
       const name = in_module(module_text(file.name.replace(/[\\/]/g, '_')), name_at =>
         in_module(bytes, (at, length) => UTF8ToString(Module._import_upload(name_at, at, length))));
       const message = UTF8ToString(Module._result_message());
@@ -370,8 +376,8 @@
   let next_program = null;
 
   // Starts a program; one that runs is ended first, as a termination would end
-  // it (the editor keeps a drawing not saved in a new file).
-  async function run(which) {
+  // it (the editor keeps a drawing not saved in a new file and says where).
+  async function run(which, said = '') {
     element('ended').hidden = true;
     canvas.focus();
     if (page.running !== null) {
@@ -383,7 +389,7 @@
     page.running = which;
     page.lastProgram = which;
     page.exitCode = null;
-    say('');
+    say(said);
     const code = await Module.ccall('run_program', 'number', ['number'], [which], { async: true });
     page.running = null;
     const text = UTF8ToString(Module._program_exit_text());
@@ -391,8 +397,7 @@
     if (next_program !== null) {
       const which_next = next_program;
       next_program = null;
-      say(text);
-      return run(which_next);
+      return run(which_next, text);
     }
     page.exitCode = code;
     element('exit-text').textContent = text + (code === 0 ? '' : `\n(kod wyjścia ${code})`);
@@ -426,6 +431,10 @@
     event.target.value = '';
   });
   window.addEventListener('resize', fit);
+  // A picture saved during a delay is kept before the tab may close.
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden' && FS.analyzePath(FOLDER).exists) keep_folder();
+  });
 
   window.Module = {
     page,

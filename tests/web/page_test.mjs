@@ -171,14 +171,27 @@ test('the editor draws and saves, the viewer shows it after a reload', async () 
     const art = path.join(art_folder, 'sztuka.ans');
     await writeFile(art, '\x1b[1;31mAB');
     await (await page.$('#upload')).uploadFile(art);
-    await rm(art_folder, { recursive: true });
     await until(page, () => FS.analyzePath('/bazgr/sztuka.rsn').exists &&
                 [...document.querySelectorAll('#pictures span')].some(span => span.textContent === 'sztuka.rsn'),
                 'the uploaded art as a picture');
+    await rm(art_folder, { recursive: true });
     assert.deepEqual(await page.evaluate(() => Array.from(FS.readFile('/bazgr/sztuka.rsn').slice(0, 8))),
                      [12, 0, 0x41, 0, 12, 0, 0x42, 0]);
+
+    // A drawing not saved when the viewer is started is kept, as a
+    // termination keeps it.
+    await screen_shows(page, 23, 21, 'Naci');
+    await page.focus('#screen');
+    await press(page, 'Space');
+    await screen_shows(page, 4, 67, '(M E N U)');
+    await press(page, '1');
+    await until(page, () => window.cell(23, 6).code === 31, 'the editor\'s frame');
+    await press(page, 'ArrowRight');
+    await until(page, () => window.cell(29, 4).code !== 32, 'a painted cell');
     await page.click('#run-viewer');
     await until(page, () => window.bazgr.running === 1 && window.row_has(2, 6, 'Nazwa pliku:'), 'the viewer\'s first picture');
+    assert.match(await page.evaluate(() => document.getElementById('status').textContent), /odzysk\.rsn/);
+    assert.ok(await page.evaluate(() => FS.analyzePath('/bazgr/odzysk.rsn').exists));
     for (let shown = 0; shown < 10; ++shown) {
       const name_shown = await page.evaluate(codes => codes.every((code, i) => window.cell(8 + i, 4).code === code), POLISH_NAME_CODES);
       if (name_shown) break;
