@@ -206,6 +206,9 @@
 
   // ---- The folder -----------------------------------------------------------------
 
+  // Only a folder loaded from the storage is written back: an empty one would
+  // wipe what the tab holding it keeps.
+  let folder_ready = false;
   let kept_signature = null, keeping = Promise.resolve();
 
   function folder_signature() {
@@ -221,6 +224,7 @@
 
   // Writes the folder to the browser's storage when it changed; one write at a time.
   function keep_folder() {
+    if (!folder_ready) return keeping;
     keeping = keeping.then(async () => {
       const signature = folder_signature();
       if (signature === kept_signature) return;
@@ -342,6 +346,7 @@
 
   // Pictures and ANSI art into the folder, each as a picture file.
   page.upload = async files => {
+    if (!folder_ready) return;
     const said = [];
     for (const file of files) {
       let bytes;
@@ -378,6 +383,7 @@
   // Starts a program; one that runs is ended first, as a termination would end
   // it (the editor keeps a drawing not saved in a new file and says where).
   async function run(which, said = '') {
+    if (!folder_ready) return;
     element('ended').hidden = true;
     canvas.focus();
     if (page.running !== null) {
@@ -417,6 +423,7 @@
         FS.writeFile(`${FOLDER}/${name}`, FS.readFile(`${BUNDLED}/${name}`));
     }
     FS.chdir(FOLDER);
+    folder_ready = true;
     await keep_folder();
     list_pictures();
     const wanted = new URLSearchParams(location.search).get('program');
@@ -433,7 +440,7 @@
   window.addEventListener('resize', fit);
   // A picture saved during a delay is kept before the tab may close.
   document.addEventListener('visibilitychange', () => {
-    if (document.visibilityState === 'hidden' && FS.analyzePath(FOLDER).exists) keep_folder();
+    if (document.visibilityState === 'hidden') keep_folder();
   });
 
   window.Module = {

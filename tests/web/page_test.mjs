@@ -2,7 +2,7 @@
 // drawing with a Polish name, then after a reload the viewer showing it; the
 // cells through the page's hook, the canvas's pixels against the VGA colours
 // and font, the about box's tones, the PNG download, an upload of ANSI art,
-// and a second tab kept off the folder.
+// and a second tab kept off the folder until the first one closes.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtemp, rm, writeFile } from 'node:fs/promises';
@@ -217,6 +217,11 @@ test('the editor draws and saves, the viewer shows it after a reload', async () 
     await second.goto(browser.url);
     await until(second, () => !document.getElementById('folder-notice').hidden, 'the notice of the second tab');
     assert.equal(await second.evaluate(() => window.bazgr.running), null);
+    // When the first tab closes, the second takes the folder as it was kept.
+    await page.close();
+    await until(second, () => window.bazgr.running === 0 &&
+                [...document.querySelectorAll('#pictures span')].some(span => span.textContent === 'źdźbło.rsn') &&
+                document.getElementById('folder-notice').hidden, 'the second tab holding the folder');
     assert.deepEqual(errors, []);
   } finally {
     await browser.close();
