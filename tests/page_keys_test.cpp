@@ -59,6 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
         PageKeyCase{"polish letter by altgr", with_alt_graph("\u017A"), {0xAB}},
         PageKeyCase{"polish capital by altgr", PageKey{"\u0141", true, false, false, true}, {0x9D}},
         PageKeyCase{"polish letter by ctrl and alt", PageKey{"\u015B", false, true, true}, {0x98}},
+        PageKeyCase{"polish letter by option as alt", with_alt("\u0119"), {0xA9}},
         PageKeyCase{"letter beyond code page 852", plain("\u00F1"), {}},
         PageKeyCase{"modifier alone", plain("Shift"), {}}, PageKeyCase{"dead key", plain("Dead"), {}},
         PageKeyCase{"unidentified", plain("Unidentified"), {}}, PageKeyCase{"empty", plain(""), {}}));

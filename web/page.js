@@ -175,18 +175,22 @@
 
   // Browsers let a page sound only after a key or a click: till then tones are
   // only noted.
-  let audio = null, oscillator = null;
+  // A tone sounds for one tick of the PC's timer at least, so that a bell
+  // written to the screen, started and stopped at once, is heard.
+  const SHORTEST_TONE_S = 1 / 18.2;
+  let audio = null, oscillator = null, tone_started = 0;
   function start_audio() {
     if (!audio) audio = new AudioContext();
     if (audio.state === 'suspended') audio.resume();
   }
-  canvas.addEventListener('pointerdown', start_audio);
+  document.addEventListener('pointerdown', start_audio);
 
   page.sound = hz => {
     if (hz === 0) {
       if (oscillator) {
-        oscillator.stop();
-        oscillator.disconnect();
+        const ending = oscillator;
+        ending.onended = () => ending.disconnect();
+        ending.stop(Math.max(audio.currentTime, tone_started + SHORTEST_TONE_S));
         oscillator = null;
       }
       return;
@@ -198,6 +202,7 @@
       volume.gain.value = SPEAKER_VOLUME;
       oscillator.connect(volume).connect(audio.destination);
       oscillator.start();
+      tone_started = audio.currentTime;
     }
     if (oscillator) oscillator.frequency.value = hz;
     page.tones.push({ hz: oscillator ? oscillator.frequency.value : hz, at: performance.now(),
