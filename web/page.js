@@ -22,12 +22,12 @@
   // What the page holds and what the tests read.
   const page = {
     running: null,      // EDITOR or VIEWER while one runs
-    lastProgram: EDITOR,
+    last_program: EDITOR,
     tones: [],          // every tone asked for: hz, when, whether it sounded
-    firstPaintAt: null, // ms from navigation to the first painted screen
-    keyToPaint: [],     // ms from each key to the paint it changed
-    lastKeyAt: null,
-    exitCode: null,
+    first_paint_at: null, // ms from navigation to the first painted screen
+    key_to_paint: [],     // ms from each key to the paint it changed
+    last_key_at: null,
+    exit_code: null,
   };
   window.bazgr = page;
 
@@ -37,7 +37,7 @@
   const pixels = new Uint32Array(image.data.buffer);
   const cells = new Uint8Array(COLUMNS * ROWS * 2);
   let font = null, palette = null;
-  let cursor = -1, cursorOn = true, blinkOn = true;
+  let cursor = -1, cursor_on = true, blink_on = true;
   let dirty = null;
 
   function load_look() {
@@ -54,13 +54,13 @@
   function draw_cell(index) {
     const code = cells[2 * index], attr = cells[2 * index + 1];
     const background = palette[(attr >> 4) & 7];
-    const hidden = (attr & 0x80) !== 0 && !blinkOn;
+    const hidden = (attr & 0x80) !== 0 && !blink_on;
     const foreground = hidden ? background : palette[attr & 15];
     const column = index % COLUMNS, row = Math.floor(index / COLUMNS);
     let at = row * CELL_HEIGHT * WIDTH + column * CELL_WIDTH;
     for (let line = 0; line < CELL_HEIGHT; ++line, at += WIDTH) {
       let bits = font[code * CELL_HEIGHT + line];
-      if (index === cursor && cursorOn && line >= CURSOR_FIRST_LINE && line <= CURSOR_LAST_LINE)
+      if (index === cursor && cursor_on && line >= CURSOR_FIRST_LINE && line <= CURSOR_LAST_LINE)
         bits = 0xFF;
       for (let x = 0; x < CELL_WIDTH; ++x) pixels[at + x] = bits & (0x80 >> x) ? foreground : background;
     }
@@ -98,10 +98,10 @@
     }
     if (!flush()) return;
     const now = performance.now();
-    if (page.firstPaintAt === null) page.firstPaintAt = now;
-    if (page.lastKeyAt !== null) {
-      page.keyToPaint.push(now - page.lastKeyAt);
-      page.lastKeyAt = null;
+    if (page.first_paint_at === null) page.first_paint_at = now;
+    if (page.last_key_at !== null) {
+      page.key_to_paint.push(now - page.last_key_at);
+      page.last_key_at = null;
     }
   };
 
@@ -109,23 +109,25 @@
     const frame = Math.floor(now / FRAME_MS);
     const cursor_phase = Math.floor(frame / CURSOR_FRAMES) % 2 === 0;
     const blink_phase = Math.floor(frame / BLINK_FRAMES) % 2 === 0;
-    if (blink_phase !== blinkOn) {
-      blinkOn = blink_phase;
+    if (blink_phase !== blink_on) {
+      blink_on = blink_phase;
       for (let i = 0; i < COLUMNS * ROWS; ++i) if (cells[2 * i + 1] & 0x80) draw_cell(i);
     }
-    if (cursor_phase !== cursorOn) {
-      cursorOn = cursor_phase;
+    if (cursor_phase !== cursor_on) {
+      cursor_on = cursor_phase;
       if (cursor >= 0) draw_cell(cursor);
     }
     flush();
     requestAnimationFrame(blink);
   }
 
-  // Whole pixels of the device, as many as the window has room for.
+  // Whole pixels of the device, as many as the window has room for above the
+  // status line and the button of an ended program.
+  const ROOM_BELOW_SCREEN = 110;
   function fit() {
     const ratio = window.devicePixelRatio || 1;
     const room_width = element('console').clientWidth;
-    const room_height = window.innerHeight - 110;
+    const room_height = window.innerHeight - ROOM_BELOW_SCREEN;
     const scale = Math.max(1, Math.floor(Math.min(room_width * ratio / WIDTH, room_height * ratio / HEIGHT)));
     canvas.style.width = `${WIDTH * scale / ratio}px`;
     canvas.style.height = `${HEIGHT * scale / ratio}px`;
@@ -151,7 +153,7 @@
     Module.stringToUTF8(event.key, key_text, KEY_TEXT_BYTES);
     if (Module._page_key(key_text, modifiers) > 0) {
       event.preventDefault();
-      page.lastKeyAt = event.timeStamp;
+      page.last_key_at = event.timeStamp;
       wake();
     }
   });
@@ -174,9 +176,8 @@
   // ---- The speaker --------------------------------------------------------------
 
   // Browsers let a page sound only after a key or a click: till then tones are
-  // only noted.
-  // A tone sounds for one tick of the PC's timer at least, so that a bell
-  // written to the screen, started and stopped at once, is heard.
+  // only noted. A tone sounds for one tick of the PC's timer at least, so that
+  // a bell written to the screen, started and stopped at once, is heard.
   const SHORTEST_TONE_S = 1 / 18.2;
   let audio = null, oscillator = null, tone_started = 0;
   function start_audio() {
@@ -214,6 +215,7 @@
   // Only a folder loaded from the storage is written back: an empty one would
   // wipe what the tab holding it keeps.
   let folder_ready = false;
+  let storage_works = true;
   let kept_signature = null, keeping = Promise.resolve();
 
   function folder_signature() {
@@ -229,7 +231,7 @@
 
   // Writes the folder to the browser's storage when it changed; one write at a time.
   function keep_folder() {
-    if (!folder_ready) return keeping;
+    if (!folder_ready || !storage_works) return keeping;
     keeping = keeping.then(async () => {
       const signature = folder_signature();
       if (signature === kept_signature) return;
@@ -280,6 +282,15 @@
     setTimeout(() => URL.revokeObjectURL(link.href), 10000);
   }
 
+  function button(text, title, action) {
+    const made = document.createElement('button');
+    made.type = 'button';
+    made.textContent = text;
+    made.title = title;
+    made.addEventListener('click', action);
+    return made;
+  }
+
   function list_pictures() {
     const list = element('pictures');
     list.replaceChildren();
@@ -288,18 +299,10 @@
       const label = document.createElement('span');
       label.textContent = name;
       label.title = name;
-      const rsn = document.createElement('button');
-      rsn.type = 'button';
-      rsn.textContent = '.rsn';
-      rsn.title = `Pobierz ${name}`;
-      rsn.addEventListener('click', () => download(FS.readFile(`${FOLDER}/${name}`), name,
-                                                   'application/octet-stream'));
-      const png = document.createElement('button');
-    png.type = 'button';
-    png.textContent = 'PNG';
-    png.title = `Pobierz ${name} jako obraz PNG`;
-    png.addEventListener('click', () => download_png(name));
-    item.append(label, rsn, png);
+      item.append(label,
+                  button('.rsn', `Pobierz ${name}`,
+                         () => download(FS.readFile(`${FOLDER}/${name}`), name, 'application/octet-stream')),
+                  button('PNG', `Pobierz ${name} jako obraz PNG`, () => download_png(name)));
       list.append(item);
     }
   }
@@ -398,19 +401,26 @@
       return;
     }
     page.running = which;
-    page.lastProgram = which;
-    page.exitCode = null;
+    page.last_program = which;
+    page.exit_code = null;
     say(said);
-    const code = await Module.ccall('run_program', 'number', ['number'], [which], { async: true });
+    let code, text;
+    try {
+      code = await Module.ccall('run_program', 'number', ['number'], [which], { async: true });
+      text = UTF8ToString(Module._program_exit_text());
+    } catch (error) {
+      page.running = null;
+      say(`Program przerwał działanie: ${error}`);
+      return;
+    }
     page.running = null;
-    const text = UTF8ToString(Module._program_exit_text());
     await keep_folder();
     if (next_program !== null) {
       const which_next = next_program;
       next_program = null;
       return run(which_next, text);
     }
-    page.exitCode = code;
+    page.exit_code = code;
     element('exit-text').textContent = text + (code === 0 ? '' : `\n(kod wyjścia ${code})`);
     element('ended').hidden = false;
   }
@@ -422,7 +432,13 @@
     FS.mkdir(FOLDER);
     FS.mount(IDBFS, {}, FOLDER);
     await hold_folder();
-    await sync_folder(true);
+    let said = '';
+    try {
+      await sync_folder(true);
+    } catch (error) {
+      storage_works = false;
+      said = `Przeglądarka nie przechowa folderu (${error}): rysunki znikną po zamknięciu strony.`;
+    }
     if (FS.readdir(FOLDER).length === 2) {  // only . and ..: the first start
       for (const name of FS.readdir(BUNDLED).filter(name => name !== '.' && name !== '..'))
         FS.writeFile(`${FOLDER}/${name}`, FS.readFile(`${BUNDLED}/${name}`));
@@ -432,12 +448,12 @@
     await keep_folder();
     list_pictures();
     const wanted = new URLSearchParams(location.search).get('program');
-    run(wanted === 'bazgrwju' ? VIEWER : EDITOR);
+    run(wanted === 'bazgrwju' ? VIEWER : EDITOR, said);
   }
 
   element('run-editor').addEventListener('click', () => run(EDITOR));
   element('run-viewer').addEventListener('click', () => run(VIEWER));
-  element('again').addEventListener('click', () => run(page.lastProgram));
+  element('again').addEventListener('click', () => run(page.last_program));
   element('upload').addEventListener('change', event => {
     page.upload([...event.target.files]);
     event.target.value = '';

@@ -32,8 +32,8 @@ try {
   for (let load = 0; load < LOADS; ++load) {
     const page = await browser.browser.newPage();
     await page.goto(browser.url);
-    await page.waitForFunction(() => window.bazgr.firstPaintAt !== null, { timeout: 10000 });
-    first_paints.push(await page.evaluate(() => window.bazgr.firstPaintAt));
+    await page.waitForFunction(() => window.bazgr.first_paint_at !== null, { timeout: 10000 });
+    first_paints.push(await page.evaluate(() => window.bazgr.first_paint_at));
     await page.close();
   }
 
@@ -46,12 +46,12 @@ try {
   await page.waitForFunction(() => (Module._screen_cell(67, 4) & 255) === '('.charCodeAt(0), { timeout: 10000 });
   await page.keyboard.press('1');
   await page.waitForFunction(() => (Module._screen_cell(23, 6) & 255) === 31, { timeout: 10000 });
-  await page.evaluate(() => { window.bazgr.keyToPaint.length = 0; });
+  await page.evaluate(() => { window.bazgr.key_to_paint.length = 0; });
   for (let key = 0; key < KEYS; ++key) {
     await page.keyboard.press(key % 2 ? 'ArrowLeft' : 'ArrowRight');
-    await page.waitForFunction(count => window.bazgr.keyToPaint.length > count, { timeout: 10000 }, key);
+    await page.waitForFunction(count => window.bazgr.key_to_paint.length > count, { timeout: 10000 }, key);
   }
-  const latencies = await page.evaluate(() => window.bazgr.keyToPaint);
+  const latencies = await page.evaluate(() => window.bazgr.key_to_paint);
 
   console.log('| figure | measured |');
   console.log('|---|---|');

@@ -207,7 +207,7 @@ test('the editor draws and saves, the viewer shows it after a reload', async () 
     }
     await press(page, 'n');
     await until(page, () => window.bazgr.running === null && !document.getElementById('ended').hidden, 'the end of the viewer');
-    assert.equal(await page.evaluate(() => window.bazgr.exitCode), 0);
+    assert.equal(await page.evaluate(() => window.bazgr.exit_code), 0);
     assert.ok(await page.evaluate(() => window.row_has(14, 8, 'Powtarza')), 'the last screen stays');
     await page.click('#again');
     await until(page, () => window.bazgr.running === 1 && window.row_has(2, 6, 'Nazwa pliku:'), 'the viewer started again');
