@@ -16,8 +16,8 @@ std::array<std::uint8_t, SCREEN_COLUMNS * SCREEN_ROWS * 2> shown_cells;
 
 }  // namespace
 
-EM_JS(void, page_show, (const std::uint8_t* cells, int cursor_column, int cursor_row), {
-  Module.page.show(HEAPU8.subarray(cells, cells + 4000), cursor_column, cursor_row);
+EM_JS(void, page_show, (const std::uint8_t* cells, int length, int cursor_column, int cursor_row), {
+  Module.page.show(HEAPU8.subarray(cells, cells + length), cursor_column, cursor_row);
 });
 
 EM_JS(void, page_sound, (int hz), { Module.page.sound(hz); });
@@ -35,7 +35,7 @@ void WebConsole::show(const Screen& screen) {
       shown_cells[i++] = screen.cell(column, row).attr;
     }
   }
-  page_show(shown_cells.data(), screen.cursor_column(), screen.cursor_row());
+  page_show(shown_cells.data(), static_cast<int>(shown_cells.size()), screen.cursor_column(), screen.cursor_row());
 }
 
 void WebConsole::wait_for_keys(std::int64_t timeout_us, bool for_key, std::vector<int>& codes) {
