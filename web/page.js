@@ -158,6 +158,46 @@
     }
   });
 
+  // Mouse reports, while the program asks for them, of the cell under the
+  // pointer; a move only when it reaches another cell with a button held.
+  const POINTER_DOWN = 0, POINTER_MOVE = 1, POINTER_UP = 2;
+  page.mouse_reporting = false;
+  let pointer_cell = -1;
+
+  function pointer(kind, button, event) {
+    if (page.running === null || !page.mouse_reporting) return;
+    const box = canvas.getBoundingClientRect();
+    const column = Math.min(COLUMNS, Math.max(1, Math.floor((event.clientX - box.left) * COLUMNS / box.width) + 1));
+    const row = Math.min(ROWS, Math.max(1, Math.floor((event.clientY - box.top) * ROWS / box.height) + 1));
+    const cell = (row - 1) * COLUMNS + column - 1;
+    if (kind === POINTER_MOVE && cell === pointer_cell) return;
+    pointer_cell = cell;
+    if (Module._page_pointer(kind, button, column, row)) {
+      event.preventDefault();
+      page.last_key_at = event.timeStamp;
+      wake();
+    }
+  }
+
+  // The button a move holds, as the page numbers buttons: left, middle, right.
+  function held_button(buttons) {
+    if (buttons & 1) return 0;
+    if (buttons & 4) return 1;
+    if (buttons & 2) return 2;
+    return -1;
+  }
+
+  canvas.addEventListener('pointerdown', event => {
+    canvas.focus();
+    canvas.setPointerCapture(event.pointerId);
+    pointer(POINTER_DOWN, event.button, event);
+  });
+  canvas.addEventListener('pointermove', event => pointer(POINTER_MOVE, held_button(event.buttons), event));
+  canvas.addEventListener('pointerup', event => pointer(POINTER_UP, event.button, event));
+  canvas.addEventListener('contextmenu', event => {
+    if (page.mouse_reporting) event.preventDefault();
+  });
+
   // The program waits: until a key or a stop, or ms (-1: without end). Before a
   // wait for a key the folder is kept, so that what was saved survives a reload.
   page.wait = async (ms, for_key) => {
@@ -176,38 +216,46 @@
   // ---- The speaker --------------------------------------------------------------
 
   // Browsers let a page sound only after a key or a click: till then tones are
-  // only noted. A tone sounds for one tick of the PC's timer at least, so that
-  // a bell written to the screen, started and stopped at once, is heard.
-  const SHORTEST_TONE_S = 1 / 18.2;
-  let audio = null, oscillator = null, tone_started = 0;
+  // only noted.
+  const BELL_HZ = 800, BELL_S = 0.1;
+  let audio = null, oscillator = null;
   function start_audio() {
     if (!audio) audio = new AudioContext();
     if (audio.state === 'suspended') audio.resume();
   }
   document.addEventListener('pointerdown', start_audio);
 
+  function square_wave() {
+    const made = audio.createOscillator();
+    made.type = 'square';
+    const volume = audio.createGain();
+    volume.gain.value = SPEAKER_VOLUME;
+    made.connect(volume).connect(audio.destination);
+    made.onended = () => made.disconnect();
+    made.start();
+    return made;
+  }
+
   page.sound = hz => {
     if (hz === 0) {
-      if (oscillator) {
-        const ending = oscillator;
-        ending.onended = () => ending.disconnect();
-        ending.stop(Math.max(audio.currentTime, tone_started + SHORTEST_TONE_S));
-        oscillator = null;
-      }
+      if (oscillator) oscillator.stop();
+      oscillator = null;
       return;
     }
-    if (audio && !oscillator) {
-      oscillator = audio.createOscillator();
-      oscillator.type = 'square';
-      const volume = audio.createGain();
-      volume.gain.value = SPEAKER_VOLUME;
-      oscillator.connect(volume).connect(audio.destination);
-      oscillator.start();
-      tone_started = audio.currentTime;
-    }
+    if (audio && !oscillator) oscillator = square_wave();
     if (oscillator) oscillator.frequency.value = hz;
     page.tones.push({ hz: oscillator ? oscillator.frequency.value : hz, at: performance.now(),
                       sounded: oscillator !== null });
+  };
+
+  // The bell of code 7, a short beep of its own beside any tone.
+  page.bells = 0;
+  page.bell = () => {
+    ++page.bells;
+    if (!audio) return;
+    const bell = square_wave();
+    bell.frequency.value = BELL_HZ;
+    bell.stop(audio.currentTime + BELL_S);
   };
 
   // ---- The folder -----------------------------------------------------------------

@@ -21,6 +21,8 @@ EM_JS(void, page_show, (const std::uint8_t* cells, int length, int cursor_column
 });
 
 EM_JS(void, page_sound, (int hz), { Module.page.sound(hz); });
+EM_JS(void, page_bell, (), { Module.page.bell(); });
+EM_JS(void, page_mouse_reporting, (int on), { Module.page.mouse_reporting = on !== 0; });
 
 // Resolves at a key, at a stop, or after ms (-1: without end).
 EM_ASYNC_JS(void, page_wait, (double ms, int for_key), {
@@ -53,6 +55,10 @@ void WebConsole::wait_for_keys(std::int64_t timeout_us, bool for_key, std::vecto
 std::int64_t WebConsole::now_us() { return static_cast<std::int64_t>(emscripten_get_now() * 1000.0); }
 
 void WebConsole::sound(int hz) { page_sound(hz); }
+
+void WebConsole::set_mouse_reporting(bool on) { page_mouse_reporting(on); }
+
+void WebConsole::ring_bell() { page_bell(); }
 
 void queue_page_codes(const std::vector<int>& codes) {
   page_codes.insert(page_codes.end(), codes.begin(), codes.end());

@@ -52,6 +52,15 @@ EMSCRIPTEN_KEEPALIVE int page_key(const char* key, int modifiers) {
   return static_cast<int>(codes.size());
 }
 
+// Takes a pointer event over a cell (PagePointer's order); returns whether it
+// gave a code.
+EMSCRIPTEN_KEEPALIVE bool page_pointer(int pointer, int button, int column, int row) {
+  int code = page_mouse_code(static_cast<PagePointer>(pointer), button, column, row);
+  if (code < 0) return false;
+  queue_page_codes({code});
+  return true;
+}
+
 EMSCRIPTEN_KEEPALIVE void stop_program() { request_program_stop(); }
 
 // A cell of the console's screen as code + 256 * attribute, for the tests.

@@ -178,16 +178,22 @@ test('the editor draws and saves, the viewer shows it after a reload', async () 
     assert.deepEqual(await page.evaluate(() => Array.from(FS.readFile('/bazgr/sztuka.rsn').slice(0, 8))),
                      [12, 0, 0x41, 0, 12, 0, 0x42, 0]);
 
-    // A drawing not saved when the viewer is started is kept, as a
-    // termination keeps it.
+    // A stroke of the mouse paints; a drawing not saved when the viewer is
+    // started is kept, as a termination keeps it.
     await screen_shows(page, 23, 21, 'Naci');
     await page.focus('#screen');
     await press(page, 'Space');
     await screen_shows(page, 4, 67, '(M E N U)');
     await press(page, '1');
     await until(page, () => window.cell(23, 6).code === 31, 'the editor\'s frame');
-    await press(page, 'ArrowRight');
-    await until(page, () => window.cell(29, 4).code !== 32, 'a painted cell');
+    const box = await page.$eval('#screen', screen => screen.getBoundingClientRect().toJSON());
+    const over = (column, row) => [box.x + (column - 0.5) * box.width / 80, box.y + (row - 0.5) * box.height / 25];
+    await page.mouse.move(...over(40, 10));
+    await page.mouse.down();
+    await page.mouse.move(...over(43, 10), { steps: 6 });
+    await page.mouse.up();
+    await until(page, () => [40, 41, 42, 43].every(column => window.cell(column, 10).code !== 32) &&
+                window.cell(39, 10).code === 32 && window.cell(44, 10).code === 32, 'the stroke of cells 40 to 43');
     await page.click('#run-viewer');
     await until(page, () => window.bazgr.running === 1 && window.row_has(2, 6, 'Nazwa pliku:'), 'the viewer\'s first picture');
     assert.match(await page.evaluate(() => document.getElementById('status').textContent), /odzysk\.rsn/);
