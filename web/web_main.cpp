@@ -99,6 +99,9 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* result_data() { return result_bytes.dat
 EMSCRIPTEN_KEEPALIVE int result_size() { return static_cast<int>(result_bytes.size()); }
 EMSCRIPTEN_KEEPALIVE const char* result_message() { return result_text.c_str(); }
 
+// The cursor as column + 256 * row, for the tests.
+EMSCRIPTEN_KEEPALIVE int screen_cursor() { return screen().cursor_column() + 256 * screen().cursor_row(); }
+
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* font_glyphs() { return vga_font()[0].data(); }
 
 EMSCRIPTEN_KEEPALIVE unsigned palette_rgb(int colour) { return vga_rgb(colour); }

@@ -42,6 +42,10 @@ function hooks() {
   };
   window.row_has = (row, column, text) =>
     [...text].every((c, i) => window.cell(column + i, row).code === c.charCodeAt(0));
+  window.cursor = () => {
+    const at = Module._screen_cursor();
+    return [at & 255, at >> 8];
+  };
   window.running = () => window.bazgr && window.bazgr.running !== null && typeof Module._screen_cell === 'function';
 }
 
@@ -58,6 +62,34 @@ async function next_picture(page) {
   const count = await page.evaluate(() => window.cell(5, 4).code);
   await press(page, 'Space');
   await until(page, before => window.cell(5, 4).code !== before || window.row_has(14, 8, 'Powtarza'), 'the next picture', count);
+}
+
+// The VGA's 70 Hz: blinking characters turn every 16 frames, the cursor every 8.
+const BLINK_HALF_MS = 16 * 1000 / 70, CURSOR_HALF_MS = 8 * 1000 / 70;
+
+const median = values => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+// For a second and a half, how long each phase of a blinking letter's cell
+// and of the cursor's underline lasted on the canvas, the first and last cut
+// short left out.
+async function blink_phases(page, letter, cursor) {
+  return page.evaluate(async (letter, cursor) => {
+    const context = document.getElementById('screen').getContext('2d', { willReadFrequently: true });
+    const line = ([column, row], y) => context.getImageData((column - 1) * 8, (row - 1) * 16 + y, 8, 1).data;
+    const any_lit = cell => Array.from({ length: 16 }, (_, y) => line(cell, y)).some(d => d.some((v, i) => i % 4 !== 3 && v));
+    const underlined = cell => line(cell, 13).every((v, i) => i % 4 === 3 || v);
+    const changes = { letter: [], cursor: [] };
+    let last = null;
+    for (const start = performance.now(); performance.now() - start < 1500;) {
+      const now = { letter: any_lit(letter), cursor: underlined(cursor) };
+      for (const part of ['letter', 'cursor'])
+        if (last && now[part] !== last[part]) changes[part].push(performance.now());
+      last = now;
+      await new Promise(resolve => setTimeout(resolve, 5));
+    }
+    const halves = times => times.slice(1).map((time, i) => time - times[i]);
+    return { letter: halves(changes.letter), cursor: halves(changes.cursor) };
+  }, letter, cursor);
 }
 
 // A typed character as a keyboard sends it, with the modifiers of CDP (1 Alt, 2 Ctrl).
@@ -163,20 +195,19 @@ test('the editor draws and saves, the viewer shows it after a reload', async () 
     }, `${POLISH_NAME}.rsn`);
     assert.deepEqual(png, { type: 'image/png', size: [424, 352], red: 0xFF5555, green: 0x00AA00, blank: 0x000000 });
 
-    // Reload: the folder is still there; ANSI art uploaded joins it, and the
-    // viewer shows the saved picture.
+    // Reload: the folder is still there, and ANSI art uploaded joins it.
     await page.reload();
     await until(page, () => window.running(), 'the editor started again');
     const art_folder = await mkdtemp(path.join(tmpdir(), 'bazgr-art-'));
     const art = path.join(art_folder, 'sztuka.ans');
-    await writeFile(art, '\x1b[1;31mAB');
+    await writeFile(art, '\x1b[1;5;31mA\x1b[25mB');
     await (await page.$('#upload')).uploadFile(art);
     await until(page, () => FS.analyzePath('/bazgr/sztuka.rsn').exists &&
                 [...document.querySelectorAll('#pictures span')].some(span => span.textContent === 'sztuka.rsn'),
                 'the uploaded art as a picture');
     await rm(art_folder, { recursive: true });
     assert.deepEqual(await page.evaluate(() => Array.from(FS.readFile('/bazgr/sztuka.rsn').slice(0, 8))),
-                     [12, 0, 0x41, 0, 12, 0, 0x42, 0]);
+                     [16 + 12, 0, 0x41, 0, 12, 0, 0x42, 0]);
 
     // A stroke of the mouse paints; a drawing not saved when the viewer is
     // started is kept, as a termination keeps it.
@@ -198,19 +229,30 @@ test('the editor draws and saves, the viewer shows it after a reload', async () 
     await until(page, () => window.bazgr.running === 1 && window.row_has(2, 6, 'Nazwa pliku:'), 'the viewer\'s first picture');
     assert.match(await page.evaluate(() => document.getElementById('status').textContent), /odzysk\.rsn/);
     assert.ok(await page.evaluate(() => FS.analyzePath('/bazgr/odzysk.rsn').exists));
-    for (let shown = 0; shown < 10; ++shown) {
-      const name_shown = await page.evaluate(codes => codes.every((code, i) => window.cell(8 + i, 4).code === code), POLISH_NAME_CODES);
-      if (name_shown) break;
+    // Every picture in turn: the saved one as it was drawn; the art's first
+    // letter blinking, and the cursor, each at the VGA's rate.
+    const names = [];
+    while (!(await page.evaluate(() => window.row_has(14, 8, 'Powtarza')))) {
+      assert.ok(names.length < 10, 'the viewer comes to its question');
+      const name = await page.evaluate(() => Array.from({ length: 12 }, (_, i) => window.cell(8 + i, 4).code));
+      names.push(name);
+      if (POLISH_NAME_CODES.every((code, i) => name[i] === code)) {
+        const shown = await page.evaluate(() => [[29, 4], [31, 4], [31, 6]].map(([c, r]) => window.cell(c, r)));
+        assert.deepEqual(shown, [{ code: FULL_BLOCK, attr: LIGHT_RED }, { code: FULL_BLOCK, attr: LIGHT_RED },
+                                 { code: FULL_BLOCK, attr: GREEN }]);
+      }
+      if (String.fromCharCode(...name.slice(0, 10)) === 'sztuka.rsn') {
+        const phases = await blink_phases(page, [26, 2], await page.evaluate(() => window.cursor()));
+        assert.ok(phases.letter.length >= 4 && phases.cursor.length >= 8, JSON.stringify(phases));
+        assert.ok(Math.abs(median(phases.letter) - BLINK_HALF_MS) < 20, `letter: ${phases.letter}`);
+        assert.ok(Math.abs(median(phases.cursor) - CURSOR_HALF_MS) < 20, `cursor: ${phases.cursor}`);
+      }
       await next_picture(page);
     }
-    const shown = await page.evaluate(() => [[29, 4], [31, 4], [31, 6]].map(([c, r]) => window.cell(c, r)));
-    assert.deepEqual(shown, [{ code: FULL_BLOCK, attr: LIGHT_RED }, { code: FULL_BLOCK, attr: LIGHT_RED },
-                             { code: FULL_BLOCK, attr: GREEN }]);
+    assert.ok(names.some(name => POLISH_NAME_CODES.every((code, i) => name[i] === code)), 'the saved picture was shown');
+    assert.ok(names.some(name => String.fromCharCode(...name.slice(0, 10)) === 'sztuka.rsn'), 'the art was shown');
 
     // The viewer ended leaves its last screen and a button to start it again.
-    for (let shown = 0; shown < 10 && !(await page.evaluate(() => window.row_has(14, 8, 'Powtarza'))); ++shown) {
-      await next_picture(page);
-    }
     await press(page, 'n');
     await until(page, () => window.bazgr.running === null && !document.getElementById('ended').hidden, 'the end of the viewer');
     assert.equal(await page.evaluate(() => window.bazgr.exit_code), 0);
