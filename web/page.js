@@ -435,17 +435,21 @@
   function say(text) { element('status').textContent = text; }
 
   let next_program = null;
+  let in_program = false;  // run_program has not returned yet
 
   // Starts a program; one that runs is ended first, as a termination would end
   // it (the editor keeps a drawing not saved in a new file and says where).
+  // A program runs from its start until its folder is kept after its end.
   async function run(which, said = '') {
     if (!folder_ready) return;
     element('ended').hidden = true;
     canvas.focus();
     if (page.running !== null) {
       next_program = which;
-      Module._stop_program();
-      wake();
+      if (in_program) {
+        Module._stop_program();
+        wake();
+      }
       return;
     }
     page.running = which;
@@ -453,6 +457,7 @@
     page.exit_code = null;
     say(said);
     let code, text;
+    in_program = true;
     try {
       code = await Module.ccall('run_program', 'number', ['number'], [which], { async: true });
       text = UTF8ToString(Module._program_exit_text());
@@ -460,9 +465,11 @@
       page.running = null;
       say(`Program przerwał działanie: ${error}`);
       return;
+    } finally {
+      in_program = false;
     }
-    page.running = null;
     await keep_folder();
+    page.running = null;
     if (next_program !== null) {
       const which_next = next_program;
       next_program = null;

@@ -65,3 +65,8 @@ void queue_page_codes(const std::vector<int>& codes) {
 }
 
 void request_program_stop() { stop_requested = true; }
+
+void forget_page_input() {
+  page_codes.clear();
+  stop_requested = false;
+}

@@ -22,3 +22,5 @@ class WebConsole : public Backend {
 void queue_page_codes(const std::vector<int>& codes);
 // The program on the console is to end, keeping what a termination keeps.
 void request_program_stop();
+// A program starts: keys and a stop asked for before it are not its own.
+void forget_page_input();

@@ -32,6 +32,7 @@ extern "C" {
 
 // Runs the editor (0) or the viewer (1) until it ends; returns its exit code.
 EMSCRIPTEN_KEEPALIVE int run_program(int which) {
+  forget_page_input();
   WebConsole console;
   ProgramExit result = run_console_program(console, which == 1 ? bazgrwju_main : bazgr_main);
   exit_text = result.message;
