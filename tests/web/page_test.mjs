@@ -107,8 +107,11 @@ test('the editor draws and saves, the viewer shows it after a reload', async () 
     await page.evaluateOnNewDocument(hooks);
     await page.goto(browser.url);
 
-    // The reveal ends in the start-up prompt; any key gives the menu.
+    // The reveal, 1 ms a cell in real time, ends in the start-up prompt; any
+    // key gives the menu.
     await screen_shows(page, 23, 21, 'Naci');
+    const reveal_ms = await page.evaluate(() => performance.now() - window.bazgr.first_paint_at);
+    assert.ok(reveal_ms > 1100 && reveal_ms < 2500, `the reveal took ${reveal_ms} ms`);
     await page.focus('#screen');
     await press(page, 'Space');
     await screen_shows(page, 4, 67, '(M E N U)');
