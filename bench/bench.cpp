@@ -277,14 +277,18 @@ void slideshow_figures(const std::string& bazgrwju, const fs::path& work, int ru
     if (i < PICTURES) fs::create_hard_link(work / "domek.rsn", timed / name);
   }
 
-  // The first picture ends with the frame's corner; each after it is one
-  // burst of output, and the end's restoring bytes come one delay after the last.
+  // The first picture ends with the frame's corner and each after it is one
+  // burst of output; the end's restoring bytes come one delay after the last.
+  // The first is seen only at its end: the start is the one that fits the
+  // schedule best, the median of shown - k x delay.
   Pty slideshow({bazgrwju, "--delay", "0.05", "--once", "--sort", "name", timed.string()}, work);
   expect(slideshow, FRAME_CORNER);
   std::vector<double> shown{slideshow.started_ms_ago()};
   for (double at : slideshow.burst_starts(20, 1000)) shown.push_back(at);
-  std::vector<double> errors;
-  for (std::size_t k = 0; k < shown.size(); ++k) errors.push_back(std::abs(shown[k] - shown[0] - k * DELAY_MS));
+  std::vector<double> starts, errors;
+  for (std::size_t k = 0; k < shown.size(); ++k) starts.push_back(shown[k] - k * DELAY_MS);
+  double start = percentile(starts, 0.5);
+  for (double s : starts) errors.push_back(std::abs(s - start));
   double worst = shown.size() == PICTURES + 1 ? percentile(errors, 1) : 1e9;
   report("picture k shown at start + k × 0.05 s, 100 pictures: worst error (median)",
          format("%.2f ms (%.2f ms)", worst, percentile(errors, 0.5)), "—", "worst ≤ 5 ms", worst <= 5);
