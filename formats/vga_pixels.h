@@ -20,7 +20,7 @@ CellGrid cells_of_screen(const Screen& screen, int left, int top, int columns, i
 
 constexpr int MAX_PNG_SCALE = 16;
 // The VGA turns blinking characters on and off every 32 frames of its 70 Hz.
-constexpr int BLINK_PHASE_NUMERATOR = 32;
+constexpr int BLINK_PHASE_NUMERATOR = 16;
 constexpr int BLINK_PHASE_DENOMINATOR = 70;
 
 struct PngOptions {

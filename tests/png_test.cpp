@@ -151,7 +151,7 @@ TEST(RenderPng, BlinkGivesAnAnimationOfBothPhasesAtTheVgaRate) {
       ASSERT_EQ(chunk.data.size(), 26u);
       EXPECT_EQ(big_endian(&chunk.data[4]), static_cast<std::uint32_t>(png_width(grid, options)));
       EXPECT_EQ(big_endian(&chunk.data[8]), static_cast<std::uint32_t>(png_height(grid, options)));
-      EXPECT_EQ(chunk.data[20] << 8 | chunk.data[21], 32);  // 32 frames of the VGA's 70 Hz
+      EXPECT_EQ(chunk.data[20] << 8 | chunk.data[21], 16);  // each phase 16 frames of the VGA's 70 Hz
       EXPECT_EQ(chunk.data[22] << 8 | chunk.data[23], 70);
     }
     if (chunk.type == "fcTL" || chunk.type == "fdAT") {
