@@ -1,11 +1,12 @@
 // The page in headless chromium: the editor from its reveal to a saved
 // drawing with a Polish name, then after a reload the viewer showing it; the
 // cells through the page's hook, the canvas's pixels against the VGA colours
-// and font, the about box's tones, the PNG download, an upload of ANSI art,
-// and a second tab kept off the folder until the first one closes.
+// and font, the about box's tones, the demo and the gallery at the first
+// start, both downloads of a picture, an upload of ANSI art, and a second tab
+// kept off the folder until the first one closes.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtemp, rm, writeFile } from 'node:fs/promises';
+import { mkdtemp, readdir, readFile, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -92,6 +93,15 @@ async function blink_phases(page, letter, cursor) {
   }, letter, cursor);
 }
 
+// Waits for the browser to have written the files of its downloads.
+async function downloaded(folder, names) {
+  for (const start = Date.now(); Date.now() - start < WAIT_MS; await new Promise(resolve => setTimeout(resolve, 50))) {
+    const there = await readdir(folder);
+    if (names.every(name => there.includes(name))) return;
+  }
+  assert.fail(`waited in vain for ${names} among the downloads: ${await readdir(folder)}`);
+}
+
 // A typed character as a keyboard sends it, with the modifiers of CDP (1 Alt, 2 Ctrl).
 async function type_character(page, cdp, character, modifiers = 0) {
   for (const type of ['keyDown', 'keyUp'])
@@ -110,6 +120,11 @@ test('the editor draws and saves, the viewer shows it after a reload', async () 
     // The reveal, 1 ms a cell in real time, ends in the start-up prompt; any
     // key gives the menu.
     await screen_shows(page, 23, 21, 'Naci');
+    // The first start puts the demo and the gallery in the folder.
+    const bundled = await page.evaluate(() => FS.readdir('/bundled').filter(name => !name.startsWith('.')));
+    assert.ok(bundled.includes('BAZGR.DMO') && bundled.some(name => name.endsWith('.rsn')), `bundled: ${bundled}`);
+    assert.deepEqual(await page.evaluate(names => names.filter(name =>
+      FS.readFile(`/bazgr/${name}`).join() !== FS.readFile(`/bundled/${name}`).join()), bundled), []);
     const reveal_ms = await page.evaluate(() => performance.now() - window.bazgr.first_paint_at);
     assert.ok(reveal_ms > 1100 && reveal_ms < 2500, `the reveal took ${reveal_ms} ms`);
     await page.focus('#screen');
@@ -205,6 +220,19 @@ test('the editor draws and saves, the viewer shows it after a reload', async () 
       return { type: blob.type, size: [bitmap.width, bitmap.height], red: rgb(4, 3), green: rgb(6, 5), blank: rgb(10, 10) };
     }, `${POLISH_NAME}.rsn`);
     assert.deepEqual(png, { type: 'image/png', size: [424, 352], red: 0xFF5555, green: 0x00AA00, blank: 0x000000 });
+
+    // The list's two buttons download the picture file as kept and its PNG.
+    const downloads = await mkdtemp(path.join(tmpdir(), 'bazgr-downloads-'));
+    await browser.browser.defaultBrowserContext().setDownloadBehavior({ policy: 'allow', downloadPath: downloads });
+    await page.click(`#pictures button[title="Pobierz ${POLISH_NAME}.rsn"]`);
+    await page.click(`#pictures button[title="Pobierz ${POLISH_NAME}.rsn jako obraz PNG"]`);
+    await downloaded(downloads, [`${POLISH_NAME}.rsn`, `${POLISH_NAME}.png`]);
+    const kept = await page.evaluate(name => Array.from(FS.readFile(`/bazgr/${name}`)), `${POLISH_NAME}.rsn`);
+    assert.deepEqual([...await readFile(path.join(downloads, `${POLISH_NAME}.rsn`))], kept);
+    const png_file = await readFile(path.join(downloads, `${POLISH_NAME}.png`));
+    assert.deepEqual([...png_file.subarray(1, 4)], [...Buffer.from('PNG')]);
+    assert.deepEqual([png_file.readUInt32BE(16), png_file.readUInt32BE(20)], [424, 352]);
+    await rm(downloads, { recursive: true });
 
     // Reload: the folder is still there, and ANSI art uploaded joins it.
     await page.reload();
