@@ -2,8 +2,9 @@
 // drawing with a Polish name, then after a reload the viewer showing it; the
 // cells through the page's hook, the canvas's pixels against the VGA colours
 // and font, the about box's tones, the demo and the gallery at the first
-// start, both downloads of a picture, an upload of ANSI art, and a second tab
-// kept off the folder until the first one closes.
+// start, both downloads of a picture, uploads of ANSI art and of a picture
+// file whose glyph rings the bell, and a second tab kept off the folder until
+// the first one closes.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtemp, readdir, readFile, rm, writeFile } from 'node:fs/promises';
@@ -244,9 +245,19 @@ test('the editor draws and saves, the viewer shows it after a reload', async () 
     await until(page, () => FS.analyzePath('/bazgr/sztuka.rsn').exists &&
                 [...document.querySelectorAll('#pictures span')].some(span => span.textContent === 'sztuka.rsn'),
                 'the uploaded art as a picture');
+    const art_picture = Buffer.from(await page.evaluate(() => Array.from(FS.readFile('/bazgr/sztuka.rsn'))));
+    assert.deepEqual([...art_picture.subarray(0, 8)], [16 + 12, 0, 0x41, 0, 12, 0, 0x42, 0]);
+    // A picture file comes in as it is: this one's glyph 7 rings the bell
+    // when the viewer draws it.
+    const bell_picture = Buffer.from(art_picture);
+    bell_picture[6] = 7;
+    const bell_file = path.join(art_folder, 'dzwonek.rsn');
+    await writeFile(bell_file, bell_picture);
+    await (await page.$('#upload')).uploadFile(bell_file);
+    await until(page, () => [...document.querySelectorAll('#pictures span')].some(span => span.textContent === 'dzwonek.rsn'),
+                'the uploaded picture file');
+    assert.deepEqual(await page.evaluate(() => Array.from(FS.readFile('/bazgr/dzwonek.rsn'))), [...bell_picture]);
     await rm(art_folder, { recursive: true });
-    assert.deepEqual(await page.evaluate(() => Array.from(FS.readFile('/bazgr/sztuka.rsn').slice(0, 8))),
-                     [16 + 12, 0, 0x41, 0, 12, 0, 0x42, 0]);
 
     // A stroke of the mouse paints; a drawing not saved when the viewer is
     // started is kept, as a termination keeps it.
@@ -264,6 +275,7 @@ test('the editor draws and saves, the viewer shows it after a reload', async () 
     await page.mouse.up();
     await until(page, () => [40, 41, 42, 43].every(column => window.cell(column, 10).code !== 32) &&
                 window.cell(39, 10).code === 32 && window.cell(44, 10).code === 32, 'the stroke of cells 40 to 43');
+    const bells = await page.evaluate(() => window.bazgr.bells);
     await page.click('#run-viewer');
     await until(page, () => window.bazgr.running === 1 && window.row_has(2, 6, 'Nazwa pliku:'), 'the viewer\'s first picture');
     assert.match(await page.evaluate(() => document.getElementById('status').textContent), /odzysk\.rsn/);
@@ -290,6 +302,7 @@ test('the editor draws and saves, the viewer shows it after a reload', async () 
     }
     assert.ok(names.some(name => POLISH_NAME_CODES.every((code, i) => name[i] === code)), 'the saved picture was shown');
     assert.ok(names.some(name => String.fromCharCode(...name.slice(0, 10)) === 'sztuka.rsn'), 'the art was shown');
+    assert.ok(await page.evaluate(() => window.bazgr.bells) > bells, 'the bell rang');
 
     // The viewer ended leaves its last screen and a button to start it again.
     await press(page, 'n');
