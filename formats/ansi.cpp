@@ -1,6 +1,7 @@
 // ANSI art: text with the cursor moves and colour sequences that DOS's ANSI.SYS
 // understood, as the art programs write them.
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "art_screen.h"
@@ -24,12 +25,16 @@ constexpr std::uint8_t DEFAULT_FOREGROUND = 0x07;
 // its own inverse.
 int swap_red_blue(int n) { return (n & 2) | (n & 1) << 2 | (n & 4) >> 2; }
 
-// Parameter of a control sequence, 0 where it is left out.
+// The parameters of a control sequence, 0 where one is left out; those past
+// the last that any sequence takes are dropped.
 struct Parameters {
-  std::vector<int> values;
-  int at(std::size_t i, int missing) const {
-    return i < values.size() && values[i] != 0 ? values[i] : missing;
+  static constexpr std::size_t MAX = 16;
+  std::array<int, MAX> values{};
+  std::size_t size = 0;
+  void push_back(int value) {
+    if (size < MAX) values[size++] = value;
   }
+  int at(std::size_t i, int missing) const { return i < size && values[i] != 0 ? values[i] : missing; }
 };
 
 // The VGA colour nearest to an RGB colour.
@@ -113,14 +118,14 @@ class AnsiReader {
       if (byte >= '0' && byte <= '9') {
         value = std::min(value * 10 + (byte - '0'), MAX_PARAMETER);
       } else if (byte == ';') {
-        parameters.values.push_back(value);
+        parameters.push_back(value);
         value = 0;
       } else if (byte >= 0x3C && byte <= 0x3F) {
         private_mode = true;
       } else if (byte >= 0x20 && byte <= 0x2F) {
         // An intermediate byte: no sequence the art uses has one.
       } else if (byte >= 0x40 && byte <= 0x7E) {
-        parameters.values.push_back(value);
+        parameters.push_back(value);
         if (!private_mode) perform(byte, parameters);
         return at;
       } else {
@@ -161,7 +166,7 @@ class AnsiReader {
   }
 
   void select_graphic_rendition(const Parameters& p) {
-    for (std::size_t i = 0; i < p.values.size(); ++i) {
+    for (std::size_t i = 0; i < p.size; ++i) {
       int v = p.values[i];
       if (v == 0) {
         foreground_ = DEFAULT_FOREGROUND, background_ = 0, bold_ = blink_ = inverse_ = false;
@@ -191,10 +196,10 @@ class AnsiReader {
         background_ = swap_red_blue(v - 100), blink_ = true;
       } else if (v == 38 || v == 48) {
         int colour = -1;
-        if (i + 2 < p.values.size() && p.values[i + 1] == 5) {
+        if (i + 2 < p.size && p.values[i + 1] == 5) {
           colour = nearest_vga(xterm_rgb(std::min(p.values[i + 2], 255)));
           i += 2;
-        } else if (i + 4 < p.values.size() && p.values[i + 1] == 2) {
+        } else if (i + 4 < p.size && p.values[i + 1] == 2) {
           auto part = [&](std::size_t k) { return static_cast<std::uint32_t>(std::min(p.values[i + k], 255)); };
           colour = nearest_vga(part(2) << 16 | part(3) << 8 | part(4));
           i += 4;

@@ -1,0 +1,25 @@
+// What every format reader must do with any bytes: give a picture or throw a
+// FormatError with a one-line message; and a picture it gives comes back cell
+// for cell through the format's own writer, unless that writer warned.
+#pragma once
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <span>
+
+#include "formats.h"
+
+inline void check_format_reader(Format format, const std::uint8_t* data, std::size_t size) {
+  Diagnostics diagnostics;
+  Picture picture;
+  try {
+    picture = read_format(format, std::span<const std::uint8_t>(data, size), diagnostics);
+  } catch (const FormatError& error) {
+    if (*error.what() == '\0' || std::strchr(error.what(), '\n')) std::abort();
+    return;
+  }
+  Diagnostics written, read_back;
+  std::vector<std::uint8_t> bytes = write_format(format, picture, {}, written);
+  Picture back = read_format(format, bytes, read_back);
+  if (written.warnings.empty() && (!(back == picture) || !read_back.warnings.empty())) std::abort();
+}
