@@ -29,14 +29,13 @@ std::string with_parameters(const std::string& pattern, int a, int b = 0) {
 constexpr const char* ANSI_SETAF = "\033[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m";
 constexpr const char* ANSI_SETAB = "\033[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m";
 
-// A terminfo string capability, or "" where the terminal has none.
+}  // namespace
+
 std::string terminfo_string(const char* name) {
   const char* value = tigetstr(name);
   if (!value || value == reinterpret_cast<const char*>(-1)) return "";
   return value;
 }
-
-}  // namespace
 
 GlyphTable utf8_glyph_table() {
   GlyphTable glyphs;

@@ -22,6 +22,8 @@ struct TerminalCapabilities {
   ColourDepth depth = ColourDepth::COLOURS_8;
 };
 
+// A string capability of the terminal terminfo is set up for, "" where it has none.
+std::string terminfo_string(const char* name);
 // The capabilities of the terminal terminfo is set up for.
 TerminalCapabilities terminfo_capabilities(ColourDepth depth);
 

@@ -133,11 +133,7 @@ std::int64_t monotonic_us() {
 
 // A terminfo string capability as the terminal is sent it, or "" where the
 // terminal has none.
-std::string capability(const char* name) {
-  const char* value = tigetstr(name);
-  if (!value || value == reinterpret_cast<const char*>(-1)) return "";
-  return capability_bytes(value);
-}
+std::string capability(const char* name) { return capability_bytes(terminfo_string(name)); }
 
 class TerminalConsole : public Backend {
  public:
@@ -361,12 +357,11 @@ ColourDepth colour_depth() {
     const char* value = std::getenv(name);
     return std::string(value ? value : "");
   };
-  // Entries spell RGB as a flag, a number or a string; Tc is tmux's flag.
-  const char* rgb = tigetstr("RGB");
-  bool rgb_string = rgb && rgb != reinterpret_cast<const char*>(-1);
   ColourFacts facts;
   facts.terminfo_colours = tigetnum("colors");
-  facts.terminfo_rgb = tigetflag("RGB") > 0 || tigetnum("RGB") > 0 || rgb_string || tigetflag("Tc") > 0;
+  // Entries spell RGB as a flag, a number or a string; Tc is tmux's flag.
+  facts.terminfo_rgb =
+      tigetflag("RGB") > 0 || tigetnum("RGB") > 0 || !terminfo_string("RGB").empty() || tigetflag("Tc") > 0;
   facts.term = environment("TERM");
   facts.colorterm = environment("COLORTERM");
   facts.xterm = std::getenv("XTERM_VERSION") != nullptr;

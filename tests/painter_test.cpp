@@ -2,7 +2,9 @@
 // capabilities that show what was asked for, and with real terminfo entries.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "painter.h"
 
@@ -198,6 +200,136 @@ TEST(Painter, TextGoesAtItsPlaceAndLeavesTheCursorUnknown) {
   painter.write_text_at(3, 0, "notice", out);
   painter.paint(s, WHOLE, out);
   EXPECT_EQ(out, "<3,0>notice<0,0>");
+}
+
+// A terminal that takes the made-up capabilities, for checking what a run of
+// paints leaves on it. Glyphs are "{code}".
+class MadeUpTerminal {
+ public:
+  struct Pen {
+    int foreground = -1, background = -1;  // -1: the terminal's default
+    bool bold = false, blink = false;
+    bool operator==(const Pen&) const = default;
+  };
+  struct Cell {
+    int code = -1;  // -1: not known
+    Pen pen;
+  };
+
+  MadeUpTerminal(int height, int width, bool xenl)
+      : height_(height), width_(width), xenl_(xenl), cells_(height * width) {}
+
+  // Takes bytes; false, with why, when they do what no painter should.
+  bool take(const std::string& bytes, std::string& why) {
+    for (std::size_t pos = 0; pos < bytes.size();) {
+      std::size_t end;
+      if (bytes.compare(pos, 2, "\033[") == 0) {
+        end = bytes.find('m', pos);
+        int r = 0, g = 0, b = 0, which = 0;
+        std::sscanf(bytes.c_str() + pos, "\033[%d;2;%d;%d;%dm", &which, &r, &g, &b);
+        (which == 38 ? pen_.foreground : pen_.background) = r << 16 | g << 8 | b;
+      } else if (bytes[pos] == '<') {
+        end = bytes.find('>', pos);
+        std::string token = bytes.substr(pos + 1, end - pos - 1);
+        if (token == "0") {
+          pen_ = Pen{};
+        } else if (token == "B") {
+          pen_.bold = true;
+        } else if (token == "K") {
+          pen_.blink = true;
+        } else if (token == "clr") {
+          for (Cell& cell : cells_) cell = Cell{};
+          row_ = column_ = 0;
+        } else if (token == "hide" || token == "show") {
+          cursor_shown_ = token == "show";
+        } else if (token[0] == 'f' || token[0] == 'b') {
+          (token[0] == 'f' ? pen_.foreground : pen_.background) = std::atoi(token.c_str() + 1);
+        } else {
+          std::sscanf(token.c_str(), "%d,%d", &row_, &column_);
+        }
+      } else if (bytes[pos] == '{') {
+        end = bytes.find('}', pos);
+        if (column_ >= width_) return (why = "a glyph written past the right margin"), false;
+        if (!xenl_ && row_ == height_ - 1 && column_ == width_ - 1)
+          return (why = "the last cell written on a terminal that would scroll"), false;
+        cells_[row_ * width_ + column_] = {std::atoi(bytes.c_str() + pos + 1), pen_};
+        if (++column_ == width_ && !xenl_) {
+          column_ = 0;
+          ++row_;
+        }
+      } else {
+        return (why = "a stray byte at " + std::to_string(pos)), false;
+      }
+      pos = end + 1;
+    }
+    return true;
+  }
+
+  const Cell& cell(int row, int column) const { return cells_[row * width_ + column]; }
+  int row() const { return row_; }
+  int column() const { return column_; }
+  bool cursor_shown() const { return cursor_shown_; }
+
+ private:
+  int height_, width_;
+  bool xenl_;
+  std::vector<Cell> cells_;
+  Pen pen_;
+  int row_ = 0, column_ = 0;
+  bool cursor_shown_ = true;
+};
+
+GlyphTable numbered_glyphs() {
+  GlyphTable glyphs;
+  for (int code = 0; code < 256; ++code) glyphs[code] = "{" + std::to_string(code) + "}";
+  return glyphs;
+}
+
+TEST(Painter, AnyRunOfChangesLeavesTheTerminalShowingTheScreen) {
+  struct Terminal {
+    ColourDepth depth;
+    bool xenl;
+    Placement placement;
+  };
+  const std::uint8_t ATTRS[] = {0x07, 0x07, 0x0F, 0x1E, 0x8C, 0x0C, 0x70, 0xF9};
+  for (Terminal t : {Terminal{ColourDepth::COLOURS_16, false, WHOLE}, Terminal{ColourDepth::COLOURS_8, true, WHOLE},
+                     Terminal{ColourDepth::COLOURS_256, false, Placement{24, 80, 0, 0}},
+                     Terminal{ColourDepth::COLOURS_24BIT, true, Placement{30, 100, 10, 2}}}) {
+    std::mt19937 random(static_cast<unsigned>(t.depth) * 7 + t.xenl);
+    auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    Painter painter(made_up_capabilities(t.depth, t.xenl), numbered_glyphs());
+    MadeUpTerminal terminal(t.placement.height, t.placement.width, t.xenl);
+    Screen s;
+    int visible_rows = std::min(SCREEN_ROWS, t.placement.height);
+    for (int round = 0; round < 300; ++round) {
+      int changes = below(4) == 0 ? 200 : below(12);
+      for (int i = 0; i < changes; ++i)
+        put(s, 1 + below(SCREEN_COLUMNS), 1 + below(SCREEN_ROWS), static_cast<char>(below(4) == 0 ? below(256) : 'a' + below(3)),
+            ATTRS[below(8)]);
+      s.goto_xy(1 + below(SCREEN_COLUMNS), below(6) == 0 ? SCREEN_ROWS : 1 + below(SCREEN_ROWS));
+      std::string out, why;
+      if (below(30) == 0) painter.clear_terminal(out);
+      painter.paint(s, t.placement, out);
+      ASSERT_TRUE(terminal.take(out, why)) << why << " in round " << round;
+      for (int row = 1; row <= visible_rows; ++row)
+        for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
+          int y = t.placement.origin_y + row - 1, x = t.placement.origin_x + column - 1;
+          if (!t.xenl && y == t.placement.height - 1 && x == t.placement.width - 1) continue;
+          const ScreenCell& cell = s.cell(column, row);
+          TerminalColour foreground = terminal_colour(attr_foreground(cell.attr), t.depth);
+          MadeUpTerminal::Pen pen{foreground.number, terminal_colour(attr_background(cell.attr), t.depth).number,
+                                  foreground.bold, attr_blink(cell.attr)};
+          if (terminal.cell(y, x).code != cell.code || !(terminal.cell(y, x).pen == pen))
+            FAIL() << "cell " << column << "," << row << " in round " << round;
+        }
+      bool on_screen = s.cursor_row() <= visible_rows;
+      ASSERT_EQ(terminal.cursor_shown(), on_screen) << round;
+      if (on_screen) {
+        EXPECT_EQ(terminal.row(), t.placement.origin_y + s.cursor_row() - 1) << round;
+        EXPECT_EQ(terminal.column(), t.placement.origin_x + s.cursor_column() - 1) << round;
+      }
+    }
+  }
 }
 
 TEST(PaintTextLines, ColourChangesAndAResetEndingEachLine) {

@@ -38,6 +38,12 @@ TEST_F(TerminalFace, SixteenColoursBlackAndBlinkOn24Bit256And16ColourTerminals) 
   for (int colour = 0; colour < 16; ++colour) p.at(colour + 1, 1) = {static_cast<std::uint16_t>(colour), 219};
   p.at(20, 1) = {16 + 12, 178};  // blinking light red
   write_bytes("kolory.rsn", picture_bytes(p));
+  // Entries whose only sign of 24-bit colour is terminfo's RGB or Tc.
+  std::ofstream("entries.src") << "bazgr-rgb|256 colours and RGB,\n\tRGB, use=tmux-256color,\n"
+                               << "bazgr-tc|256 colours and Tc,\n\tTc, use=tmux-256color,\n";
+  int status = -1;
+  run_command({"tic", "-x", "-o", (folder / "terminfo").string(), "entries.src"}, &status);
+  ASSERT_EQ(status, 0);
   struct Case {
     const char* term;
     const char* environment;
@@ -48,7 +54,9 @@ TEST_F(TerminalFace, SixteenColoursBlackAndBlinkOn24Bit256And16ColourTerminals) 
                  Case{"tmux-256color", "COLORTERM=truecolor ", ColourDepth::COLOURS_24BIT},
                  Case{"xterm-16color", "XTERM_VERSION='XTerm(390)' ", ColourDepth::COLOURS_256},
                  Case{"xterm-16color", "BAZGR_COLOURS=24bit ", ColourDepth::COLOURS_24BIT},
-                 Case{"tmux-256color", "COLORTERM=truecolor BAZGR_COLOURS=16 ", ColourDepth::COLOURS_16}}) {
+                 Case{"tmux-256color", "COLORTERM=truecolor BAZGR_COLOURS=16 ", ColourDepth::COLOURS_16},
+                 Case{"bazgr-rgb", "TERMINFO=\"$PWD/terminfo\" ", ColourDepth::COLOURS_24BIT},
+                 Case{"bazgr-tc", "TERMINFO=\"$PWD/terminfo\" ", ColourDepth::COLOURS_24BIT}}) {
     TmuxSession pane(std::string("TERM=") + c.term + " " + c.environment + BAZGRWJU, folder.string(), 80, 25,
                      c.term);
     ASSERT_TRUE(pane.wait_for_text("kolory.rsn")) << c.term;
