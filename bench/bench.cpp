@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -112,6 +114,20 @@ class Pty {
     for (std::string line; std::getline(in, line);)
       if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
     return -1;
+  }
+
+  // The times, in ms from the start, at which output came after a pause of
+  // at least quiet_ms (counted from now for the first), until the program
+  // ends or none comes for timeout_ms.
+  std::vector<double> burst_starts(int quiet_ms, int timeout_ms) {
+    std::vector<double> starts;
+    double last = started_ms_ago();
+    while (read_some(timeout_ms)) {
+      double now = started_ms_ago();
+      if (now - last >= quiet_ms) starts.push_back(now);
+      last = now;
+    }
+    return starts;
   }
 
   std::string output;
@@ -247,6 +263,58 @@ std::vector<double> key_latencies(Pty& pty, const std::string& key, const std::s
   return times;
 }
 
+// The viewer's timed advance and a folder of many pictures.
+void slideshow_figures(const std::string& bazgrwju, const fs::path& work, int runs) {
+  const double DELAY_MS = 50;
+  const int PICTURES = 100, MANY = 10000;
+  fs::path timed = work / "timed", one = work / "one", many = work / "many";
+  for (const fs::path& folder : {timed, one, many}) fs::create_directories(folder);
+  fs::copy_file(work / "domek.rsn", one / "domek.rsn");
+  char name[32];
+  for (int i = 0; i < MANY; ++i) {
+    std::snprintf(name, sizeof name, "p%05d.rsn", i);
+    fs::create_hard_link(work / "domek.rsn", many / name);
+    if (i < PICTURES) fs::create_hard_link(work / "domek.rsn", timed / name);
+  }
+
+  // The first picture ends with the frame's corner and each after it is one
+  // burst of output; the end's restoring bytes come one delay after the last.
+  // The first is seen only at its end: the start is the one that fits the
+  // schedule best, the median of shown - k x delay.
+  Pty slideshow({bazgrwju, "--delay", "0.05", "--once", "--sort", "name", timed.string()}, work);
+  expect(slideshow, FRAME_CORNER);
+  std::vector<double> shown{slideshow.started_ms_ago()};
+  for (double at : slideshow.burst_starts(20, 1000)) shown.push_back(at);
+  std::vector<double> starts, errors;
+  for (std::size_t k = 0; k < shown.size(); ++k) starts.push_back(shown[k] - k * DELAY_MS);
+  double start = percentile(starts, 0.5);
+  for (double s : starts) errors.push_back(std::abs(s - start));
+  double worst = shown.size() == PICTURES + 1 ? percentile(errors, 1) : 1e9;
+  report("picture k shown at start + k × 0.05 s, 100 pictures: worst error (median)",
+         format("%.2f ms (%.2f ms)", worst, percentile(errors, 0.5)), "—", "worst ≤ 5 ms", worst <= 5);
+
+  auto first_picture = [&](const fs::path& folder) {
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run) {
+      Pty viewer({bazgrwju, folder.string()}, work);
+      expect(viewer, FRAME_CORNER);
+      times.push_back(viewer.started_ms_ago());
+    }
+    return stats_of(times);
+  };
+  Stats of_one = first_picture(one), of_many = first_picture(many);
+  report("viewer start to first picture, 10000 pictures", format("%.1f ± %.1f ms", of_many.median, of_many.spread),
+         format("one picture %.1f ms", of_one.median), "≤ 1.2 × reference", of_many.median <= 1.2 * of_one.median);
+
+  auto peak_over_pass = [&](const fs::path& folder) {
+    Pty viewer({bazgrwju, "--delay", "0.0001", folder.string()}, work);
+    return viewer.wait_for("Powtarza\xC4\x87?", 0, 120'000) ? viewer.peak_kib() : LONG_MAX;
+  };
+  long peak_one = peak_over_pass(one), peak_many = peak_over_pass(many);
+  report("peak memory of bazgrwju over a pass of 10000 pictures", format("%.1f MiB", peak_many / 1024.0),
+         format("one picture %.1f MiB", peak_one / 1024.0), "≤ reference + 0.25 MiB", peak_many <= peak_one + 256);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -301,6 +369,9 @@ int main(int argc, char** argv) {
            "≤ 1 %", cpu / 3 <= 0.01);
     report("peak memory of bazgrwju", format("%.1f MiB", peak / 1024.0), "—", "≤ 8 MiB", peak <= 8 * 1024);
   }
+
+  std::fprintf(stderr, "slideshow\n");
+  slideshow_figures(bazgrwju, work, RUNS);
 
   std::fprintf(stderr, "editor\n");
   {
