@@ -2,8 +2,11 @@
 
 #include <unistd.h>
 
+#include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <utility>
+#include <vector>
 
 #include "console.h"
 #include "dialogs.h"
@@ -15,8 +18,8 @@
 
 namespace {
 
-// The picture holds a drawing that no file has: a hangup or a termination
-// must not take it away.
+// The picture holds a drawing that no file has: no way out of the program
+// may take it away.
 bool drawing_unsaved = false;
 
 // One line of the menu: the text, the key in its colour, the closing mark,
@@ -178,18 +181,37 @@ void sign_off() {
   randomize();
   type_slowly("Dzi\xA9kujemy za wsp\xA2lne bazgranie. Do zobaczenia!");
   delay_ms(1500);
-  goto_xy(7, 23);
-  type_slowly("Z \x03 od dru\xBEyny BAZGR");
+  write_at(7, 23, "Z \x03 od dru\xBEyny BAZGR");
   delay_ms(180);
 }
 
+namespace {
+
+// Where a recovery copy may go, the first that takes it: the current folder,
+// the home folder, the folder for temporary files.
+std::vector<std::string> recovery_folders() {
+  std::vector<std::string> folders;
+  char here[PATH_MAX];
+  if (getcwd(here, sizeof here)) folders.push_back(here);
+  const char* home = std::getenv("HOME");
+  if (home && *home) folders.push_back(home);
+  const char* temporary = std::getenv("TMPDIR");
+  folders.push_back(temporary && *temporary ? temporary : "/tmp");
+  return folders;
+}
+
+}  // namespace
+
 std::string save_recovery_copy() {
   constexpr int ATTEMPTS = 1000;
-  for (int n = 0; n < ATTEMPTS; ++n) {
-    std::string name = "odzysk" + (n == 0 ? std::string() : std::to_string(n)) + PICTURE_EXTENSION;
-    int result = write_picture_file(name, WriteMode::NEW_ONLY);
-    if (result == 0) return name;
-    if (result != ERROR_FILE_EXISTS) break;
+  for (std::string folder : recovery_folders()) {
+    if (folder.back() != '/') folder += '/';
+    for (int n = 0; n < ATTEMPTS; ++n) {
+      std::string path = folder + "odzysk" + (n == 0 ? std::string() : std::to_string(n)) + PICTURE_EXTENSION;
+      int result = write_picture_file(path, WriteMode::NEW_ONLY);
+      if (result == 0) return path;
+      if (result != ERROR_FILE_EXISTS) break;
+    }
   }
   return "";
 }
@@ -232,11 +254,11 @@ int bazgr_main() {
   try {
     return run_editor();
   } catch (ProgramExit& exit) {
-    bool hung_up = exit.signal == SIGHUP || exit.signal == SIGTERM;
-    if (hung_up && drawing_unsaved && picture_modified) {
-      std::string name = save_recovery_copy();
-      exit.notice = name.empty() ? "nie uda\u0142o si\u0119 zachowa\u0107 niezapisanego rysunku"
-                                 : "niezapisany rysunek zachowano w pliku " + name;
+    // A signal, Ctrl-Break or any other way out in the middle of a drawing.
+    if (drawing_unsaved && picture_modified) {
+      std::string path = save_recovery_copy();
+      exit.notice = path.empty() ? "nie uda\u0142o si\u0119 zachowa\u0107 niezapisanego rysunku"
+                                 : "niezapisany rysunek zachowano w pliku " + shown_name(path);
     }
     throw;
   }

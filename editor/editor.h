@@ -18,7 +18,8 @@ void about_box();
 void sign_off();
 
 // Writes the picture to a new file "odzysk.rsn" (or odzysk1.rsn, odzysk2.rsn,
-// ...) and returns its name, or "" when none could be written.
+// ...) in the current folder, else in $HOME, else in $TMPDIR or /tmp, and
+// returns its whole path, or "" when none could be written.
 std::string save_recovery_copy();
 
 int bazgr_main();

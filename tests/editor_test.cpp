@@ -1,13 +1,16 @@
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <csignal>
+#include <map>
 
 #include "drawing_state.h"
 #include "editor.h"
 #include "file_ops.h"
 #include "keys.h"
 #include "scenario.h"
+#include "special_files.h"
 
 namespace fs = std::filesystem;
 
@@ -186,6 +189,57 @@ TEST_F(Editor, MissingOrShortDemoStopsBeforeAnyDrawing) {
     std::snprintf(expected, sizeof expected, "Runtime error %03d at load_picture(BAZGR.DMO).", c.code);
     EXPECT_EQ(result.exit.message, expected);
   }
+}
+
+TEST_F(Editor, DemoThatIsNotARegularFileEndsWithError5AtOnce) {
+  fs::remove("BAZGR.DMO");
+  FedFifo fifo("BAZGR.DMO", picture_bytes(demo));
+  ScriptRun result = run({});
+  EXPECT_FALSE(result.ran_out_of_keys);
+  EXPECT_EQ(result.exit.code, 5);
+  EXPECT_EQ(result.exit.message, "Runtime error 005 at load_picture(BAZGR.DMO).");
+  EXPECT_EQ(result.exit.notice, "BAZGR.DMO nie jest zwyk\u0142ym plikiem");
+}
+
+// The sign-off's first line is typed a character at a time; the second comes
+// whole, 1500 ms after the first is done.
+TEST_F(Editor, SignOffTypesTheFirstLineAndWritesTheSecondAtOnce) {
+  struct Shown {
+    std::int64_t at_us;
+    std::string first, second;
+  };
+  class Watching : public ScriptConsole {
+   public:
+    using ScriptConsole::ScriptConsole;
+    void show(const Screen& screen) override {
+      ScriptConsole::show(screen);
+      shown.push_back({clock_us, screen_text(4, 21, 47), screen_text(7, 23, 20)});
+    }
+    std::vector<Shown> shown;
+  };
+  const std::string FIRST = "Dzi\xA9kujemy za wsp\xA2lne bazgranie. Do zobaczenia!";
+  const std::string SECOND = "Z \x03 od dru\xBEyny BAZGR";
+  Watching watching(keys_of(" ") + ESC);
+  ScriptRun result = run_script(watching, bazgr_main);
+  ASSERT_EQ(result.exit.code, 0);
+  int partial_first = 0;
+  std::int64_t first_done_us = -1;
+  std::string second_before;
+  for (const Shown& shown : watching.shown) {
+    if (shown.first.substr(0, 3) != FIRST.substr(0, 3)) {
+      second_before = shown.second;
+      continue;
+    }
+    if (shown.first != FIRST) ++partial_first;
+    if (shown.first == FIRST && first_done_us < 0) first_done_us = shown.at_us;
+    if (shown.second != second_before) {
+      EXPECT_EQ(shown.second, SECOND);
+      EXPECT_GE(shown.at_us - first_done_us, 1500 * 1000);
+      break;
+    }
+  }
+  EXPECT_GT(partial_first, 10);
+  EXPECT_EQ(screen_text(7, 23, 20), SECOND);
 }
 
 // --- the side panel and the drawing loop -----------------------------------
@@ -470,6 +524,40 @@ TEST_F(Editor, ExistingFileIsOverwrittenOnlyAfterYes) {
   EXPECT_EQ(attr_at(36, 14), 12);  // the colour the warning left
 }
 
+// Any name that is there is asked about: a file that can't be read (mode
+// 0222, its reads refused even for root), a FIFO, a link to nothing.
+TEST_F(Editor, EveryExistingNameIsAskedAboutBeforeTheSave) {
+  write_bytes("zapis.rsn", picture_bytes(patterned_picture(12)));
+  fs::permissions("zapis.rsn", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write);
+  FedFifo fifo("rura.rsn", picture_bytes(patterned_picture(13)));
+  fs::create_symlink("nigdzie.rsn", "link.rsn");
+  file_ops.open = [](const char* path, int flags, mode_t mode) {
+    if ((flags & O_ACCMODE) == O_RDONLY && std::string_view(path).ends_with(".rsn")) {
+      errno = EACCES;
+      return -1;
+    }
+    return ::open(path, flags, mode);
+  };
+  for (const char* name : {"zapis", "rura", "link"}) {
+    ScriptRun result = draw(RIGHT + ESC + keys_of("t") + keys_of(name) + ENTER);
+    ASSERT_TRUE(result.ran_out_of_keys) << name;
+    EXPECT_EQ(screen_text(32, 13, 38), "Plik istnieje! Nadpisa\x86? (t)ak / (n)ie") << name;
+    result = draw(RIGHT + ESC + keys_of("t") + keys_of(name) + ENTER + keys_of("n"));
+    ASSERT_TRUE(result.ran_out_of_keys) << name;
+    EXPECT_EQ(screen_text(45, 12, 20), std::string(20, ' ')) << name;
+  }
+  file_ops = system_file_ops();
+  fs::permissions("zapis.rsn", fs::perms::owner_read, fs::perm_options::add);
+  EXPECT_EQ(read_bytes("zapis.rsn"), picture_bytes(patterned_picture(12)));
+  EXPECT_FALSE(fs::exists("nigdzie.rsn"));
+
+  // Yes over the FIFO: refused as any failed save, and the FIFO stays.
+  ScriptRun result = draw(RIGHT + ESC + keys_of("t") + keys_of("rura\rt"));
+  ASSERT_TRUE(result.ran_out_of_keys);
+  EXPECT_EQ(screen_text(32, 13, 24), "Nie mo\xBEna zapisa\x86 pliku!");
+  EXPECT_TRUE(fs::is_fifo("rura.rsn"));
+}
+
 TEST_F(Editor, EmptyNameIsRefusedAndAskedAgain) {
   ScriptRun result = draw(RIGHT + ESC + keys_of("t\r"));
   ASSERT_TRUE(result.ran_out_of_keys);
@@ -504,7 +592,7 @@ TEST_F(Editor, FailedSaveKeepsTheDrawingAndAsksAgain) {
     std::string keys;
     const char* what;
   };
-  for (const Case& c : {Case{"brak/x\r", "a missing folder"}, Case{"folder\r", "a folder"},
+  for (const Case& c : {Case{"brak/x\r", "a missing folder"}, Case{"folder\rt", "a folder"},
                         Case{"locked\rt", "a read-only file"}}) {
     ScriptRun result = draw(RIGHT + ESC + keys_of("t") + keys_of(c.keys));
     ASSERT_TRUE(result.ran_out_of_keys) << c.what;
@@ -633,6 +721,17 @@ TEST_F(Editor, OpenMissingFileThenNoStartsOnACleanPicture) {
   }
 }
 
+TEST_F(Editor, OpenOfAFifoOrADeviceSaysThereIsNoSuchFile) {
+  FedFifo fifo("rura.rsn", picture_bytes(patterned_picture(14)));
+  fs::create_symlink("/dev/zero", "zera.rsn");
+  for (const char* name : {"rura", "zera"}) {
+    ScriptRun result = run(keys_of(" 2") + keys_of(name) + ENTER);
+    ASSERT_TRUE(result.ran_out_of_keys) << name;
+    EXPECT_EQ(screen_text(26, 15, 21), "NIE MA TAKIEGO PLIKU!") << name;
+    EXPECT_FALSE(picture == patterned_picture(14)) << name;
+  }
+}
+
 TEST_F(Editor, OpenRetryWithAGoodName) {
   Picture kot = patterned_picture(9);
   write_bytes("kot.rsn", picture_bytes(kot));
@@ -665,14 +764,20 @@ TEST_F(Editor, OpenFindsPolishNamesAndReadOnlyFiles) {
 
 namespace {
 
-class Recovery : public Editor {};
+class Recovery : public Editor {
+ protected:
+  // The notice naming the copy kept in the test's folder.
+  std::string kept_in(const char* name) {
+    return "niezapisany rysunek zachowano w pliku " + (fs::canonical(folder) / name).string();
+  }
+};
 
 TEST_F(Recovery, HangupWhileDrawingKeepsTheDrawingInANewFile) {
   write_bytes("odzysk.rsn", picture_bytes(patterned_picture(30)));
   ScriptRun result = draw(RIGHT + keys_of("5") + DOWN + std::vector<int>{script_signal(SIGHUP)});
   ASSERT_FALSE(result.ran_out_of_keys);
   EXPECT_EQ(result.exit.code, 128 + SIGHUP);
-  EXPECT_EQ(result.exit.notice, "niezapisany rysunek zachowano w pliku odzysk1.rsn");
+  EXPECT_EQ(result.exit.notice, kept_in("odzysk1.rsn"));
   EXPECT_EQ(read_bytes("odzysk.rsn"), picture_bytes(patterned_picture(30)));
   std::vector<unsigned char> saved = read_bytes("odzysk1.rsn");
   EXPECT_EQ(saved, picture_bytes(picture));
@@ -702,10 +807,102 @@ TEST_F(Recovery, NothingIsWrittenWhenNoDrawingIsAtRisk) {
   }
 }
 
-TEST_F(Recovery, CtrlBreakEndsWith255WithoutACopy) {
+TEST_F(Recovery, EverySignalThatEndsTheProgramKeepsTheDrawing) {
+  for (int signal : {SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+                     SIGPWR, SIGSYS, SIGTRAP}) {
+    ScriptRun result = draw(RIGHT + keys_of("6") + DOWN + std::vector<int>{script_signal(signal)});
+    EXPECT_EQ(result.exit.code, 128 + signal) << signal;
+    EXPECT_EQ(read_bytes("odzysk.rsn"), picture_bytes(picture)) << signal;
+    EXPECT_EQ(result.exit.notice, kept_in("odzysk.rsn"));
+    fs::remove("odzysk.rsn");
+  }
+}
+
+TEST_F(Recovery, CtrlBreakEndsWith255KeepingTheDrawing) {
   ScriptRun result = draw(RIGHT + std::vector<int>{CODE_CTRL_BREAK});
   EXPECT_EQ(result.exit.code, 255);
-  EXPECT_FALSE(fs::exists("odzysk.rsn"));
+  EXPECT_EQ(read_bytes("odzysk.rsn"), picture_bytes(picture));
+  EXPECT_EQ(result.exit.notice, kept_in("odzysk.rsn"));
+  // The only way out of a save dialog whose every name fails.
+  fs::remove("odzysk.rsn");
+  file_ops.rename = [](const char*, const char*) {
+    errno = ENOSPC;
+    return -1;
+  };
+  result = draw(RIGHT + ESC + keys_of("tpe\xB3na\r ") + std::vector<int>{CODE_CTRL_BREAK});
+  EXPECT_EQ(result.exit.code, 255);
+  EXPECT_EQ(read_bytes("odzysk.rsn"), picture_bytes(picture));
+}
+
+// The current folder can't take the copy: $HOME, then $TMPDIR or /tmp do.
+class RecoveryElsewhere : public Recovery {
+ protected:
+  void SetUp() override {
+    Recovery::SetUp();
+    for (const char* name : {"HOME", "TMPDIR"})
+      if (const char* value = std::getenv(name)) saved_environment[name] = value;
+    here = fs::canonical(folder).string() + "/";
+    file_ops.mkostemps = [](char* pattern, int suffix_length, int flags) {
+      std::string_view name(pattern);
+      if (name.starts_with(here) && name.substr(here.size()).find('/') == std::string_view::npos) {
+        errno = refusal;
+        return -1;
+      }
+      return ::mkostemps(pattern, suffix_length, flags);
+    };
+  }
+  void TearDown() override {
+    for (const char* name : {"HOME", "TMPDIR"}) {
+      auto saved = saved_environment.find(name);
+      if (saved == saved_environment.end())
+        unsetenv(name);
+      else
+        setenv(name, saved->second.c_str(), 1);
+    }
+    Recovery::TearDown();
+  }
+  static void set_or_unset(const char* name, const std::string& value) {
+    if (value.empty())
+      unsetenv(name);
+    else
+      setenv(name, value.c_str(), 1);
+  }
+  std::map<std::string, std::string> saved_environment;
+  static inline std::string here;
+  static inline int refusal = 0;
+};
+
+TEST_F(RecoveryElsewhere, CopyGoesToTheFirstFolderThatTakesIt) {
+  std::string base = fs::canonical(folder).string();
+  fs::create_directory("dom");
+  fs::create_directory("tymczasowy");
+  struct Case {
+    int refusal;  // why the current folder takes no file
+    std::string home, temporary, expected_folder;
+  };
+  for (const Case& c : {Case{EROFS, base + "/dom", base + "/tymczasowy", base + "/dom"},
+                        Case{ENOSPC, base + "/brak", base + "/tymczasowy", base + "/tymczasowy"},
+                        Case{ENOENT, "", base + "/tymczasowy/", base + "/tymczasowy"},
+                        Case{EACCES, "", "", "/tmp"}}) {
+    refusal = c.refusal;
+    set_or_unset("HOME", c.home);
+    set_or_unset("TMPDIR", c.temporary);
+    ScriptRun result = draw(RIGHT + keys_of("5") + DOWN + std::vector<int>{script_signal(SIGHUP)});
+    const std::string PREFIX = "niezapisany rysunek zachowano w pliku ";
+    ASSERT_TRUE(result.exit.notice.starts_with(PREFIX)) << result.exit.notice;
+    fs::path copy = result.exit.notice.substr(PREFIX.size());
+    EXPECT_EQ(copy.parent_path(), c.expected_folder) << c.refusal;
+    EXPECT_TRUE(copy.filename().string().starts_with("odzysk")) << copy;
+    EXPECT_EQ(read_bytes(copy), picture_bytes(picture)) << copy;
+    fs::remove(copy);
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 3);
+
+  set_or_unset("HOME", base + "/brak");
+  set_or_unset("TMPDIR", base + "/brak");
+  ScriptRun result = draw(RIGHT + keys_of("5") + DOWN + std::vector<int>{script_signal(SIGTERM)});
+  EXPECT_EQ(result.exit.code, 128 + SIGTERM);
+  EXPECT_EQ(result.exit.notice, "nie uda\u0142o si\u0119 zachowa\u0107 niezapisanego rysunku");
 }
 
 }  // namespace

@@ -146,7 +146,8 @@ TEST(ShownName, ControlCharactersAndBytesThatAreNotUtf8ShowAsQuestionMarks) {
                  Case{"a\xc2\x9b" "31m", "a?31m"}, Case{"\xc2\x80\xc2\x9f\xc2\xa0", "??\xc2\xa0"},
                  Case{"\xff\xfe", "??"}, Case{"\xc5", "?"}, Case{"\xe2\x82", "??"},
                  Case{"\xc0\xaf", "?"}, Case{"\xed\xa0\x80", "?"},
-                 Case{"\xc5\xba" "d\xc5\xba" "b\xc5\x82o \xe2\x99\xa5 \xf0\x9f\x8e\xa8", "\xc5\xba" "d\xc5\xba" "b\xc5\x82o \xe2\x99\xa5 \xf0\x9f\x8e\xa8"}})
+                 Case{"\xc5\xba" "d\xc5\xba" "b\xc5\x82o \xe2\x99\xa5 \xf0\x9f\x8e\xa8",
+                      "\xc5\xba" "d\xc5\xba" "b\xc5\x82o \xe2\x99\xa5 \xf0\x9f\x8e\xa8"}})
     EXPECT_EQ(shown_name(c.name), c.shown) << c.name;
   EXPECT_EQ(error_place("load_picture", "\xc2\x9b" "2J\x9b.rsn"), "load_picture(?2J?.rsn)");
 }
@@ -373,10 +374,13 @@ TEST_F(PictureFile, SaveIntoAFolderThatTakesNoNewFileWritesInPlace) {
                               fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
   picture = patterned_picture(27);
   std::string path = (folder / "shut/p.rsn").string();
+  constexpr int UNREACHABLE = 98;
   int result = in_child([&] {
     if (as_root && (setgroups(0, nullptr) != 0 || setgid(NOBODY) != 0 || setuid(NOBODY) != 0)) return 99;
+    if (access(path.c_str(), W_OK) != 0) return UNREACHABLE;
     return write_picture_file(path);
   });
+  if (result == UNREACHABLE) GTEST_SKIP() << "another user can't reach " << folder;
   EXPECT_EQ(result, 0);
   EXPECT_EQ(read_bytes("shut/p.rsn"), picture_bytes(patterned_picture(27)));
   EXPECT_EQ(std::distance(fs::directory_iterator("shut"), fs::directory_iterator()), 1);

@@ -1,14 +1,17 @@
 // Any file bytes: a picture of at least 4664 bytes loads exactly its first
-// 4664, a shorter one ends with error 100 after the whole records it has.
+// 4664, a shorter one ends with error 100 after the whole records it has; a
+// whole picture encodes back to the bytes it was loaded from.
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "picture.h"
+#include "picture_codec.h"
 #include "program.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -39,5 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                      : Cell{};
     if (!(cell == expected)) std::abort();
   }
+  if (code == 0 && std::memcmp(encode_picture(picture).data(), data, PICTURE_FILE_BYTES) != 0) std::abort();
   return 0;
 }
