@@ -102,6 +102,8 @@ TEST_F(Bazgrconv, CommandLines) {
        "bazgrconv: standard input has no name to write into a folder" + hint},
       {"-- ends the options", {"--", "--help", "k.png"}, 1, "", "bazgrconv: --help: No such file or directory\n"},
       {"missing input", {"brak.rsn", "k.png"}, 1, "", "bazgrconv: brak.rsn: No such file or directory\n"},
+      {"name with a terminal escape", {"\x1b[2Jbrak.rsn", "k.png"}, 1, "",
+       "bazgrconv: ?[2Jbrak.rsn: No such file or directory\n"},
       {"folder as input", {"teczka.rsn", "k.png"}, 1, "", "bazgrconv: teczka.rsn: Is a directory\n"},
       {"short picture file", {"ucho.rsn", "k.png"}, 1, "", "bazgrconv: ucho.rsn: picture file cut short: 3 of 4664 bytes\n"},
       {"format that is not read", {"stary.png", "k.rsn"}, 1, "", "bazgrconv: stary.png: png files can't be read\n"},
@@ -124,7 +126,7 @@ TEST_F(Bazgrconv, CommandLines) {
       {"the others still converted after a bad input", {"-t", "png", "-o", "wyniki", "kot.rsn", "brak.rsn", "pies.rsn"},
        1, "", "bazgrconv: brak.rsn: No such file or directory\n", {"wyniki/kot.png", "wyniki/pies.png"}},
       {"two inputs into one output", {"-t", "png", "kot.rsn", "wyniki/../kot.rsn", "wyniki"}, 3, "",
-       "bazgrconv: wyniki/kot.png: made from an earlier input already\n", {"wyniki/kot.png"}},
+       "bazgrconv: wyniki/kot.png: named for an earlier input already\n", {"wyniki/kot.png"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
