@@ -11,13 +11,15 @@ class Backend {
   // Makes the screen visible as it stands.
   virtual void show(const Screen& screen) = 0;
   // Waits up to timeout_us (-1: without end, 0: only looks) for input and
-  // appends the codes that came, CODE_CTRL_BREAK and CODE_SUSPEND among them; returns
+  // appends the codes that came, CODE_CTRL_BREAK among them; returns
   // as soon as any came. for_key tells a wait for a key from a timed delay.
   virtual void wait_for_keys(std::int64_t timeout_us, bool for_key, std::vector<int>& codes) = 0;
   // A monotonic clock in microseconds.
   virtual std::int64_t now_us() = 0;
   // Starts a tone (0 stops it).
   virtual void sound(int hz) = 0;
-  // Stops the program for Ctrl-Z and shows the screen again afterwards.
-  virtual void suspend() {}
+  // Starts or stops the terminal's mouse reports; codes come as keys do.
+  virtual void set_mouse_reporting(bool) {}
+  // Rings the terminal's bell, for code 7.
+  virtual void ring_bell() = 0;
 };

@@ -14,6 +14,8 @@ constexpr std::int64_t DELAY_TIMELINE_SLACK_US = 20'000;
 // key_pressed() asked again and again without a key sleeps this long a time.
 constexpr std::int64_t KEY_POLL_SLEEP_US = 20'000;
 constexpr std::size_t LINE_LIMIT = 126;
+// As a PC's keyboard buffer, the queue takes so many codes and drops the rest.
+constexpr std::size_t KEY_QUEUE_LIMIT = 4096;
 
 struct Console {
   Backend* backend = nullptr;
@@ -22,6 +24,8 @@ struct Console {
   std::mt19937 random;
   std::int64_t delay_deadline = 0;
   bool polled_without_key = false;
+  bool queue_overflowed = false;  // the bell has rung for the codes dropped
+  bool dropping_scan_code = false;
 };
 
 Console console;
@@ -42,17 +46,36 @@ void ctrl_break() {
   throw ProgramExit(255);
 }
 
-void take_input(std::int64_t timeout_us, bool for_key) {
+// An extended key is queued whole or dropped whole.
+void queue_code(int code) {
+  if (console.dropping_scan_code) {
+    console.dropping_scan_code = false;
+    return;
+  }
+  std::size_t needed = code == 0 ? 2 : 1;
+  if (console.keys.size() + needed <= KEY_QUEUE_LIMIT) {
+    console.keys.push_back(code);
+    return;
+  }
+  console.dropping_scan_code = code == 0;
+  if (!console.queue_overflowed) write_char(7);
+  console.queue_overflowed = true;
+}
+
+// Returns whether any code came.
+bool take_input(std::int64_t timeout_us, bool for_key) {
   std::vector<int> codes;
   console.backend->wait_for_keys(timeout_us, for_key, codes);
+  if (console.keys.empty()) console.queue_overflowed = false;
   for (int code : codes) {
     if (code == CODE_CTRL_BREAK) ctrl_break();
-    if (code == CODE_SUSPEND) {
-      console.backend->suspend();
-      continue;
-    }
-    console.keys.push_back(code);
+    queue_code(code);
   }
+  return !codes.empty();
+}
+
+void drop_mouse_reports_ahead() {
+  while (!console.keys.empty() && is_mouse_code(console.keys.front())) console.keys.pop_front();
 }
 
 }  // namespace
@@ -70,10 +93,7 @@ void set_text_color(int colour) { console.screen.set_text_color(colour); }
 void set_text_background(int colour) { console.screen.set_text_background(colour); }
 
 void write_char(std::uint8_t code) {
-  if (console.screen.write_char(code)) {
-    console.backend->sound(800);
-    console.backend->sound(0);
-  }
+  if (console.screen.write_char(code)) console.backend->ring_bell();
 }
 
 void write_glyph(std::uint8_t code) { console.screen.put_glyph(code); }
@@ -95,7 +115,7 @@ void write_run(int count, std::uint8_t code) {
   for (int i = 0; i < count; ++i) write_char(code);
 }
 
-int read_key() {
+int read_input() {
   while (console.keys.empty()) {
     show_if_changed();
     take_input(-1, true);
@@ -106,14 +126,25 @@ int read_key() {
   return code;
 }
 
+int read_key() {
+  for (;;)
+    if (int code = read_input(); !is_mouse_code(code)) return code;
+}
+
 bool key_pressed() {
+  drop_mouse_reports_ahead();
   if (console.keys.empty()) {
     show_if_changed();
-    take_input(console.polled_without_key ? KEY_POLL_SLEEP_US : 0, true);
+    bool came = take_input(console.polled_without_key ? KEY_POLL_SLEEP_US : 0, true);
+    // Mouse reports alone tell nothing of keys: look again, without waiting.
+    for (drop_mouse_reports_ahead(); came && console.keys.empty(); drop_mouse_reports_ahead())
+      came = take_input(0, true);
   }
   console.polled_without_key = console.keys.empty();
   return !console.keys.empty();
 }
+
+void set_mouse_reporting(bool on) { console.backend->set_mouse_reporting(on); }
 
 std::string read_line() {
   std::string line;

@@ -27,8 +27,15 @@ void write_line();
 void write_at(int x, int y, std::string_view text);
 // Writes the same code count times.
 void write_run(int count, std::uint8_t code);
+// Mouse reports never come out of read_key, key_pressed or read_line: they
+// are dropped there.
 int read_key();
 bool key_pressed();
+// Like read_key, but a mouse report comes out too, as a code is_mouse_code
+// tells from keys (see keys.h).
+int read_input();
+// Asks the terminal for mouse reports, or stops asking.
+void set_mouse_reporting(bool on);
 std::string read_line();
 void delay_ms(int ms);
 void sound_on(int hz);

@@ -1,5 +1,7 @@
 #include "cp852.h"
 
+#include <iconv.h>
+
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -83,6 +85,20 @@ void append_utf8(std::string& out, char32_t c) {
 }
 
 char32_t cp852_glyph(std::uint8_t code) { return CP852_TO_UNICODE[code]; }
+
+char32_t iconv_character(const char* code_page, std::uint8_t code) {
+  iconv_t cd = iconv_open("UTF-32LE", code_page);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return 0;
+  char in[1] = {static_cast<char>(code)};
+  unsigned char out[4] = {};
+  char* in_ptr = in;
+  char* out_ptr = reinterpret_cast<char*>(out);
+  std::size_t in_left = 1, out_left = 4;
+  std::size_t done = iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left);
+  iconv_close(cd);
+  if (done == static_cast<std::size_t>(-1)) return 0;
+  return out[0] | out[1] << 8 | out[2] << 16 | static_cast<char32_t>(out[3]) << 24;
+}
 
 int cp852_code(char32_t unicode) {
   // Control characters have no glyph of their own: they stand for themselves.

@@ -12,6 +12,10 @@ char32_t cp852_glyph(std::uint8_t code);
 // The code of a character as typed or named, or -1 when code page 852 lacks it.
 int cp852_code(char32_t unicode);
 
+// The character that the C library's iconv gives for a code of an 8-bit code
+// page such as "CP437", or 0 where it gives none.
+char32_t iconv_character(const char* code_page, std::uint8_t code);
+
 void append_utf8(std::string& out, char32_t c);
 // Text in code page 852 to UTF-8, for names on disk: control codes stay
 // control characters.

@@ -1,6 +1,7 @@
 #include "keys.h"
 
-#include <cstring>
+#include <algorithm>
+#include <cctype>
 
 #include "cp852.h"
 
@@ -8,7 +9,8 @@ namespace {
 
 constexpr unsigned char ESC = 27;
 
-// The scan codes of one key: plain (Shift gives the same), with Ctrl, with Alt.
+// The scan codes of one key: plain (Shift gives the same), with Shift, with
+// Ctrl, with Alt.
 struct ScanCodes {
   int plain, shift, ctrl, alt;
 };
@@ -27,22 +29,45 @@ constexpr ScanCodes FUNCTION_KEYS[12] = {
     {59, 84, 94, 104}, {60, 85, 95, 105}, {61, 86, 96, 106},  {62, 87, 97, 107},
     {63, 88, 98, 108}, {64, 89, 99, 109}, {65, 90, 100, 110}, {66, 91, 101, 111},
     {67, 92, 102, 112}, {68, 93, 103, 113}, {133, 135, 137, 139}, {134, 136, 138, 140}};
+// Tab alone is the character 9, not an extended key.
+constexpr ScanCodes KEY_TAB{-1, 15, 148, 165};
 
-// Alt with a letter gives the scan code of the letter's key.
-constexpr int ALT_LETTERS[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                 49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+// What Alt with a key of the PC's keyboard gives: the scan code of that key,
+// whichever of its two characters Shift would pick.
+struct AltKey {
+  char key, shifted;
+  int scan;
+};
+
+constexpr AltKey ALT_KEYS[] = {
+    {'a', 'A', 30},  {'b', 'B', 48},  {'c', 'C', 46},  {'d', 'D', 32},   {'e', 'E', 18},
+    {'f', 'F', 33},  {'g', 'G', 34},  {'h', 'H', 35},  {'i', 'I', 23},   {'j', 'J', 36},
+    {'k', 'K', 37},  {'l', 'L', 38},  {'m', 'M', 50},  {'n', 'N', 49},   {'o', 'O', 24},
+    {'p', 'P', 25},  {'q', 'Q', 16},  {'r', 'R', 19},  {'s', 'S', 31},   {'t', 'T', 20},
+    {'u', 'U', 22},  {'v', 'V', 47},  {'w', 'W', 17},  {'x', 'X', 45},   {'y', 'Y', 21},
+    {'z', 'Z', 44},  {'1', '!', 120}, {'2', '@', 121}, {'3', '#', 122},  {'4', '$', 123},
+    {'5', '%', 124}, {'6', '^', 125}, {'7', '&', 126}, {'8', '*', 127},  {'9', '(', 128},
+    {'0', ')', 129}, {'-', '_', 130}, {'=', '+', 131}, {'[', '{', 26},   {']', '}', 27},
+    {';', ':', 39},  {'\'', '"', 40}, {'`', '~', 41},  {'\\', '|', 43},  {',', '<', 51},
+    {'.', '>', 52},  {'/', '?', 53},  {'\b', 127, 14}, {'\r', '\r', 28}, {'\t', '\t', 165},
+    {ESC, ESC, 1}};
 
 void emit_extended(std::vector<int>& out, int scan) {
+  if (scan < 0) return;
   out.push_back(0);
   out.push_back(scan);
 }
 
-// xterm's modifier parameter: 1 + (1 Shift, 2 Alt, 4 Ctrl); Alt wins as on a PC.
-int pick(const ScanCodes& key, int modifier) {
-  int bits = modifier > 1 ? modifier - 1 : 0;
-  if (bits & 2) return key.alt;
-  if (bits & 4) return key.ctrl;
-  if (bits & 1) return key.shift;
+constexpr int SHIFT = 1, ALT = 2, CTRL = 4;
+
+// xterm's modifier parameter: 1 + (1 Shift, 2 Alt, 4 Ctrl).
+int modifier_bits(int modifier) { return modifier > 1 ? modifier - 1 : 0; }
+
+// Alt wins as on a PC.
+int pick(const ScanCodes& key, int bits) {
+  if (bits & ALT) return key.alt;
+  if (bits & CTRL) return key.ctrl;
+  if (bits & SHIFT) return key.shift;
   return key.plain;
 }
 
@@ -77,40 +102,33 @@ const ScanCodes* tilde_key(int number) {
   }
 }
 
-// Parameters of a control sequence: "1;5" gives 1 and 5; a missing one is 1.
-void parse_parameters(const std::string& text, int& first, int& modifier) {
-  first = 1;
-  modifier = 1;
+// The numbers of a parameter list, "1;5" gives 1 and 5; a missing one is 1.
+struct Parameters {
+  int values[3] = {1, 1, 1};
+  int count = 0;  // separated fields, even empty ones
+};
+
+Parameters parse_parameters(const std::string& text) {
+  Parameters p;
   int index = 0, value = 0;
   bool any = false;
+  auto end_field = [&] {
+    if (index < 3 && any) p.values[index] = value;
+    ++index;
+    value = 0;
+    any = false;
+  };
   for (char c : text) {
     if (c >= '0' && c <= '9') {
-      value = value * 10 + (c - '0');
-      if (value > 9999) value = 9999;
+      value = std::min(value * 10 + (c - '0'), 9999);
       any = true;
     } else if (c == ';') {
-      if (index == 0 && any) first = value;
-      if (index == 1 && any) modifier = value;
-      ++index;
-      value = 0;
-      any = false;
+      end_field();
     }
   }
-  if (index == 0 && any) first = value;
-  if (index == 1 && any) modifier = value;
-}
-
-void emit_sequence(std::vector<int>& out, const std::string& parameters, char final) {
-  int first, modifier;
-  parse_parameters(parameters, first, modifier);
-  if (final == '~') {
-    if (const ScanCodes* key = tilde_key(first)) emit_extended(out, pick(*key, modifier));
-  } else if (final == 'Z') {
-    emit_extended(out, 15);  // Shift+Tab
-  } else if (const ScanCodes* key = letter_key(final)) {
-    // "CSI 1;5A" carries the modifier second, "SS3 5A" first.
-    emit_extended(out, pick(*key, parameters.find(';') == std::string::npos ? first : modifier));
-  }
+  end_field();
+  p.count = index;
+  return p;
 }
 
 void emit_plain(std::vector<int>& out, unsigned char c) {
@@ -124,16 +142,78 @@ void emit_plain(std::vector<int>& out, unsigned char c) {
 }
 
 void emit_alt(std::vector<int>& out, unsigned char c) {
-  if (c >= 'a' && c <= 'z') return emit_extended(out, ALT_LETTERS[c - 'a']);
-  if (c >= 'A' && c <= 'Z') return emit_extended(out, ALT_LETTERS[c - 'A']);
-  if (c >= '1' && c <= '9') return emit_extended(out, 120 + (c - '1'));
-  if (c == '0') return emit_extended(out, 129);
-  if (c == '-') return emit_extended(out, 130);
-  if (c == '=') return emit_extended(out, 131);
-  if (c == 127 || c == 8) return emit_extended(out, 14);
-  if (c == 13) return emit_extended(out, 28);
+  if (c == ' ') return out.push_back(' ');
+  for (const AltKey& key : ALT_KEYS)
+    if (c == static_cast<unsigned char>(key.key) || c == static_cast<unsigned char>(key.shifted))
+      return emit_extended(out, key.scan);
   out.push_back(ESC);
   emit_plain(out, c);
+}
+
+// A character key with modifiers, as xterm's modifyOtherKeys (CSI 27;m;c~)
+// and the "CSI c;m u" form report it.
+void emit_modified_character(std::vector<int>& out, int c, int bits) {
+  if (c == '\t') {
+    if (bits == 0) return out.push_back('\t');
+    return emit_extended(out, pick(KEY_TAB, bits));
+  }
+  if (c < 0 || c > 127) return;
+  if (bits & ALT) return emit_alt(out, static_cast<unsigned char>(c));
+  if ((bits & CTRL) && std::isalpha(c)) return emit_plain(out, static_cast<unsigned char>(c & 0x1F));
+  emit_plain(out, static_cast<unsigned char>(c));
+}
+
+void emit_mouse(std::vector<int>& out, int flags, int column, int row, bool released) {
+  constexpr int MOTION = 32, WHEEL = 64, EXTRA_BUTTONS = 128;
+  constexpr MouseButton BUTTONS[4] = {MouseButton::LEFT, MouseButton::MIDDLE, MouseButton::RIGHT,
+                                      MouseButton::NONE};
+  if (flags < 0 || (flags & EXTRA_BUTTONS) || column < 1 || row < 1) return;
+  MouseButton button = (flags & WHEEL) ? MouseButton::WHEEL : BUTTONS[flags & 3];
+  MouseAction action = MouseAction::PRESS;
+  if (released || (button == MouseButton::NONE && !(flags & MOTION)))
+    action = MouseAction::RELEASE;
+  else if (flags & MOTION)
+    action = MouseAction::DRAG;
+  if (action == MouseAction::DRAG && button == MouseButton::NONE) return;  // a move with no button held
+  out.push_back(mouse_code({action, button, column, row}));
+}
+
+void emit_sequence(std::vector<int>& out, const std::string& parameters, char final, bool csi, int bits) {
+  if (csi && !parameters.empty() && parameters[0] == '<') {
+    // SGR mouse report: CSI < flags ; column ; row M (m on release).
+    Parameters p = parse_parameters(parameters.substr(1));
+    if ((final == 'M' || final == 'm') && p.count == 3)
+      emit_mouse(out, p.values[0], p.values[1], p.values[2], final == 'm');
+    return;
+  }
+  if (!parameters.empty() && !std::isdigit(static_cast<unsigned char>(parameters[0])) && parameters[0] != ';')
+    return;  // private reports: none is a key
+  Parameters p = parse_parameters(parameters);
+  switch (final) {
+    case '~':
+      if (p.values[0] == 27 && p.count == 3)
+        return emit_modified_character(out, p.values[2], bits | modifier_bits(p.values[1]));
+      [[fallthrough]];
+    case '^': case '$': case '@': {
+      // rxvt-unicode: ^ for Ctrl, $ for Shift, @ for both.
+      int suffix_bits = final == '^' ? CTRL : final == '$' ? SHIFT : final == '@' ? CTRL | SHIFT : 0;
+      if (const ScanCodes* key = tilde_key(p.values[0]))
+        emit_extended(out, pick(*key, bits | suffix_bits | modifier_bits(p.values[1])));
+      return;
+    }
+    case 'u': return emit_modified_character(out, p.values[0], bits | modifier_bits(p.values[1]));
+    case 'Z': return emit_extended(out, pick(KEY_TAB, bits | SHIFT));
+    case 'a': case 'b': case 'c': case 'd': {
+      // rxvt-unicode's arrows: CSI with Shift, SS3 with Ctrl.
+      const ScanCodes* key = letter_key(static_cast<char>(std::toupper(final)));
+      return emit_extended(out, pick(*key, bits | (csi ? SHIFT : CTRL)));
+    }
+  }
+  if (const ScanCodes* key = letter_key(final)) {
+    // "CSI 1;5A" carries the modifier second, "SS3 5A" first.
+    int modifier = p.count > 1 ? p.values[1] : p.values[0];
+    emit_extended(out, pick(*key, bits | modifier_bits(modifier)));
+  }
 }
 
 int utf8_length(unsigned char lead) {
@@ -144,13 +224,58 @@ int utf8_length(unsigned char lead) {
 }
 
 constexpr std::size_t LONGEST_SEQUENCE = 32;
+constexpr int X10_OFFSET = 32;
+
+bool parameter_byte(unsigned char byte) { return byte >= 0x30 && byte <= 0x3F; }
+
+// The sequence that starts at `start` with ESC [ or ESC O, as codes (with Alt
+// when `bits` says so); returns the bytes it took, 0 while it is unfinished.
+std::size_t decode_sequence(const std::string& buffer, std::size_t start, int bits, std::vector<int>& out) {
+  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(buffer[i]); };
+  bool csi = byte(start + 1) == '[';
+  std::size_t i = start + 2;
+  if (i == buffer.size()) return 0;
+  if (csi && byte(i) == '[') {
+    // The Linux console's F1-F5: ESC [ [ A to E.
+    if (i + 1 == buffer.size()) return 0;
+    unsigned char final = byte(i + 1);
+    if (final >= 'A' && final <= 'E') emit_extended(out, pick(FUNCTION_KEYS[final - 'A'], bits));
+    return i + 2 - start;
+  }
+  if (csi && byte(i) == 'M') {
+    // X10 mouse report: ESC [ M, then flags, column and row, each plus 32.
+    if (buffer.size() < i + 4) return 0;
+    emit_mouse(out, byte(i + 1) - X10_OFFSET, byte(i + 2) - X10_OFFSET, byte(i + 3) - X10_OFFSET, false);
+    return i + 4 - start;
+  }
+  while (i < buffer.size() && parameter_byte(byte(i))) ++i;
+  if (i == buffer.size()) return 0;
+  // rxvt-unicode ends some keys with $, an intermediate byte elsewhere; a
+  // malformed sequence is dropped whole.
+  if (byte(i) >= 0x20 && byte(i) <= 0x7E)
+    emit_sequence(out, buffer.substr(start + 2, i - start - 2), static_cast<char>(byte(i)), csi, bits);
+  return i + 1 - start;
+}
+
+bool introduces_sequence(unsigned char byte) { return byte == '[' || byte == 'O'; }
 
 }  // namespace
 
+int mouse_code(const MouseEvent& event) {
+  int column = std::clamp(event.column, 0, MOUSE_LARGEST_POSITION);
+  int row = std::clamp(event.row, 0, MOUSE_LARGEST_POSITION);
+  return MOUSE_CODE_BASE | static_cast<int>(event.action) << 27 | static_cast<int>(event.button) << 24 |
+         row << 12 | column;
+}
+
+MouseEvent mouse_event_of(int code) {
+  return {static_cast<MouseAction>((code >> 27) & 3), static_cast<MouseButton>((code >> 24) & 7),
+          code & 0xFFF, (code >> 12) & 0xFFF};
+}
+
 void KeyDecoder::feed(unsigned char byte, std::vector<int>& out) {
   // An endless parameter list is cut short; its final byte still ends it.
-  bool parameter = byte >= 0x20 && byte <= 0x3F;
-  if (parameter && buffer_.size() >= LONGEST_SEQUENCE) return;
+  if (parameter_byte(byte) && buffer_.size() >= LONGEST_SEQUENCE) return;
   buffer_ += static_cast<char>(byte);
   decode(out, false);
 }
@@ -162,46 +287,36 @@ void KeyDecoder::no_more_input(std::vector<int>& out) { decode(out, true); }
 void KeyDecoder::decode(std::vector<int>& out, bool final_bytes) {
   while (!buffer_.empty()) {
     auto byte = [&](std::size_t i) { return static_cast<unsigned char>(buffer_[i]); };
-    std::size_t used = 0;
+    std::size_t size = buffer_.size(), used = 0;
     unsigned char lead = byte(0);
     if (lead == ESC) {
-      if (buffer_.size() == 1) {
+      if (size == 1) {
         if (!final_bytes) return;
         out.push_back(ESC);
         used = 1;
-      } else if (byte(1) == '[' || byte(1) == 'O') {
-        bool csi = byte(1) == '[';
-        std::size_t i = 2;
-        if (csi && buffer_.size() > 2 && byte(2) == '[') {
-          // The Linux console's F1-F5: ESC [ [ A to E.
-          if (buffer_.size() > 3) {
-            unsigned char final = byte(3);
-            if (final >= 'A' && final <= 'E') emit_extended(out, FUNCTION_KEYS[final - 'A'].plain);
-            used = 4;
-          }
-        } else {
-          while (i < buffer_.size() && byte(i) >= 0x20 && byte(i) <= 0x3F) ++i;
-          if (i < buffer_.size()) {
-            if (byte(i) >= 0x40 && byte(i) <= 0x7E)
-              emit_sequence(out, buffer_.substr(2, i - 2), static_cast<char>(byte(i)));
-            used = i + 1;  // a malformed sequence is dropped whole
-          }
-        }
+      } else if (introduces_sequence(byte(1))) {
+        used = decode_sequence(buffer_, 0, 0, out);
         if (used == 0) {
           if (!final_bytes) return;
-          if (buffer_.size() == 2) {
-            emit_alt(out, byte(1));
-            used = 2;
-          } else {
-            used = buffer_.size();  // an unfinished sequence means no key
-          }
+          if (size == 2) emit_alt(out, byte(1));
+          used = size;  // an unfinished sequence means no key
         }
       } else if (byte(1) == ESC) {
-        out.push_back(ESC);
-        used = 1;
+        // Esc before a key's sequence is Alt with that key.
+        bool sequence = size > 2 && introduces_sequence(byte(2));
+        if (sequence) used = decode_sequence(buffer_, 1, ALT, out);
+        if (used > 0) {
+          ++used;
+        } else if (!final_bytes && (size == 2 || sequence)) {
+          return;
+        } else if (sequence && size > 3) {
+          used = size;  // an unfinished sequence means no key
+        } else {
+          emit_alt(out, ESC);
+          used = 2;
+        }
       } else if (byte(1) >= 0x80) {
-        out.push_back(ESC);  // Esc then a letter beyond ASCII
-        used = 1;
+        used = 1;  // Alt with a letter beyond ASCII is that letter
       } else {
         emit_alt(out, byte(1));
         used = 2;
@@ -210,9 +325,9 @@ void KeyDecoder::decode(std::vector<int>& out, bool final_bytes) {
       std::size_t length = utf8_length(lead);
       if (length == 0) {
         used = 1;
-      } else if (buffer_.size() < length) {
+      } else if (size < length) {
         if (!final_bytes) return;
-        used = buffer_.size();
+        used = size;
       } else {
         char32_t c;
         used = decode_utf8(buffer_, 0, c);

@@ -1,5 +1,6 @@
 // Terminal input bytes to the console's key codes: an ordinary key is its code
-// page 852 code, an extended key is 0 followed by its PC scan code.
+// page 852 code, an extended key is 0 followed by its PC scan code. Mouse
+// reports become single codes of their own, at MOUSE_CODE_BASE and above.
 #pragma once
 #include <string>
 #include <vector>
@@ -12,6 +13,26 @@ constexpr int SCAN_UP = 72;
 constexpr int SCAN_LEFT = 75;
 constexpr int SCAN_RIGHT = 77;
 constexpr int SCAN_DOWN = 80;
+
+enum class MouseAction { PRESS, DRAG, RELEASE };
+enum class MouseButton { LEFT, MIDDLE, RIGHT, WHEEL, NONE };
+
+// Column and row count from 1: the terminal's cells out of the decoder, the
+// screen's once the terminal face has placed them.
+struct MouseEvent {
+  MouseAction action;
+  MouseButton button;
+  int column, row;
+  bool operator==(const MouseEvent&) const = default;
+};
+
+constexpr int MOUSE_CODE_BASE = 1 << 30;
+constexpr int MOUSE_LARGEST_POSITION = 4095;
+
+constexpr bool is_mouse_code(int code) { return code >= MOUSE_CODE_BASE; }
+// Positions beyond MOUSE_LARGEST_POSITION are taken as that.
+int mouse_code(const MouseEvent& event);
+MouseEvent mouse_event_of(int code);
 
 class KeyDecoder {
  public:

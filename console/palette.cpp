@@ -22,6 +22,10 @@ int distance(std::uint32_t a, std::uint32_t b) {
   return total;
 }
 
+}  // namespace
+
+std::uint32_t vga_rgb(int console_colour) { return VGA_PALETTE[console_colour & 15]; }
+
 std::uint32_t xterm_256_rgb(int number) {
   if (number >= 232) {
     std::uint32_t grey = 8 + 10 * (number - 232);
@@ -32,9 +36,17 @@ std::uint32_t xterm_256_rgb(int number) {
   return LEVELS[cube / 36] << 16 | LEVELS[cube / 6 % 6] << 8 | LEVELS[cube % 6];
 }
 
-}  // namespace
-
-std::uint32_t vga_rgb(int console_colour) { return VGA_PALETTE[console_colour & 15]; }
+int nearest_vga(std::uint32_t rgb) {
+  int best = 0, best_distance = INT_MAX;
+  for (int colour = 0; colour < 16; ++colour) {
+    int d = distance(rgb, VGA_PALETTE[colour]);
+    if (d < best_distance) {
+      best = colour;
+      best_distance = d;
+    }
+  }
+  return best;
+}
 
 int nearest_xterm_256(std::uint32_t rgb) {
   int best = 16, best_distance = INT_MAX;

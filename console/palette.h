@@ -18,6 +18,10 @@ TerminalColour terminal_colour(int console_colour, ColourDepth depth);
 // The xterm-256 colour nearest to an RGB colour, among the 240 a theme leaves alone.
 int nearest_xterm_256(std::uint32_t rgb);
 std::uint32_t vga_rgb(int console_colour);
+// The RGB of an xterm-256 colour of the cube or the greys (16-255).
+std::uint32_t xterm_256_rgb(int number);
+// The console colour whose VGA colour is nearest to an RGB colour.
+int nearest_vga(std::uint32_t rgb);
 // SGR parameters for a cell's attribute, for text written without ncurses.
 std::string sgr_for_attr(std::uint8_t attr, ColourDepth depth);
 // "r;g;b" in decimal, as SGR 38;2 and 48;2 take it.

@@ -31,3 +31,7 @@ std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b) {
 }
 
 std::vector<int> extended_key(int scan) { return {0, scan}; }
+
+std::vector<int> mouse_report(MouseAction action, MouseButton button, int column, int row) {
+  return {mouse_code({action, button, column, row})};
+}

@@ -1,5 +1,5 @@
 // The scripted face of the console, for tests: keys from a list, a virtual
-// clock that delays advance at once, tones recorded, the screen readable.
+// clock that delays advance at once, tones and bells recorded, the screen readable.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -7,6 +7,7 @@
 
 #include "backend.h"
 #include "console.h"
+#include "keys.h"
 
 // Thrown when the program waits for a key and the list has none left.
 struct ScriptEnded {};
@@ -24,12 +25,16 @@ class ScriptConsole : public Backend {
   void wait_for_keys(std::int64_t timeout_us, bool for_key, std::vector<int>& codes) override;
   std::int64_t now_us() override { return clock_us; }
   void sound(int hz) override { tones.push_back({clock_us, hz}); }
+  void set_mouse_reporting(bool on) override { mouse_requests.push_back(on); }
+  void ring_bell() override { ++bells; }
 
   std::size_t keys_left() const { return keys_.size() - next_; }
 
   std::int64_t clock_us = 0;
   std::vector<Tone> tones;
+  int bells = 0;
   int shows = 0;
+  std::vector<bool> mouse_requests;  // each start (true) or stop (false) asked for
 
  private:
   std::vector<int> keys_;
@@ -52,3 +57,5 @@ constexpr int SCRIPT_NO_KEY = -900;
 std::vector<int> keys_of(std::string_view text);
 std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b);
 std::vector<int> extended_key(int scan);
+// A mouse report at a cell of the screen.
+std::vector<int> mouse_report(MouseAction action, MouseButton button, int column, int row);

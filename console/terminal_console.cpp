@@ -17,9 +17,11 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "backend.h"
+#include "charset.h"
 #include "cp852.h"
 #include "keys.h"
 #include "painter.h"
@@ -33,14 +35,26 @@
 namespace {
 
 constexpr int DEFAULT_ESC_DELAY_MS = 25;
+// Once the program is to end, a terminal that takes no more output for this
+// long is given up on, so that the end comes.
+constexpr int ENDING_WRITE_PATIENCE_MS = 300;
+// xterm's Alt as an Esc before the key (metaSendsEscape, altSendsEscape), not
+// as the key with its high bit set; saved first and given back on the way out.
+constexpr char XTERM_ESC_META_SAVE_AND_SET[] = "\033[?1036;1039s\033[?1036;1039h";
+constexpr char XTERM_ESC_META_RESTORE[] = "\033[?1036;1039r";
 
 // Signal handlers only note the signal and wake the wait; the program acts on
 // it in its own flow. Fatal ones restore the terminal and die by the signal.
-volatile std::sig_atomic_t pending_quit = 0;  // SIGTERM, SIGHUP, SIGINT, SIGQUIT
+volatile std::sig_atomic_t pending_quit = 0;
 volatile std::sig_atomic_t pending_resize = 0;
 volatile std::sig_atomic_t pending_suspend = 0;
 volatile std::sig_atomic_t pending_continue = 0;
+volatile std::sig_atomic_t ending = 0;
+volatile std::sig_atomic_t output_given_up = 0;
 int wake_pipe[2] = {-1, -1};
+// A non-blocking description of the terminal of the program's own, so that a
+// wait for room can watch the wake pipe too.
+int output_fd = STDOUT_FILENO;
 termios saved_termios;
 volatile std::sig_atomic_t terminal_taken = 0;
 // What undoes the program's hold on the terminal: attributes, cursor,
@@ -48,21 +62,28 @@ volatile std::sig_atomic_t terminal_taken = 0;
 char leave_sequence[256];
 std::size_t leave_sequence_length = 0;
 
-// Async-signal-safe. A terminal left non-blocking by another program makes
-// the write wait for room rather than lose what did not fit.
+void drain_wake_pipe() {
+  char drain[64];
+  while (read(wake_pipe[0], drain, sizeof drain) > 0) {
+  }
+}
+
+// Async-signal-safe. Waits for room as long as the terminal takes time
+// (the signals that woke the wait stay noted for the program's flow).
 void write_all(const char* bytes, std::size_t length) {
-  while (length > 0) {
-    ssize_t written = write(STDOUT_FILENO, bytes, length);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN) {
-        pollfd room{STDOUT_FILENO, POLLOUT, 0};
-        if (poll(&room, 1, 1000) > 0) continue;
-      }
-      return;
+  while (length > 0 && !output_given_up) {
+    ssize_t written = write(output_fd, bytes, length);
+    if (written >= 0) {
+      bytes += written;
+      length -= static_cast<std::size_t>(written);
+      continue;
     }
-    bytes += written;
-    length -= static_cast<std::size_t>(written);
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN) return;
+    pollfd fds[2] = {{output_fd, POLLOUT, 0}, {wake_pipe[0], POLLIN, 0}};
+    int ready = ending ? poll(fds, 1, ENDING_WRITE_PATIENCE_MS) : poll(fds, 2, -1);
+    if (ready == 0) output_given_up = 1;
+    if (ready > 0 && (fds[1].revents & POLLIN)) drain_wake_pipe();
   }
 }
 
@@ -75,6 +96,7 @@ void wake() {
 
 void on_quit_signal(int sig) {
   pending_quit = sig;
+  ending = 1;
   wake();
 }
 void on_resize(int) {
@@ -94,12 +116,13 @@ void on_continue(int) {
 void leave_terminal_now() {
   if (!terminal_taken) return;
   write_all(leave_sequence, leave_sequence_length);
-  // Keys typed ahead stay for the shell.
-  tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_termios);
+  // Keys typed ahead stay for the shell; output that can't go out is not waited for.
+  tcsetattr(STDIN_FILENO, output_given_up ? TCSANOW : TCSADRAIN, &saved_termios);
   terminal_taken = 0;
 }
 
 void on_fatal_signal(int sig) {
+  ending = 1;
   leave_terminal_now();
   std::signal(sig, SIG_DFL);
   raise(sig);
@@ -110,12 +133,14 @@ void install_signal_handlers() {
     int sig;
     void (*handler)(int);
   };
-  const Entry entries[] = {{SIGTERM, on_quit_signal},  {SIGHUP, on_quit_signal},
-                           {SIGINT, on_quit_signal},   {SIGQUIT, on_quit_signal},
-                           {SIGWINCH, on_resize},      {SIGTSTP, on_suspend},
-                           {SIGCONT, on_continue},     {SIGSEGV, on_fatal_signal},
-                           {SIGBUS, on_fatal_signal},  {SIGFPE, on_fatal_signal},
-                           {SIGILL, on_fatal_signal},  {SIGABRT, on_fatal_signal}};
+  // Every signal that would end the program ends it in its own flow.
+  const Entry entries[] = {{SIGTERM, on_quit_signal},   {SIGHUP, on_quit_signal},    {SIGINT, on_quit_signal},
+                           {SIGQUIT, on_quit_signal},   {SIGUSR1, on_quit_signal},   {SIGUSR2, on_quit_signal},
+                           {SIGALRM, on_quit_signal},   {SIGVTALRM, on_quit_signal}, {SIGPROF, on_quit_signal},
+                           {SIGXCPU, on_quit_signal},   {SIGPWR, on_quit_signal},    {SIGSYS, on_quit_signal},
+                           {SIGTRAP, on_quit_signal},   {SIGWINCH, on_resize},       {SIGTSTP, on_suspend},
+                           {SIGCONT, on_continue},      {SIGSEGV, on_fatal_signal},  {SIGBUS, on_fatal_signal},
+                           {SIGFPE, on_fatal_signal},   {SIGILL, on_fatal_signal},   {SIGABRT, on_fatal_signal}};
   for (const Entry& entry : entries) {
     struct sigaction action{};
     action.sa_handler = entry.handler;
@@ -123,6 +148,16 @@ void install_signal_handlers() {
     action.sa_flags = entry.handler == on_fatal_signal ? SA_RESETHAND : SA_RESTART;
     sigaction(entry.sig, &action, nullptr);
   }
+  // A file-size limit makes the write fail with EFBIG, which a save reports.
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
+// Output through a description of the terminal of the program's own, which
+// can be non-blocking without touching the one it shares with the shell.
+void open_output() {
+  const char* name = ttyname(STDOUT_FILENO);
+  int fd = name ? open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC) : -1;
+  if (fd >= 0) output_fd = fd;
 }
 
 std::int64_t monotonic_us() {
@@ -137,15 +172,18 @@ std::string capability(const char* name) { return capability_bytes(terminfo_stri
 
 class TerminalConsole : public Backend {
  public:
-  TerminalConsole(const TerminalCapabilities& capabilities, GlyphTable glyphs)
-      : painter_(capabilities, std::move(glyphs)),
+  TerminalConsole(const TerminalCapabilities& capabilities, TerminalCharset& charset)
+      : painter_(capabilities, charset.glyph_table()),
+        charset_(charset),
         enter_(capability("smcup")),
         leave_(capability("rmcup")),
-        bell_(capability("bel")) {
+        bell_(capability("bel")),
+        xterm_modes_(std::string_view(std::getenv("TERM")).starts_with("xterm")) {
     const char* delay = std::getenv("ESCDELAY");
     esc_delay_us_ = std::int64_t{delay && *delay ? std::atoi(delay) : DEFAULT_ESC_DELAY_MS} * 1000;
     std::string leave = capability_bytes(capabilities.sgr0);
     leave += capability_bytes(capabilities.cnorm);
+    if (xterm_modes_) leave += XTERM_ESC_META_RESTORE;
     leave += leave_;
     leave_sequence_length = std::min(leave.size(), sizeof leave_sequence);
     std::memcpy(leave_sequence, leave.data(), leave_sequence_length);
@@ -164,6 +202,11 @@ class TerminalConsole : public Backend {
     std::int64_t deadline = timeout_us < 0 ? -1 : monotonic_us() + timeout_us;
     for (;;) {
       handle_signals();
+      if (fits_ && !held_.empty()) {
+        codes.insert(codes.end(), held_.begin(), held_.end());
+        held_.clear();
+        return;
+      }
       std::int64_t now = monotonic_us();
       std::int64_t wait = deadline < 0 ? -1 : std::max<std::int64_t>(0, deadline - now);
       if (decoder_.pending()) {
@@ -173,22 +216,30 @@ class TerminalConsole : public Backend {
       pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
       timespec span{static_cast<time_t>(wait / 1'000'000), static_cast<long>(wait % 1'000'000) * 1000};
       int ready = ppoll(fds, 2, wait < 0 ? nullptr : &span, nullptr);
-      if (ready > 0 && (fds[1].revents & POLLIN)) {
-        char drain[64];
-        while (read(wake_pipe[0], drain, sizeof drain) > 0) {
-        }
-      }
+      if (ready > 0 && (fds[1].revents & POLLIN)) drain_wake_pipe();
+      std::vector<int> decoded;
       if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
         unsigned char bytes[512];
         ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
         if (count == 0 || (count < 0 && errno != EINTR && errno != EAGAIN)) {
           pending_quit = SIGHUP;  // the terminal went away
+          ending = 1;
           continue;
         }
-        for (ssize_t i = 0; i < count; ++i) decoder_.feed(bytes[i], codes);
+        std::string typed;
+        charset_.to_utf8(bytes, count > 0 ? static_cast<std::size_t>(count) : 0, typed);
+        for (char byte : typed) decoder_.feed(static_cast<unsigned char>(byte), decoded);
         if (decoder_.pending()) esc_deadline_ = monotonic_us() + esc_delay_us_;
       } else if (decoder_.pending() && monotonic_us() >= esc_deadline_) {
-        decoder_.no_more_input(codes);
+        decoder_.no_more_input(decoded);
+      }
+      for (int code : decoded) {
+        if (code == CODE_SUSPEND)
+          stop_job();
+        else if (code == CODE_CTRL_BREAK || fits_)
+          codes.push_back(code);
+        else
+          held_.push_back(code);  // acted on once the screen can be seen again
       }
       if (!codes.empty()) return;
       if (deadline >= 0 && monotonic_us() >= deadline) return;
@@ -201,18 +252,10 @@ class TerminalConsole : public Backend {
 #ifdef KIOCSOUND
     if (ioctl(STDOUT_FILENO, KIOCSOUND, hz > 0 ? 1193180 / hz : 0) == 0) return;
 #endif
-    if (hz > 0) write_all(bell_.data(), bell_.size());
+    if (hz > 0) ring_bell();
   }
 
-  void suspend() override {
-    leave_terminal_now();
-    std::signal(SIGTSTP, SIG_DFL);
-    raise(SIGTSTP);
-    // Going on after fg: take the terminal back and show it all again.
-    install_signal_handlers();
-    take_terminal();
-    pending_continue = 0;  // the continue that woke us is handled
-  }
+  void ring_bell() override { write_all(bell_.data(), bell_.size()); }
 
   // Gives the terminal back and leaves the last screen on its normal screen.
   void close() {
@@ -221,6 +264,18 @@ class TerminalConsole : public Backend {
   }
 
  private:
+  // Ctrl-Z: the whole job stops, as under a shell that runs it in a pipeline
+  // or a script, and the shell gets the terminal as it gave it.
+  void stop_job() {
+    leave_terminal_now();
+    std::signal(SIGTSTP, SIG_DFL);
+    kill(0, SIGTSTP);
+    // Going on after fg: take the terminal back and show it all again.
+    install_signal_handlers();
+    take_terminal();
+    pending_continue = 0;  // the continue that woke us is handled
+  }
+
   void take_terminal() {
     termios raw = saved_termios;
     raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
@@ -229,9 +284,11 @@ class TerminalConsole : public Backend {
     raw.c_cflag |= CS8;
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
+    // Keys typed while the program was stopped were typed for it.
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &raw);
     terminal_taken = 1;
     output_ += enter_;
+    if (xterm_modes_) output_ += XTERM_ESC_META_SAVE_AND_SET;
     redraw_all();
   }
 
@@ -265,7 +322,7 @@ class TerminalConsole : public Backend {
     }
     if (pending_suspend) {
       pending_suspend = 0;
-      suspend();
+      stop_job();
     }
     if (pending_continue) {
       // Stopped from outside: the shell had the terminal meanwhile.
@@ -287,10 +344,11 @@ class TerminalConsole : public Backend {
   void paint_notice() {
     painter_.clear_terminal(output_);
     char line[128];
-    std::snprintf(line, sizeof line, "Potrzebny terminal 80 × 25 (jest %d × %d).", columns_, rows_);
+    std::snprintf(line, sizeof line, "Potrzebny terminal %d × %d (jest %d × %d).", SCREEN_COLUMNS, SCREEN_ROWS - 1,
+                  columns_, rows_);
     int row = rows_ / 2;
-    painter_.write_text_at(std::max(0, row - 1), 0, line, output_);
-    painter_.write_text_at(row, 0, "Powiększ okno, aby kontynuować.", output_);
+    painter_.write_text_at(std::max(0, row - 1), 0, charset_.from_utf8(line), output_);
+    painter_.write_text_at(row, 0, charset_.from_utf8("Powiększ okno, aby kontynuować."), output_);
     flush();
   }
 
@@ -318,7 +376,10 @@ class TerminalConsole : public Backend {
   }
 
   Painter painter_;
+  TerminalCharset& charset_;
   const std::string enter_, leave_, bell_;
+  const bool xterm_modes_;
+  std::vector<int> held_;
   std::int64_t esc_delay_us_;
   std::int64_t esc_deadline_ = 0;
   KeyDecoder decoder_;
@@ -372,9 +433,10 @@ ColourDepth colour_depth() {
 }  // namespace
 
 int run_on_terminal(const char* program_name, int (*program)()) {
+  TerminalCharset charset(locale_codeset());
   std::string why;
   if (!terminal_usable(why)) {
-    std::fprintf(stderr, "%s: %s\n", program_name, why.c_str());
+    std::fprintf(stderr, "%s: %s\n", program_name, charset.from_utf8(why).c_str());
     return 1;
   }
   if (pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0 || tcgetattr(STDIN_FILENO, &saved_termios) != 0) {
@@ -382,14 +444,16 @@ int run_on_terminal(const char* program_name, int (*program)()) {
     return 1;
   }
   install_signal_handlers();
+  open_output();
   ProgramExit result(0);
   {
-    TerminalConsole console(terminfo_capabilities(colour_depth()), utf8_glyph_table());
+    TerminalConsole console(terminfo_capabilities(colour_depth()), charset);
     result = run_console_program(console, program);
     console.close();
   }
-  if (!result.message.empty()) std::printf("%s\n", result.message.c_str());
+  if (!result.message.empty()) std::printf("%s\n", charset.from_utf8(result.message).c_str());
   std::fflush(stdout);
-  if (!result.notice.empty()) std::fprintf(stderr, "%s: %s\n", program_name, result.notice.c_str());
+  if (!result.notice.empty())
+    std::fprintf(stderr, "%s: %s\n", program_name, charset.from_utf8(result.notice).c_str());
   return result.code;
 }

@@ -15,6 +15,18 @@ constexpr ColourKey COLOUR_KEYS[] = {{'1', 1, 12, 7},  {'2', 2, 13, 7},  {'3', 1
                                      {'4', 12, 15, 7}, {'5', 13, 16, 7}, {'6', 14, 17, 7},
                                      {'7', 15, 18, 7}, {'8', 8, 19, 7},  {'9', 9, 20, 7},
                                      {'0', 0, 14, 8}};
+// Where draw_side_panel shows a key's sign; a click there acts as that key.
+// The colour digits 1-9 stand above their markers.
+struct KeySign {
+  int key;
+  int row, first_column, last_column;
+};
+
+constexpr KeySign KEY_SIGNS[] = {{'q', 4, 12, 13}, {'w', 4, 15, 16}, {'e', 4, 18, 19},
+                                 {'r', 4, 21, 22}, {'a', 6, 22, 23}, {'0', 8, 12, 12},
+                                 {'c', 10, 12, 12}, {27, 12, 12, 14}};
+constexpr int COLOUR_DIGITS_ROW = 6;
+
 constexpr std::uint8_t MARKER = 24;         // ↑
 constexpr std::uint8_t ERASER_MARKER = 27;  // ←
 constexpr std::uint8_t PEN_DOWN_SIGN = 31;  // ▼
@@ -25,6 +37,14 @@ constexpr std::uint8_t PEN_UP_SIGN = 30;    // ▲
 int colour_of_key(int key) {
   for (const ColourKey& entry : COLOUR_KEYS)
     if (entry.key == key) return entry.colour;
+  return -1;
+}
+
+int key_of_sign(int column, int row) {
+  for (const KeySign& sign : KEY_SIGNS)
+    if (row == sign.row && column >= sign.first_column && column <= sign.last_column) return sign.key;
+  for (const ColourKey& entry : COLOUR_KEYS)
+    if (entry.key != '0' && row == COLOUR_DIGITS_ROW && column == entry.marker_column) return entry.key;
   return -1;
 }
 

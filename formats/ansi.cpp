@@ -37,37 +37,6 @@ struct Parameters {
   int at(std::size_t i, int missing) const { return i < size && values[i] != 0 ? values[i] : missing; }
 };
 
-// The VGA colour nearest to an RGB colour.
-int nearest_vga(std::uint32_t rgb) {
-  int best = 0;
-  long best_distance = -1;
-  for (int colour = 0; colour < 16; ++colour) {
-    std::uint32_t other = vga_rgb(colour);
-    long distance = 0;
-    for (int shift : {16, 8, 0}) {
-      long d = static_cast<long>(rgb >> shift & 0xFF) - static_cast<long>(other >> shift & 0xFF);
-      distance += d * d;
-    }
-    if (best_distance < 0 || distance < best_distance) {
-      best = colour;
-      best_distance = distance;
-    }
-  }
-  return best;
-}
-
-// xterm's 256 colours: the 16, a 6 x 6 x 6 cube, 24 greys.
-std::uint32_t xterm_rgb(int number) {
-  if (number < 16) return vga_rgb(number);
-  if (number >= 232) {
-    std::uint32_t grey = static_cast<std::uint32_t>(8 + 10 * (number - 232));
-    return grey << 16 | grey << 8 | grey;
-  }
-  int n = number - 16;
-  auto level = [](int v) { return static_cast<std::uint32_t>(v ? 55 + 40 * v : 0); };
-  return level(n / 36) << 16 | level(n / 6 % 6) << 8 | level(n % 6);
-}
-
 class AnsiReader {
  public:
   AnsiReader(long columns, const CodeMap& codes, bool ice_colours)
@@ -92,6 +61,8 @@ class AnsiReader {
         }
       }
     }
+    if (broken_)
+      diagnostics.warn(std::to_string(broken_) + " escape sequences broken off" + first_broken_ + " left out");
     return screen_.picture(diagnostics);
   }
 
@@ -105,7 +76,7 @@ class AnsiReader {
   void down(long count) { row_ = std::min(row_ + count, MAX_ROW); }
 
   // Reads the control sequence starting at the escape at start; returns where
-  // it ends.
+  // it ends, or where a byte that has no place in it breaks it off.
   std::size_t control_sequence(std::span<const std::uint8_t> data, std::size_t start) {
     Parameters parameters;
     int value = 0;
@@ -129,8 +100,10 @@ class AnsiReader {
         if (!private_mode) perform(byte, parameters);
         return at;
       } else {
-        throw FormatError("escape sequence at byte " + std::to_string(start) + " broken by byte " +
-                          std::to_string(byte) + " at byte " + std::to_string(at));
+        // Left out, and the byte that broke it read as itself.
+        if (broken_++ == 0)
+          first_broken_ = " (first at byte " + std::to_string(start) + ", by byte " + std::to_string(byte) + ")";
+        return at - 1;
       }
     }
     throw FormatError("escape sequence at byte " + std::to_string(start) + " does not end");
@@ -197,7 +170,8 @@ class AnsiReader {
       } else if (v == 38 || v == 48) {
         int colour = -1;
         if (i + 2 < p.size && p.values[i + 1] == 5) {
-          colour = nearest_vga(xterm_rgb(std::min(p.values[i + 2], 255)));
+          int number = std::min(p.values[i + 2], 255);
+          colour = number < 16 ? swap_red_blue(number & 7) | (number & 8) : nearest_vga(xterm_256_rgb(number));
           i += 2;
         } else if (i + 4 < p.size && p.values[i + 1] == 2) {
           auto part = [&](std::size_t k) { return static_cast<std::uint32_t>(std::min(p.values[i + k], 255)); };
@@ -218,6 +192,8 @@ class AnsiReader {
   std::pair<long, long> saved_{0, 0};
   int foreground_ = DEFAULT_FOREGROUND, background_ = 0;
   bool bold_ = false, blink_ = false, inverse_ = false;
+  long broken_ = 0;
+  std::string first_broken_;
 };
 
 // The SGR sequence that takes the state from attr `from` to `to` (blink and

@@ -26,9 +26,11 @@ Blurred blurred(const GlyphRows& rows) {
 std::uint8_t nearest_glyph(const GlyphRows& rows, const std::array<GlyphRows, 256>& font,
                            const std::bitset<256>& candidates) {
   Blurred target = blurred(rows);
+  auto lit = [](const GlyphRows& glyph) { return glyph != GlyphRows{}; };
   int best = 0, best_distance = INT_MAX;
   for (int code = 0; code < 256; ++code) {
-    if (!candidates[code]) continue;
+    // A mark, however small, stays a mark.
+    if (!candidates[code] || lit(font[code]) != lit(rows)) continue;
     Blurred other = blurred(font[code]);
     int distance = 0;
     for (int y = 0; y < GLYPH_HEIGHT; ++y)

@@ -3,7 +3,6 @@
 #include <png.h>
 #include <zlib.h>
 
-#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <span>
@@ -11,60 +10,8 @@
 #include <string_view>
 
 #include "palette.h"
-#include "vga_font.h"
-
-CellGrid cells_of_screen(const Screen& screen, int left, int top, int columns, int rows) {
-  CellGrid grid{columns, rows, {}};
-  grid.cells.reserve(static_cast<std::size_t>(columns) * rows);
-  for (int row = top; row < top + rows; ++row)
-    for (int column = left; column < left + columns; ++column) grid.cells.push_back(screen.cell(column, row));
-  return grid;
-}
 
 namespace {
-
-constexpr std::uint8_t FIRST_LINE_GRAPHIC = 0xC0, LAST_LINE_GRAPHIC = 0xDF;
-
-int cell_width(const PngOptions& options) { return options.nine_dots ? GLYPH_WIDTH + 1 : GLYPH_WIDTH; }
-
-bool lit(const GlyphRows& glyph, std::uint8_t code, int x, int y) {
-  if (x < GLYPH_WIDTH) return (glyph[y] >> (GLYPH_WIDTH - 1 - x)) & 1;
-  return code >= FIRST_LINE_GRAPHIC && code <= LAST_LINE_GRAPHIC && (glyph[y] & 1);
-}
-
-// Colour numbers, one byte a pixel, at scale 1; blinking characters hidden in
-// the dark phase.
-std::vector<std::uint8_t> colour_numbers(const CellGrid& cells, const PngOptions& options, bool dark_phase) {
-  const auto& font = vga_font();
-  const int width = cells.columns * cell_width(options);
-  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * cells.rows * GLYPH_HEIGHT);
-  for (int row = 0; row < cells.rows; ++row)
-    for (int column = 0; column < cells.columns; ++column) {
-      const ScreenCell& cell = cells.at(column, row);
-      const GlyphRows& glyph = font[cell.code];
-      const auto background = static_cast<std::uint8_t>(attr_background(cell.attr));
-      const auto foreground = dark_phase && attr_blink(cell.attr)
-                                  ? background : static_cast<std::uint8_t>(attr_foreground(cell.attr));
-      for (int y = 0; y < GLYPH_HEIGHT; ++y) {
-        std::uint8_t* line = &pixels[(static_cast<std::size_t>(row) * GLYPH_HEIGHT + y) * width];
-        for (int x = 0; x < cell_width(options); ++x)
-          line[column * cell_width(options) + x] = lit(glyph, cell.code, x, y) ? foreground : background;
-      }
-    }
-  return pixels;
-}
-
-std::vector<std::uint8_t> scaled(const std::vector<std::uint8_t>& pixels, int width, int height, int scale) {
-  if (scale == 1) return pixels;
-  std::vector<std::uint8_t> out(pixels.size() * scale * scale);
-  const std::size_t out_width = static_cast<std::size_t>(width) * scale;
-  for (int y = 0; y < height; ++y) {
-    std::uint8_t* first = &out[static_cast<std::size_t>(y) * scale * out_width];
-    for (int x = 0; x < width; ++x) std::fill_n(first + x * scale, scale, pixels[static_cast<std::size_t>(y) * width + x]);
-    for (int copy = 1; copy < scale; ++copy) std::copy_n(first, out_width, first + copy * out_width);
-  }
-  return out;
-}
 
 void append_to_vector(png_structp png, png_bytep data, png_size_t length) {
   auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
@@ -102,10 +49,9 @@ bool encode_indexed(const std::uint8_t* pixels, int width, int height, std::vect
 }
 
 std::vector<std::uint8_t> encode_phase(const CellGrid& cells, const PngOptions& options, bool dark_phase) {
-  const int width = cells.columns * cell_width(options), height = cells.rows * GLYPH_HEIGHT;
-  std::vector<std::uint8_t> pixels = scaled(colour_numbers(cells, options, dark_phase), width, height, options.scale);
+  std::vector<std::uint8_t> pixels = vga_pixels(cells, options, dark_phase);
   std::vector<std::uint8_t> out;
-  if (!encode_indexed(pixels.data(), width * options.scale, height * options.scale, out))
+  if (!encode_indexed(pixels.data(), png_width(cells, options), png_height(cells, options), out))
     throw std::runtime_error("the PNG encoder failed");
   return out;
 }
@@ -185,14 +131,6 @@ std::vector<std::uint8_t> animated(const std::vector<std::uint8_t>& bright, cons
 }
 
 }  // namespace
-
-int png_width(const CellGrid& cells, const PngOptions& options) {
-  return cells.columns * cell_width(options) * options.scale;
-}
-
-int png_height(const CellGrid& cells, const PngOptions& options) {
-  return cells.rows * GLYPH_HEIGHT * options.scale;
-}
 
 std::vector<std::uint8_t> render_png(const CellGrid& cells, const PngOptions& options) {
   if (options.scale < 1 || options.scale > MAX_PNG_SCALE) throw std::invalid_argument("PNG scale out of range");

@@ -4,38 +4,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "screen.h"
-
-// A rectangle of text-mode cells, row by row from the top left.
-struct CellGrid {
-  int columns = 0;
-  int rows = 0;
-  std::vector<ScreenCell> cells;
-  // Column and row from 0.
-  const ScreenCell& at(int column, int row) const { return cells[row * columns + column]; }
-};
-
-// The cells of a screen from (left, top), 1-based, columns wide and rows high.
-CellGrid cells_of_screen(const Screen& screen, int left, int top, int columns, int rows);
-
-constexpr int MAX_PNG_SCALE = 16;
-// The VGA turns blinking characters on and off every 32 frames of its 70 Hz.
-constexpr int BLINK_PHASE_NUMERATOR = 32;
-constexpr int BLINK_PHASE_DENOMINATOR = 70;
-
-struct PngOptions {
-  // Every pixel drawn as scale x scale pixels, 1 to MAX_PNG_SCALE.
-  int scale = 1;
-  // 9-pixel cells: the ninth column is background, except for the line
-  // graphics 0xC0-0xDF, which repeat their eighth.
-  bool nine_dots = false;
-  // An animated PNG of both blink phases; without it, blinking cells show
-  // their characters.
-  bool blink = false;
-};
-
-// The pixel size of the image of a grid.
-int png_width(const CellGrid& cells, const PngOptions& options);
-int png_height(const CellGrid& cells, const PngOptions& options);
+#include "vga_pixels.h"
 
 std::vector<std::uint8_t> render_png(const CellGrid& cells, const PngOptions& options);

@@ -45,20 +45,14 @@ std::array<int, 16> colours_of_palette(std::span<const std::uint8_t> palette, Di
   std::array<int, 16> colours;
   bool own = false;
   for (int entry = 0; entry < 16; ++entry) {
-    auto level = [&](int part) { return palette[entry * 3 + part] & 0x3F; };
-    int best = 0;
-    long best_distance = -1;
-    for (int colour = 0; colour < 16; ++colour) {
-      std::uint32_t rgb = vga_rgb(colour);
-      long distance = 0;
-      for (int part = 0; part < 3; ++part) {
-        long d = level(part) - static_cast<long>(rgb >> (16 - 8 * part) & 0xFF) / 4;
-        distance += d * d;
-      }
-      if (best_distance < 0 || distance < best_distance) best = colour, best_distance = distance;
+    std::uint32_t rgb = 0;
+    for (int part = 0; part < 3; ++part) {
+      // Six bits to eight, as the VGA's DAC shows them.
+      std::uint32_t level = palette[entry * 3 + part] & 0x3F;
+      rgb = rgb << 8 | level << 2 | level >> 4;
     }
-    colours[entry] = best;
-    own = own || best != entry || best_distance != 0;
+    colours[entry] = nearest_vga(rgb);
+    own = own || rgb != vga_rgb(entry);
   }
   if (own) diagnostics.warn("XBin palette differs from the VGA's: drawn in the nearest VGA colours");
   return colours;

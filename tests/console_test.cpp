@@ -43,6 +43,10 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"extended keys ignored", keys_of("a") + extended_key(72) + keys_of("b"), "ab"},
                       LineCase{"control codes ignored", keys_of("a\x01\tb"), "ab"},
                       LineCase{"polish letters", keys_of("\xA9\x98"), "\xA9\x98"},
+                      LineCase{"mouse reports ignored",
+                               keys_of("a") + mouse_report(MouseAction::PRESS, MouseButton::LEFT, 13, 1) +
+                                   mouse_report(MouseAction::RELEASE, MouseButton::LEFT, 65, 66) + keys_of("b"),
+                               "ab"},
                       LineCase{"limit of 126", std::vector<int>(130, 'x'), std::string(126, 'x')},
                       LineCase{"backspace over the wrap", std::vector<int>(82, 'y') + keys_of("\b\b\b"),
                                std::string(79, 'y')},
@@ -58,6 +62,72 @@ TEST(Console, KeyPressedLeavesTheKeyForReadKey) {
     return 0;
   });
   EXPECT_EQ(seen, 'q');
+}
+
+TEST(Console, ReadKeyDropsMouseReportsAndReadInputKeepsThemInOrder) {
+  const int PRESS = mouse_report(MouseAction::PRESS, MouseButton::LEFT, 3, 4)[0],
+            DRAG = mouse_report(MouseAction::DRAG, MouseButton::LEFT, 5, 4)[0];
+  ScriptConsole console({PRESS, 'a', DRAG, 0, 72, PRESS, DRAG, 'b', PRESS, 'c'});
+  static std::vector<int> seen;
+  static bool pressed_before_b, pressed_before_c;
+  seen.clear();
+  ScriptRun run = run_script(console, [] {
+    seen.push_back(read_key());
+    seen.push_back(read_input());
+    seen.push_back(read_input());
+    seen.push_back(read_key());
+    pressed_before_b = key_pressed();
+    seen.push_back(read_key());
+    pressed_before_c = key_pressed();
+    seen.push_back(read_input());
+    return 0;
+  });
+  EXPECT_FALSE(run.ran_out_of_keys);
+  EXPECT_EQ(seen, (std::vector<int>{'a', DRAG, 0, 72, 'b', 'c'}));
+  EXPECT_TRUE(pressed_before_b);
+  EXPECT_TRUE(pressed_before_c);
+}
+
+// Hands out a flood of codes at every look during a delay, its clock a
+// millisecond further each time; once the program waits for a key, nothing.
+class FloodConsole : public Backend {
+ public:
+  struct Drained {};
+  void show(const Screen&) override {}
+  void wait_for_keys(std::int64_t, bool for_key, std::vector<int>& codes) override {
+    if (for_key) throw Drained{};
+    for (int i = 0; i < 1000; ++i) codes.insert(codes.end(), {'x', 0, 72});
+  }
+  std::int64_t now_us() override { return clock_us += 1000; }
+  void sound(int) override {}
+  void ring_bell() override { ++bells; }
+  std::int64_t clock_us = 0;
+  int bells = 0;
+};
+
+TEST(Console, KeyQueueKeepsAFewThousandCodesAndRingsOnceWhenItOverflows) {
+  FloodConsole flood;
+  static std::vector<int> kept;
+  kept.clear();
+  EXPECT_THROW(run_console_program(flood,
+                                   [] {
+                                     delay_ms(50);  // about 150,000 codes offered
+                                     for (;;) kept.push_back(read_key());
+                                     return 0;
+                                   }),
+               FloodConsole::Drained);
+  EXPECT_EQ(flood.bells, 1);
+  EXPECT_GE(kept.size(), 4000u);
+  EXPECT_LE(kept.size(), 4096u);
+  // What was kept is whole keys: every 0 followed by its scan code.
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    if (kept[i] == 0) {
+      ASSERT_LT(i + 1, kept.size());
+      EXPECT_EQ(kept[++i], 72);
+    } else {
+      EXPECT_EQ(kept[i], 'x');
+    }
+  }
 }
 
 TEST(Console, BeepIsAThousandHertzForAHundredMilliseconds) {

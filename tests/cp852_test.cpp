@@ -1,26 +1,12 @@
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include "cp852.h"
 
 namespace {
 
-char32_t iconv_cp852(unsigned char code) {
-  iconv_t cd = iconv_open("UTF-32LE", "CP852");
-  char in[1] = {static_cast<char>(code)};
-  unsigned char out[4] = {};
-  char* in_ptr = in;
-  char* out_ptr = reinterpret_cast<char*>(out);
-  std::size_t in_left = 1, out_left = 4;
-  std::size_t done = iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left);
-  iconv_close(cd);
-  if (done == static_cast<std::size_t>(-1)) return 0;
-  return out[0] | out[1] << 8 | out[2] << 16 | static_cast<char32_t>(out[3]) << 24;
-}
-
 TEST(Cp852, UpperHalfIsTheCodePageAsIconvHasIt) {
   for (int code = 128; code < 256; ++code)
-    EXPECT_EQ(cp852_glyph(code), iconv_cp852(code)) << code;
+    EXPECT_EQ(cp852_glyph(code), iconv_character("CP852", code)) << code;
 }
 
 TEST(Cp852, LowCodesAreThePcSigns) {

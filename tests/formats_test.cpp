@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <bit>
 #include <filesystem>
@@ -54,22 +53,23 @@ Picture read_ansi_text(std::string_view text, Diagnostics& diagnostics) {
   return read_ansi(bytes, diagnostics);
 }
 
+Bytes repeated(std::string_view piece, std::size_t size) {
+  Bytes out;
+  out.reserve(size + piece.size());
+  while (out.size() < size) out.insert(out.end(), piece.begin(), piece.end());
+  return out;
+}
+
+Bytes concatenated(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
+  return out;
+}
+
 bool any_warning_has(const Diagnostics& diagnostics, std::string_view part) {
   for (const std::string& warning : diagnostics.warnings)
     if (warning.find(part) != std::string::npos) return true;
   return false;
-}
-
-char32_t iconv_cp437(unsigned char code) {
-  iconv_t cd = iconv_open("UTF-32LE", "CP437");
-  char in[1] = {static_cast<char>(code)};
-  unsigned char out[4] = {};
-  char* in_ptr = in;
-  char* out_ptr = reinterpret_cast<char*>(out);
-  std::size_t in_left = 1, out_left = 4;
-  iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left);
-  iconv_close(cd);
-  return out[0] | out[1] << 8 | out[2] << 16 | static_cast<char32_t>(out[3]) << 24;
 }
 
 int lit_pixels(const GlyphRows& rows) {
@@ -127,9 +127,12 @@ TEST(VgaFont, NearestGlyphOfAFontGlyphLooksTheSame) {
 TEST(Cp437, SameCharactersKeepTheirCodeTheRestGoToALikeShape) {
   for (int code = 0; code < 128; ++code) EXPECT_EQ(cp852_from_cp437(code), code);
   for (int code = 128; code < 256; ++code) {
-    char32_t c = iconv_cp437(code);
+    char32_t c = iconv_character("CP437", code);
     int same = cp852_code(c);
     char32_t got = cp852_glyph(cp852_from_cp437(code));
+    if (c != U'\u00A0') {
+      EXPECT_GT(lit_pixels(vga_font()[cp852_from_cp437(code)]), 0) << code;
+    }
     if (same >= 0) {
       EXPECT_EQ(cp852_from_cp437(code), same) << code;
     } else if (in_block(c, 0x2500, 0x2580)) {
@@ -143,7 +146,7 @@ TEST(Cp437, SameCharactersKeepTheirCodeTheRestGoToALikeShape) {
     char32_t shown;
   } cases[] = {{0x85, U'ă'}, {0x8A, U'ě'}, {0x88, U'é'}, {0xA4, U'ń'}, {0xA5, U'Ň'}, {0xF2, U'>'},
                {0xB5, U'┤'}, {0xB8, U'┐'}, {0xD5, U'┌'}, {0xD6, U'╔'}, {0xD8, U'┼'}, {0xDD, U'▒'},
-               {0xF0, U'='}};
+               {0xF0, U'='}, {0xFA, U'.'}};
   for (const Case& c : cases) EXPECT_EQ(cp852_glyph(cp852_from_cp437(c.cp437)), c.shown) << int(c.cp437);
 }
 
@@ -317,7 +320,9 @@ TEST(AnsiReader, CursorMovesAndColours) {
       {"bright foreground", "\x1b[92mC", 1, 1, {10, 'C'}},
       {"reset", "\x1b[1;5;33m\x1b[0mD", 1, 1, {7, 'D'}},
       {"bold off", "\x1b[1;36m\x1b[22mE", 1, 1, {3, 'E'}},
-      {"256 colours", "\x1b[38;5;9mF", 1, 1, {9, 'F'}},
+      {"256 colours: the 16", "\x1b[38;5;9mF", 1, 1, {12, 'F'}},
+      {"256 colours: the cube", "\x1b[38;5;21mF", 1, 1, {1, 'F'}},
+      {"256 colours: a grey background", "\x1b[48;5;244m ", 1, 1, {7, 219}},
       {"24-bit colour", "\x1b[38;2;0;0;170mG", 1, 1, {1, 'G'}},
       {"a blank on a background is a block", "\x1b[44m ", 1, 1, {1, 219}},
       {"inverse", "\x1b[7m ", 1, 1, {7, 219}},
@@ -333,6 +338,8 @@ TEST(AnsiReader, CursorMovesAndColours) {
       {"line feed", "abc\nX", 1, 2, {7, 'X'}},
       {"CR LF", "abc\r\nX", 1, 2, {7, 'X'}},
       {"private modes are ignored", "\x1b[?7hX", 1, 1, {7, 'X'}},
+      {"a broken sequence is left out", "\x1b[1\rX", 1, 1, {7, 'X'}},
+      {"a sequence broken by another", "\x1b[5\x1b[34mX", 1, 1, {1, 'X'}},
       {"NUL is a blank glyph", std::string("\0X", 2), 1, 1, {7, 0}},
       {"code page 437 by default", "\x85", 1, 1, {7, 0xC7}},
       {"erase in line", "abc\r\x1b[K", 2, 1, {CLEAR_COLOUR, CLEAR_GLYPH}},
@@ -363,6 +370,18 @@ TEST(AnsiReader, SauceWidthFontAndIceColours) {
   EXPECT_EQ(read_ansi(with_sauce("\x1b[5;44m ", 80, SAUCE_ICE_COLOURS), ice).at(1, 1), (Cell{9, 219}));
   EXPECT_EQ(read_ansi(with_sauce("\x1b[5;40m ", 80, SAUCE_ICE_COLOURS), ice).at(1, 1), (Cell{8, 219}));
   EXPECT_TRUE(ice.warnings.empty());
+}
+
+TEST(Sauce, CommentLinesAreNoPartOfTheData) {
+  Bytes record = sauce_record(SAUCE_CHARACTER, SAUCE_ANSI, 10, 0, "IBM VGA 852");
+  record[1 + 104] = 2;
+  Bytes comments = concatenated({bytes_of("COMNT"), Bytes(128, 'c')});
+  Bytes file = concatenated({bytes_of("AB\x1a"), comments, Bytes(record.begin() + 1, record.end())});
+  SaucedBytes split = split_sauce(file);
+  ASSERT_TRUE(split.sauce);
+  EXPECT_EQ(split.sauce->width, 10);
+  EXPECT_EQ(Bytes(split.data.begin(), split.data.end()), bytes_of("AB\x1a"));
+  EXPECT_FALSE(split_sauce(bytes_of("no record here")).sauce);
 }
 
 TEST(AnsiReader, WhatThePictureCantHoldIsReported) {
@@ -431,6 +450,30 @@ TEST(XbinReader, EveryKindOfRunAndTheNonBlinkFlag) {
   EXPECT_EQ(diagnostics.warnings, std::vector<std::string>{"4 cells on a coloured background drawn on black"});
 }
 
+TEST(XbinReader, FontsOf512GlyphsAndOfOtherHeights) {
+  // The second 256 glyphs all Z, picked by bit 3 of the attribute.
+  Bytes wide = xbin_header(2, 1, 0x12);
+  for (int glyph = 0; glyph < 512; ++glyph) {
+    const GlyphRows& rows = vga_font()[glyph < 256 ? glyph : 'Z'];
+    wide.insert(wide.end(), rows.begin(), rows.end());
+  }
+  wide.insert(wide.end(), {'A', 0x07, 'A', 0x0F});
+  Diagnostics diagnostics;
+  Picture picture = read_xbin(wide, diagnostics);
+  EXPECT_EQ(picture.at(1, 1), (Cell{7, 'A'}));
+  EXPECT_EQ(picture.at(2, 1), (Cell{7, 'Z'}));
+  EXPECT_TRUE(any_warning_has(diagnostics, "font differs from the VGA code page 852 font in 255 glyphs"));
+
+  // An 8-row font: its A a full block, the rest blank.
+  Bytes short_font = xbin_header(2, 1, 0x02);
+  short_font[9] = 8;
+  for (int glyph = 0; glyph < 256; ++glyph) short_font.insert(short_font.end(), 8, glyph == 'A' ? 0xFF : 0x00);
+  short_font.insert(short_font.end(), {'A', 0x0E, 'B', 0x0E});
+  picture = read_xbin(short_font, diagnostics);
+  EXPECT_EQ(picture.at(1, 1), (Cell{14, 219}));
+  EXPECT_EQ(picture.at(2, 1), (Cell{14, 0}));
+}
+
 // Reading binary text --------------------------------------------------------
 
 TEST(BinReader, WidthFromTheSauceRecordOr160) {
@@ -450,24 +493,7 @@ TEST(BinReader, WidthFromTheSauceRecordOr160) {
 
 // Damaged input --------------------------------------------------------------
 
-namespace {
-
-Bytes repeated(std::string_view piece, std::size_t size) {
-  Bytes out;
-  out.reserve(size + piece.size());
-  while (out.size() < size) out.insert(out.end(), piece.begin(), piece.end());
-  return out;
-}
-
-Bytes concatenated(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
-  return out;
-}
-
 constexpr std::size_t FIFTY_MB = 50u << 20;
-
-}  // namespace
 
 TEST(DamagedInput, EachGivesOneClearMessage) {
   Bytes sauce = sauce_record(SAUCE_CHARACTER, SAUCE_ANSI, 53, 0, "IBM VGA 852");
@@ -502,13 +528,15 @@ TEST(DamagedInput, EachGivesOneClearMessage) {
        "escape sequence at byte 0 does not end within 256 bytes", nullptr},
       {"an escape sequence cut off", read_ansi, bytes_of("AB\x1b[1;3"), "escape sequence at byte 2 does not end",
        nullptr},
-      {"an escape sequence broken by a control", read_ansi, bytes_of("\x1b[1\nX"),
-       "escape sequence at byte 0 broken by byte 10 at byte 3", nullptr},
+      {"escape sequences broken by controls", read_ansi, bytes_of("\x1b[1\nX\x1b[\x1b[31mY"), nullptr,
+       "2 escape sequences broken off (first at byte 0, by byte 10) left out"},
       {"endless cursor moves", read_ansi, repeated("\x1b[999999999B\x1b[99999999C\x1b[2A\x1b[1;1H", FIFTY_MB / 10),
        nullptr, nullptr},
       {"NUL bytes as ANSI art", read_ansi, Bytes(100000), nullptr, nullptr},
       {"NUL bytes as binary text", read_bin, Bytes(100000), nullptr, nullptr},
       {"NUL bytes as a picture file", read_rsn, Bytes(PICTURE_FILE_BYTES), nullptr, nullptr},
+      {"a picture file with bytes after it", read_rsn, Bytes(5000), nullptr, "336 bytes after the picture left out"},
+      {"binary text ending in half a cell", read_bin, bytes_of("A\x07" "B"), nullptr, "ends in half a cell"},
       {"50 MB of ANSI art", read_ansi, repeated("\x1b[1;33mA", FIFTY_MB), nullptr, "cropped to 53 x 22"},
       {"50 MB of binary text", read_bin, repeated("A\x0e", FIFTY_MB), nullptr, "cropped to 53 x 22"},
       {"50 MB of XBin runs", read_xbin, concatenated({xbin_header(65535, 65535, 0x04), repeated("\xff" "A\x0e", FIFTY_MB)}),

@@ -64,19 +64,141 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"alt m", "\x1bm", {0, 50}}, KeyCase{"alt q", "\x1bq", {0, 16}},
         KeyCase{"alt 1", "\x1b" "1", {0, 120}}, KeyCase{"alt 0", "\x1b" "0", {0, 129}},
         KeyCase{"alt O typed alone", "\x1bO", {0, 24}},
-        KeyCase{"esc esc", "\x1b\x1b", {27, 27}}, KeyCase{"esc then ctrl space", std::string("\x1b\0", 2), {27}},
+        KeyCase{"alt esc", "\x1b\x1b", {0, 1}}, KeyCase{"esc then ctrl space", std::string("\x1b\0", 2), {27}},
         KeyCase{"esc then ctrl c", "\x1b\x03", {27, CODE_CTRL_BREAK}}, KeyCase{"ctrl c", "\x03", {CODE_CTRL_BREAK}},
         KeyCase{"ctrl z", "\x1a", {CODE_SUSPEND}}, KeyCase{"ctrl space", std::string(1, '\0'), {}},
         KeyCase{"polish letter", "ę", {169}}, KeyCase{"polish capital", "Ź", {141}},
         KeyCase{"beyond the code page", "€", {}}, KeyCase{"invalid utf-8", "\xff", {}},
         KeyCase{"unknown sequence", "\x1b[99~", {}}, KeyCase{"focus report", "\x1b[I", {}},
         KeyCase{"paste", "ab c", {'a', 'b', ' ', 'c'}},
-        KeyCase{"keys in a row", "\x1b[Ax\x1bOB", {0, 72, 'x', 0, 80}}),
+        KeyCase{"keys in a row", "\x1b[Ax\x1bOB", {0, 72, 'x', 0, 80}},
+        // Alt as Esc before the key, as xterm, rxvt-unicode and the rest send it.
+        KeyCase{"alt minus", "\x1b-", {0, 130}}, KeyCase{"alt equals", "\x1b=", {0, 131}},
+        KeyCase{"alt left bracket", "\x1b[", {0, 26}}, KeyCase{"alt right bracket", "\x1b]", {0, 27}},
+        KeyCase{"alt semicolon", "\x1b;", {0, 39}}, KeyCase{"alt apostrophe", "\x1b'", {0, 40}},
+        KeyCase{"alt backquote", "\x1b`", {0, 41}}, KeyCase{"alt backslash", "\x1b\\", {0, 43}},
+        KeyCase{"alt comma", "\x1b,", {0, 51}}, KeyCase{"alt full stop", "\x1b.", {0, 52}},
+        KeyCase{"alt slash", "\x1b/", {0, 53}}, KeyCase{"alt backspace as DEL", "\x1b\x7f", {0, 14}},
+        KeyCase{"alt backspace as ^H", "\x1b\x08", {0, 14}}, KeyCase{"alt enter", "\x1b\r", {0, 28}},
+        KeyCase{"alt tab", "\x1b\t", {0, 165}}, KeyCase{"alt space", "\x1b ", {' '}},
+        KeyCase{"alt shifted 1", "\x1b!", {0, 120}}, KeyCase{"alt shifted comma", "\x1b<", {0, 51}},
+        KeyCase{"alt Z", "\x1bZ", {0, 44}}, KeyCase{"alt polish letter", "\x1b\xc4\x85", {165}},
+        KeyCase{"alt polish capital", "\x1b\xc5\x81", {157}},
+        KeyCase{"alt comma then a key", "\x1b,x", {0, 51, 'x'}},
+        KeyCase{"alt left", "\x1b[1;3D", {0, 155}}, KeyCase{"alt right", "\x1b[1;3C", {0, 157}},
+        KeyCase{"alt home", "\x1b[1;3H", {0, 151}}, KeyCase{"alt end", "\x1b[1;3F", {0, 159}},
+        KeyCase{"alt page up", "\x1b[5;3~", {0, 153}}, KeyCase{"alt page down", "\x1b[6;3~", {0, 161}},
+        KeyCase{"alt insert", "\x1b[2;3~", {0, 162}}, KeyCase{"ctrl up", "\x1b[1;5A", {0, 141}},
+        KeyCase{"ctrl down", "\x1b[1;5B", {0, 145}}, KeyCase{"ctrl insert", "\x1b[2;5~", {0, 146}},
+        KeyCase{"ctrl delete", "\x1b[3;5~", {0, 147}},
+        KeyCase{"ctrl tab, modifyOtherKeys", "\x1b[27;5;9~", {0, 148}},
+        KeyCase{"ctrl tab, CSI u", "\x1b[9;5u", {0, 148}}, KeyCase{"alt tab, CSI u", "\x1b[9;3u", {0, 165}},
+        KeyCase{"shift tab, CSI u", "\x1b[9;2u", {0, 15}}, KeyCase{"ctrl a, CSI u", "\x1b[97;5u", {1}},
+        KeyCase{"alt comma, modifyOtherKeys", "\x1b[27;3;44~", {0, 51}},
+        KeyCase{"shift F11", "\x1b[23;2~", {0, 135}}, KeyCase{"ctrl F11", "\x1b[23;5~", {0, 137}},
+        KeyCase{"alt F11", "\x1b[23;3~", {0, 139}},
+        // rxvt-unicode.
+        KeyCase{"ctrl home, rxvt", "\x1b[7^", {0, 119}}, KeyCase{"ctrl end, rxvt", "\x1b[8^", {0, 117}},
+        KeyCase{"shift home, rxvt", "\x1b[7$", {0, 71}}, KeyCase{"ctrl shift end, rxvt", "\x1b[8@", {0, 117}},
+        KeyCase{"ctrl delete, rxvt", "\x1b[3^", {0, 147}}, KeyCase{"shift F12, rxvt", "\x1b[24$", {0, 136}},
+        KeyCase{"ctrl F12, rxvt", "\x1b[24^", {0, 138}}, KeyCase{"ctrl shift F11, rxvt", "\x1b[23@", {0, 137}},
+        KeyCase{"ctrl up, rxvt", "\x1bOa", {0, 141}}, KeyCase{"ctrl down, rxvt", "\x1bOb", {0, 145}},
+        KeyCase{"ctrl right, rxvt", "\x1bOc", {0, 116}}, KeyCase{"ctrl left, rxvt", "\x1bOd", {0, 115}},
+        KeyCase{"shift up, rxvt", "\x1b[a", {0, 72}}, KeyCase{"shift left, rxvt", "\x1b[d", {0, 75}},
+        KeyCase{"alt up, rxvt", "\x1b\x1b[A", {0, 152}}, KeyCase{"alt down, rxvt", "\x1b\x1bOB", {0, 160}},
+        KeyCase{"alt delete, rxvt", "\x1b\x1b[3~", {0, 163}}, KeyCase{"alt F1, rxvt", "\x1b\x1b[11~", {0, 104}},
+        KeyCase{"alt ctrl home, rxvt", "\x1b\x1b[7^", {0, 151}}, KeyCase{"alt F2, linux", "\x1b\x1b[[B", {0, 105}},
+        KeyCase{"alt esc then a key", "\x1b\x1bx", {0, 1, 'x'}},
+        KeyCase{"rxvt shift key then a key", "\x1b[2$x", {0, 82, 'x'}}),
     [](const ::testing::TestParamInfo<KeyCase>& info) {
       std::string name;
       for (char c : std::string(info.param.name)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
       return name;
     });
+
+struct MouseCase {
+  const char* name;
+  std::string bytes;
+  std::vector<MouseEvent> events;
+};
+
+void PrintTo(const MouseCase& c, std::ostream* out) { *out << c.name; }
+
+class MouseReports : public ::testing::TestWithParam<MouseCase> {};
+
+// Each report is one code, whole, whichever way the bytes came: at once or
+// one read of a byte at a time with Esc waits running out between them.
+TEST_P(MouseReports, DecodeToOneCodeEach) {
+  const MouseCase& c = GetParam();
+  std::vector<int> expected;
+  for (const MouseEvent& event : c.events) expected.push_back(mouse_code(event));
+  EXPECT_EQ(decode(c.bytes), expected);
+  KeyDecoder decoder;
+  std::vector<int> split;
+  for (char byte : c.bytes) decoder.feed(static_cast<unsigned char>(byte), split);
+  decoder.no_more_input(split);
+  EXPECT_EQ(split, expected);
+  for (int code : expected) EXPECT_TRUE(is_mouse_code(code));
+}
+
+constexpr auto PRESS = MouseAction::PRESS, DRAG = MouseAction::DRAG, RELEASE = MouseAction::RELEASE;
+constexpr auto LEFT = MouseButton::LEFT, MIDDLE = MouseButton::MIDDLE, RIGHT = MouseButton::RIGHT,
+               WHEEL = MouseButton::WHEEL, NO_BUTTON = MouseButton::NONE;
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, MouseReports,
+    ::testing::Values(
+        MouseCase{"sgr left press", "\x1b[<0;30;5M", {{PRESS, LEFT, 30, 5}}},
+        MouseCase{"sgr left release", "\x1b[<0;30;5m", {{RELEASE, LEFT, 30, 5}}},
+        MouseCase{"sgr middle press", "\x1b[<1;2;3M", {{PRESS, MIDDLE, 2, 3}}},
+        MouseCase{"sgr right press", "\x1b[<2;80;25M", {{PRESS, RIGHT, 80, 25}}},
+        MouseCase{"sgr left drag", "\x1b[<32;31;6M", {{DRAG, LEFT, 31, 6}}},
+        MouseCase{"sgr right drag", "\x1b[<34;31;6M", {{DRAG, RIGHT, 31, 6}}},
+        MouseCase{"sgr wheel up", "\x1b[<64;10;10M", {{PRESS, WHEEL, 10, 10}}},
+        MouseCase{"sgr wheel down", "\x1b[<65;10;10M", {{PRESS, WHEEL, 10, 10}}},
+        MouseCase{"sgr with ctrl and shift held", "\x1b[<20;7;8M", {{PRESS, LEFT, 7, 8}}},
+        MouseCase{"sgr beyond 223 columns", "\x1b[<0;300;120M", {{PRESS, LEFT, 300, 120}}},
+        MouseCase{"sgr beyond the largest position", "\x1b[<0;99999;5M", {{PRESS, LEFT, 4095, 5}}},
+        MouseCase{"sgr move without a button", "\x1b[<35;10;10M", {}},
+        MouseCase{"sgr extra button", "\x1b[<128;10;10M", {}},
+        MouseCase{"sgr at column 0", "\x1b[<0;0;10M", {}},
+        MouseCase{"sgr short of a field", "\x1b[<0;10M", {}},
+        MouseCase{"x10 left press", "\x1b[M >%", {{PRESS, LEFT, 30, 5}}},
+        MouseCase{"x10 right press", "\x1b[M\x22!!", {{PRESS, RIGHT, 1, 1}}},
+        MouseCase{"x10 release", "\x1b[M#>%", {{RELEASE, NO_BUTTON, 30, 5}}},
+        MouseCase{"x10 left drag", "\x1b[M@?%", {{DRAG, LEFT, 31, 5}}},
+        MouseCase{"x10 wheel", "\x1b[M`>%", {{PRESS, WHEEL, 30, 5}}},
+        MouseCase{"x10 beyond 95 columns", "\x1b[M \xff%", {{PRESS, LEFT, 223, 5}}},
+        MouseCase{"a stroke in one read", "\x1b[<0;30;5M\x1b[<32;35;5M\x1b[<0;35;5m",
+                  {{PRESS, LEFT, 30, 5}, {DRAG, LEFT, 35, 5}, {RELEASE, LEFT, 35, 5}}}),
+    [](const ::testing::TestParamInfo<MouseCase>& info) {
+      std::string name;
+      for (char c : std::string(info.param.name)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      return name;
+    });
+
+TEST(KeyDecoder, MouseReportSplitAcrossReadsIsOneReport) {
+  KeyDecoder decoder;
+  std::vector<int> codes;
+  for (char c : std::string("\x1b[<0;4")) decoder.feed(static_cast<unsigned char>(c), codes);
+  EXPECT_TRUE(codes.empty());
+  EXPECT_TRUE(decoder.pending());
+  for (char c : std::string("2;7M")) decoder.feed(static_cast<unsigned char>(c), codes);
+  EXPECT_EQ(codes, (std::vector<int>{mouse_code({PRESS, LEFT, 42, 7})}));
+  EXPECT_FALSE(decoder.pending());
+}
+
+TEST(KeyDecoder, MouseCodesRoundTrip) {
+  for (MouseAction action : {PRESS, DRAG, RELEASE})
+    for (MouseButton button : {LEFT, MIDDLE, RIGHT, WHEEL, NO_BUTTON})
+      for (auto [column, row] : {std::pair{1, 1}, {80, 25}, {4095, 4095}, {53, 1000}}) {
+        MouseEvent event{action, button, column, row};
+        int code = mouse_code(event);
+        EXPECT_TRUE(is_mouse_code(code));
+        EXPECT_EQ(mouse_event_of(code), event);
+      }
+  for (int key : {CODE_SUSPEND, CODE_CTRL_BREAK, 0, 27, 255}) EXPECT_FALSE(is_mouse_code(key));
+}
 
 TEST(KeyDecoder, EscWaitsForWhatMayFollow) {
   KeyDecoder decoder;
@@ -96,6 +218,16 @@ TEST(KeyDecoder, SplitUtf8CompletesAcrossFeeds) {
   EXPECT_EQ(decode("\xc4", false), std::vector<int>{});
   EXPECT_EQ(decode("\xc4\x99"), std::vector<int>{169});
   EXPECT_EQ(decode("\xc4"), std::vector<int>{});  // cut short for good
+}
+
+TEST(KeyDecoder, EscBeforeASequenceWaitsForItsEnd) {
+  KeyDecoder decoder;
+  std::vector<int> codes;
+  for (char c : std::string("\x1b\x1b[1")) decoder.feed(static_cast<unsigned char>(c), codes);
+  EXPECT_TRUE(codes.empty());
+  EXPECT_TRUE(decoder.pending());
+  decoder.feed('~', codes);
+  EXPECT_EQ(codes, (std::vector<int>{0, 151}));
 }
 
 TEST(KeyDecoder, OverlongSequenceIsDroppedAndInputGoesOn) {

@@ -82,7 +82,8 @@ TEST(RenderPicture, ControlGlyphsActAsControls) {
   EXPECT_EQ(code_at(36, 2), 219);  // the next cell is placed where it belongs
   EXPECT_EQ(code_at(45, 2), ' ');
   EXPECT_EQ(code_at(78, 23), ' ');
-  EXPECT_EQ(console.tones.size(), 2u);  // the bell's start and end
+  EXPECT_EQ(console.bells, 1);  // the bell rings, no tone plays
+  EXPECT_TRUE(console.tones.empty());
   EXPECT_EQ(where_x(), 1);
   EXPECT_EQ(where_y(), 25);
 }

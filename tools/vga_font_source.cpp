@@ -6,7 +6,6 @@
 // that has it; a character none of them has is an error. A code page 437 code
 // goes to the 852 code of the same character, or else to the 852 glyph nearest
 // in shape to its own; a line or block sign only to a line or block sign.
-#include <iconv.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -119,17 +118,9 @@ std::optional<GlyphRows> glyph_for(char32_t c, const std::vector<ConsoleFont>& f
 char32_t cp437_glyph(std::uint8_t code) {
   // The low half shows as the same PC signs and ASCII in both code pages.
   if (code < 128) return cp852_glyph(code);
-  iconv_t cd = iconv_open("UTF-32LE", "CP437");
-  if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv lacks code page 437");
-  char in[1] = {static_cast<char>(code)};
-  std::uint8_t out[4] = {};
-  char* in_ptr = in;
-  char* out_ptr = reinterpret_cast<char*>(out);
-  std::size_t in_left = 1, out_left = 4;
-  std::size_t done = iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left);
-  iconv_close(cd);
-  if (done == static_cast<std::size_t>(-1)) throw std::runtime_error("iconv lacks a code page 437 code");
-  return out[0] | out[1] << 8 | out[2] << 16 | static_cast<char32_t>(out[3]) << 24;
+  char32_t c = iconv_character("CP437", code);
+  if (c == 0) throw std::runtime_error("iconv lacks code page 437 code " + std::to_string(code));
+  return c;
 }
 
 // The codes whose characters are in the same Unicode block as c, when c is a

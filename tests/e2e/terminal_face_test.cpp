@@ -1,7 +1,5 @@
 // What the terminal face shows and reads on real terminals.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +9,7 @@
 
 #include "cp852.h"
 #include "palette.h"
+#include "pty_program.h"
 #include "scenario.h"
 #include "tmux_session.h"
 
@@ -135,7 +134,7 @@ TEST_F(TerminalFace, SizesShowTheScreenCentredCutOrANotice) {
   }
   for (auto [columns, rows] : {std::pair{79, 25}, {80, 23}}) {
     TmuxSession pane(BAZGRWJU, folder.string(), columns, rows);
-    ASSERT_TRUE(pane.wait_for_text("Potrzebny terminal 80 × 25 (jest " + std::to_string(columns) + " × " +
+    ASSERT_TRUE(pane.wait_for_text("Potrzebny terminal 80 × 24 (jest " + std::to_string(columns) + " × " +
                                    std::to_string(rows) + ")"));
     pane.resize(100, 30);
     // Enlarged: the whole screen, centred.
@@ -144,6 +143,18 @@ TEST_F(TerminalFace, SizesShowTheScreenCentredCutOrANotice) {
     }));
     EXPECT_EQ(pane_text(pane.lines(), 3, 15, 12), U"Nazwa pliku:");
   }
+}
+
+TEST_F(TerminalFace, KeysTypedWhileTheScreenIsTooSmallWaitForIt) {
+  write_bytes("a.rsn", picture_bytes(patterned_picture(1)));
+  TmuxSession pane(checked_command(BAZGRWJU), folder.string(), 79, 25);
+  ASSERT_TRUE(pane.wait_for_text("Potrzebny terminal"));
+  pane.keys({"x"});
+  pane.keys({"n"});  // would end the viewer at "Powtarzać?"
+  EXPECT_FALSE(pane.wait_for_text("EXIT=", std::chrono::milliseconds(700)));
+  pane.resize(80, 25);
+  ASSERT_TRUE(pane.wait_for_text("EXIT=0"));
+  EXPECT_TRUE(pane.wait_for_text("Powtarzać?"));
 }
 
 TEST_F(TerminalFace, ResizeDuringTheRevealDisturbsNothing) {
@@ -226,45 +237,14 @@ TEST_F(TerminalFace, NamesAndPicturesCannotReachTheTerminalRaw) {
   EXPECT_EQ(pane.tmux({"display", "-p", "#{alternate_on}"}), "1\n");
 }
 
-// Runs a program in a pseudo-terminal of 80 x 25 and returns all it wrote.
-std::string pty_output(const std::string& program, const fs::path& folder, const std::string& keys) {
-  winsize size{};
-  size.ws_row = 25;
-  size.ws_col = 80;
-  int master;
-  pid_t pid = forkpty(&master, nullptr, nullptr, &size);
-  if (pid == 0) {
-    if (chdir(folder.c_str()) != 0) _exit(127);
-    setenv("TERM", "xterm-256color", 1);
-    execl(program.c_str(), program.c_str(), nullptr);
-    _exit(127);
-  }
-  std::string output;
-  auto drain = [&](int quiet_ms) {
-    pollfd fd{master, POLLIN, 0};
-    char buffer[65536];
-    while (poll(&fd, 1, quiet_ms) > 0) {
-      ssize_t n = read(master, buffer, sizeof buffer);
-      if (n <= 0) break;
-      output.append(buffer, n);
-    }
-  };
-  drain(300);
-  for (char key : keys) {
-    [[maybe_unused]] auto n = write(master, &key, 1);
-    drain(100);
-  }
-  drain(300);
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-  close(master);
-  return output;
-}
-
 TEST_F(TerminalFace, WritesOnlyItsOwnControlSequences) {
   write_bytes("\x1b]2;owned\x07.rsn", picture_bytes(filled(15, 27)));
   write_bytes("b.rsn", picture_bytes(filled(12, 155)));
-  std::string out = pty_output(BAZGRWJU, folder, "xxn");
+  PtyProgram run(BAZGRWJU, folder.string());
+  run.drain();
+  run.type("xxn");
+  ASSERT_NE(run.wait_for_end(std::chrono::seconds(5)), -1);
+  const std::string& out = run.output();
   ASSERT_NE(out.find("Powtarza"), std::string::npos);
   for (std::size_t i = 0; i < out.size(); ++i) {
     unsigned char c = out[i];
@@ -280,7 +260,10 @@ TEST_F(TerminalFace, WritesOnlyItsOwnControlSequences) {
       while (end < out.size() && (std::isdigit(static_cast<unsigned char>(out[end])) || out[end] == ';' || out[end] == '?'))
         ++end;
       ASSERT_LT(end, out.size());
-      EXPECT_TRUE(std::string("HJmhltCDABd").find(out[end]) != std::string::npos) << "CSI ending in " << out[end];
+      if (out[end] == 's' || out[end] == 'r')  // only xterm's save and restore of the Alt modes
+        EXPECT_EQ(out.substr(i + 2, end - i - 2), "?1036;1039") << i;
+      else
+        EXPECT_TRUE(std::string("HJmhltCDABd").find(out[end]) != std::string::npos) << "CSI ending in " << out[end];
       i = end;
     } else if (c < 0x20) {
       EXPECT_TRUE(c == '\r' || c == '\n' || c == '\a') << "control byte " << int(c) << " at " << i;
@@ -311,6 +294,99 @@ TEST_F(TerminalFace, WithoutATerminalItSaysWhyAndEndsAtOnce) {
     EXPECT_FALSE(std::getline(err, second)) << c.how << ": " << second;
     EXPECT_EQ(fs::file_size("out.txt"), 0u) << c.how;
   }
+}
+
+// xterm sends Alt as an Esc before the key while the program runs; its own
+// setting comes back on the way out.
+TEST_F(TerminalFace, XtermAltSendsEscWhileTheProgramRuns) {
+  write_bytes("a.rsn", picture_bytes(patterned_picture(6)));
+  const std::string save_and_set = "\033[?1036;1039s\033[?1036;1039h", restore = "\033[?1036;1039r";
+  struct Case {
+    const char* way_out;
+    std::string keys;
+    int signal;
+  };
+  for (const Case& c : {Case{"end", "xn", 0}, Case{"sigterm", "", SIGTERM}, Case{"ctrl-c", "\x03", 0}}) {
+    PtyProgram run(BAZGRWJU, folder.string());
+    ASSERT_TRUE(run.wait_for("BAZGRWJU 0.0.1")) << c.way_out;
+    run.type(c.keys);
+    if (c.signal) run.signal(c.signal);
+    ASSERT_NE(run.wait_for_end(std::chrono::seconds(5)), -1) << c.way_out;
+    const std::string& out = run.output();
+    std::size_t set = out.find(save_and_set), restored = out.rfind(restore);
+    ASSERT_NE(set, std::string::npos) << c.way_out;
+    EXPECT_LT(set, out.find("BAZGRWJU 0.0.1")) << c.way_out;
+    ASSERT_NE(restored, std::string::npos) << c.way_out;
+    EXPECT_GT(restored, out.rfind("\033[?1036;1039h")) << c.way_out;
+  }
+  // Other terminals are not asked.
+  PtyProgram run(BAZGRWJU, folder.string(), {"TERM=tmux-256color"});
+  ASSERT_TRUE(run.wait_for("BAZGRWJU 0.0.1"));
+  EXPECT_EQ(run.output().find("1036"), std::string::npos);
+}
+
+// A terminal that stopped reading: the program's output waits for room, yet
+// a quit signal still ends it.
+TEST_F(TerminalFace, QuitSignalEndsTheProgramWhileOutputIsBlocked) {
+  write_bytes("a.rsn", picture_bytes(patterned_picture(7)));
+  PtyProgram run(BAZGRWJU, folder.string());
+  ASSERT_TRUE(run.wait_for("BAZGRWJU 0.0.1"));
+  run.drain(100);
+  // Each size change repaints the whole screen, until the terminal's buffer is full.
+  for (int i = 0; i < 60; ++i) {
+    run.resize(i % 2 ? 80 : 81, 25);
+    usleep(10'000);
+  }
+  run.signal(SIGTERM);
+  int status = run.wait_for_end(std::chrono::seconds(3), false);
+  ASSERT_NE(status, -1) << "still running";
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+}
+
+// Under an 8-bit locale the terminal is written and read in its own set:
+// no byte of the UTF-8 of the glyphs, ASCII stand-ins where the set lacks one,
+// and Latin-2 letters typed arrive as those letters.
+TEST_F(TerminalFace, AnEightBitLocaleIsWrittenAndReadInItsOwnSet) {
+  fs::path locales = folder / "locales";
+  fs::create_directory(locales);
+  int made;
+  run_command({"localedef", "-i", "pl_PL", "-f", "ISO-8859-2", (locales / "pl_PL.ISO-8859-2").string()}, &made);
+  if (made != 0 || !fs::exists(locales / "pl_PL.ISO-8859-2"))
+    GTEST_SKIP() << "localedef could not make pl_PL.ISO-8859-2";
+  const std::vector<std::string> latin2 = {"LOCPATH=" + locales.string(), "LC_ALL=pl_PL.ISO-8859-2"};
+  write_bytes("a.rsn", picture_bytes(filled(14, 177)));
+  {
+    PtyProgram viewer(BAZGRWJU, folder.string(), latin2);
+    ASSERT_TRUE(viewer.wait_for("BAZGRWJU 0.0.1"));
+    viewer.type("x");
+    ASSERT_TRUE(viewer.wait_for("Powtarza\xE6?"));  // ć in Latin-2
+    viewer.type("n");
+    ASSERT_NE(viewer.wait_for_end(std::chrono::seconds(5)), -1);
+    const std::string& out = viewer.output();
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      unsigned char c = static_cast<unsigned char>(out[i]);
+      ASSERT_FALSE(c >= 0x80 && c <= 0x9F) << "byte " << int(c) << " at " << i;
+    }
+    EXPECT_NE(out.find("+----"), std::string::npos);  // the frame's corner and line
+    EXPECT_NE(out.find("####"), std::string::npos);   // the shade
+    EXPECT_EQ(out.find("\xE2\x95"), std::string::npos);  // UTF-8 of the box drawing
+  }
+  write_bytes("BAZGR.DMO", picture_bytes(patterned_picture(8)));
+  PtyProgram editor(BAZGR, folder.string(), latin2);
+  ASSERT_TRUE(editor.wait_for("Naci\xB6nij"));
+  editor.type(" ");
+  ASSERT_TRUE(editor.wait_for("(M E N U)"));
+  editor.type("1");
+  ASSERT_TRUE(editor.wait_for("kolory:"));
+  editor.send("\033[C");  // Right draws a cell
+  editor.type("\033");
+  ASSERT_TRUE(editor.wait_for("Zapisa\xE6 rysunek?"));
+  editor.type("t");
+  ASSERT_TRUE(editor.wait_for("Podaj nazw\xEA pliku:"));
+  editor.type("\xB1\xE6x\r");  // ą, ć and x in Latin-2
+  ASSERT_TRUE(editor.wait_for("Zako\xF1" "czy\xE6 program?"));
+  EXPECT_TRUE(fs::exists(folder / "ąćx.rsn"));
 }
 
 }  // namespace

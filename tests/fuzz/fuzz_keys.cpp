@@ -1,5 +1,5 @@
 // Any byte stream, with the Esc wait running out anywhere: the decoder yields
-// only key codes, and every extended key whole.
+// only key codes and mouse reports, and every extended key whole.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +12,12 @@ namespace {
 void check(const std::vector<int>& codes) {
   for (std::size_t i = 0; i < codes.size(); ++i) {
     int code = codes[i];
+    if (is_mouse_code(code)) {
+      MouseEvent event = mouse_event_of(code);
+      if (mouse_code(event) != code || event.column < 1 || event.row < 1) std::abort();
+      if (event.action == MouseAction::DRAG && event.button == MouseButton::NONE) std::abort();
+      continue;
+    }
     if (code < CODE_SUSPEND || code > 255) std::abort();
     if (code == 0 && (i + 1 == codes.size() || codes[i + 1] < 1 || codes[i + 1] > 255)) std::abort();
     if (code == 0) ++i;

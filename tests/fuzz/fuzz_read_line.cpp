@@ -1,5 +1,5 @@
-// Any key codes into an edited line: it holds at most 126 printable codes,
-// and what it shows is what it holds.
+// Any key codes and mouse reports into an edited line: it holds at most 126
+// printable codes, and what it shows is what it holds.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console.h"
+#include "keys.h"
 #include "script_console.h"
 
 namespace {
@@ -22,7 +23,17 @@ int read_one_line() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::vector<int> keys(data, data + size);
+  // The byte 0xFE stands for a mouse report at a place the next byte picks.
+  std::vector<int> keys;
+  for (std::size_t i = 0; i < size; ++i) {
+    if (data[i] != 0xFE) {
+      keys.push_back(data[i]);
+    } else if (i + 1 < size) {
+      ++i;
+      keys.push_back(mouse_code({static_cast<MouseAction>(data[i] % 3), static_cast<MouseButton>(data[i] % 5),
+                                 data[i] % 80 + 1, data[i] % 25 + 1}));
+    }
+  }
   keys.push_back(13);
   ScriptConsole console(keys);
   line = "?";

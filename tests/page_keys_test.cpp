@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include "page_keys.h"
+
+namespace {
+
+struct PageKeyCase {
+  const char* name;
+  PageKey key;
+  std::vector<int> codes;
+};
+
+void PrintTo(const PageKeyCase& c, std::ostream* out) { *out << c.name; }
+
+PageKey plain(const char* key) { return PageKey{key}; }
+PageKey shifted(const char* key) { return PageKey{key, true}; }
+PageKey with_ctrl(const char* key) { return PageKey{key, false, true}; }
+PageKey with_alt(const char* key) { return PageKey{key, false, false, true}; }
+PageKey with_alt_graph(const char* key) { return PageKey{key, false, false, false, true}; }
+
+class PageKeys : public ::testing::TestWithParam<PageKeyCase> {};
+
+TEST_P(PageKeys, GiveTheTerminalsCodes) {
+  const PageKeyCase& c = GetParam();
+  EXPECT_EQ(page_key_codes(c.key), c.codes) << c.name << ": bytes " << testing::PrintToString(terminal_bytes(c.key));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KeyboardEvents, PageKeys,
+    ::testing::Values(
+        PageKeyCase{"letter", plain("a"), {'a'}}, PageKeyCase{"capital", shifted("A"), {'A'}},
+        PageKeyCase{"digit", plain("7"), {'7'}}, PageKeyCase{"space", plain(" "), {' '}},
+        PageKeyCase{"enter", plain("Enter"), {13}}, PageKeyCase{"backspace", plain("Backspace"), {8}},
+        PageKeyCase{"tab", plain("Tab"), {9}}, PageKeyCase{"shift tab", shifted("Tab"), {0, 15}},
+        PageKeyCase{"lone esc at once", plain("Escape"), {27}},
+        PageKeyCase{"up", plain("ArrowUp"), {0, 72}}, PageKeyCase{"down", plain("ArrowDown"), {0, 80}},
+        PageKeyCase{"left", plain("ArrowLeft"), {0, 75}}, PageKeyCase{"right", plain("ArrowRight"), {0, 77}},
+        PageKeyCase{"shift up as up", shifted("ArrowUp"), {0, 72}},
+        PageKeyCase{"ctrl left", with_ctrl("ArrowLeft"), {0, 115}},
+        PageKeyCase{"alt down", with_alt("ArrowDown"), {0, 160}},
+        PageKeyCase{"home", plain("Home"), {0, 71}}, PageKeyCase{"ctrl home", with_ctrl("Home"), {0, 119}},
+        PageKeyCase{"end", plain("End"), {0, 79}}, PageKeyCase{"insert", plain("Insert"), {0, 82}},
+        PageKeyCase{"delete", plain("Delete"), {0, 83}}, PageKeyCase{"page up", plain("PageUp"), {0, 73}},
+        PageKeyCase{"page down", plain("PageDown"), {0, 81}},
+        PageKeyCase{"F1", plain("F1"), {0, 59}}, PageKeyCase{"F4", plain("F4"), {0, 62}},
+        PageKeyCase{"F5", plain("F5"), {0, 63}}, PageKeyCase{"F7", plain("F7"), {0, 65}},
+        PageKeyCase{"F9", plain("F9"), {0, 67}}, PageKeyCase{"F10", plain("F10"), {0, 68}},
+        PageKeyCase{"F11", plain("F11"), {0, 133}}, PageKeyCase{"F12", plain("F12"), {0, 134}},
+        PageKeyCase{"shift F1", shifted("F1"), {0, 84}}, PageKeyCase{"ctrl F5", with_ctrl("F5"), {0, 98}},
+        PageKeyCase{"alt F12", with_alt("F12"), {0, 140}},
+        PageKeyCase{"alt letter", with_alt("b"), {0, 48}}, PageKeyCase{"alt capital", PageKey{"N", true, false, true}, {0, 49}},
+        PageKeyCase{"alt digit", with_alt("1"), {0, 120}}, PageKeyCase{"alt enter", with_alt("Enter"), {0, 28}},
+        PageKeyCase{"alt backspace", with_alt("Backspace"), {0, 14}},
+        PageKeyCase{"ctrl letter", with_ctrl("a"), {1}}, PageKeyCase{"ctrl capital", PageKey{"H", true, true}, {8}},
+        PageKeyCase{"ctrl c has no meaning", with_ctrl("c"), {}},
+        PageKeyCase{"ctrl z has no meaning", with_ctrl("z"), {}},
+        PageKeyCase{"ctrl with a sign", with_ctrl("["), {}},
+        PageKeyCase{"polish letter", plain("\u0105"), {0xA5}},
+        PageKeyCase{"polish letter by altgr", with_alt_graph("\u017A"), {0xAB}},
+        PageKeyCase{"polish capital by altgr", PageKey{"\u0141", true, false, false, true}, {0x9D}},
+        PageKeyCase{"polish letter by ctrl and alt", PageKey{"\u015B", false, true, true}, {0x98}},
+        PageKeyCase{"letter beyond code page 852", plain("\u00F1"), {}},
+        PageKeyCase{"modifier alone", plain("Shift"), {}}, PageKeyCase{"dead key", plain("Dead"), {}},
+        PageKeyCase{"unidentified", plain("Unidentified"), {}}, PageKeyCase{"empty", plain(""), {}}));
+
+}  // namespace

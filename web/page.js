@@ -1,0 +1,381 @@
+// The page of both programs: the console's screen on a canvas as the VGA shows
+// it, the keyboard, the speaker, and the current folder kept in the browser.
+// Its own names stay inside: the module defines globals such as run.
+(() => {
+  'use strict';
+
+  const COLUMNS = 80, ROWS = 25, CELL_WIDTH = 8, CELL_HEIGHT = 16;
+  const WIDTH = COLUMNS * CELL_WIDTH, HEIGHT = ROWS * CELL_HEIGHT;
+  // The VGA's 70 Hz: the cursor turns on or off every 8 frames, blinking
+  // characters every 16; its underline is on the 14th and 15th of 16 lines.
+  const FRAME_MS = 1000 / 70;
+  const CURSOR_FRAMES = 8, BLINK_FRAMES = 16;
+  const CURSOR_FIRST_LINE = 13, CURSOR_LAST_LINE = 14;
+  const FOLDER = '/bazgr', BUNDLED = '/bundled';
+  const EDITOR = 0, VIEWER = 1;
+  const PICTURE_SIZE = 4664;
+  const SPEAKER_VOLUME = 0.06;
+
+  const element = id => document.getElementById(id);
+  const canvas = element('screen');
+  const context = canvas.getContext('2d');
+
+  // What the page holds and what the tests read.
+  const page = {
+    running: null,      // EDITOR or VIEWER while one runs
+    lastProgram: EDITOR,
+    tones: [],          // every tone asked for: hz, when, whether it sounded
+    firstPaintAt: null, // ms from navigation to the first painted screen
+    keyToPaint: [],     // ms from each key to the paint it changed
+    lastKeyAt: null,
+    exitCode: null,
+  };
+  window.bazgr = page;
+
+  // ---- The screen -------------------------------------------------------------
+
+  const image = context.createImageData(WIDTH, HEIGHT);
+  const pixels = new Uint32Array(image.data.buffer);
+  const cells = new Uint8Array(COLUMNS * ROWS * 2);
+  let font = null, palette = null;
+  let cursor = -1, cursorOn = true, blinkOn = true;
+  let dirty = null;
+
+  function load_look() {
+    const glyphs = Module._font_glyphs();
+    font = Module.HEAPU8.slice(glyphs, glyphs + 256 * CELL_HEIGHT);
+    palette = new Uint32Array(16);
+    for (let colour = 0; colour < 16; ++colour) {
+      const rgb = Module._palette_rgb(colour) >>> 0;
+      // ImageData is R, G, B, A in memory: little-endian ABGR.
+      palette[colour] = (0xFF000000 | ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | (rgb >>> 16)) >>> 0;
+    }
+  }
+
+  function draw_cell(index) {
+    const code = cells[2 * index], attr = cells[2 * index + 1];
+    const background = palette[(attr >> 4) & 7];
+    const hidden = (attr & 0x80) !== 0 && !blinkOn;
+    const foreground = hidden ? background : palette[attr & 15];
+    const column = index % COLUMNS, row = Math.floor(index / COLUMNS);
+    let at = row * CELL_HEIGHT * WIDTH + column * CELL_WIDTH;
+    for (let line = 0; line < CELL_HEIGHT; ++line, at += WIDTH) {
+      let bits = font[code * CELL_HEIGHT + line];
+      if (index === cursor && cursorOn && line >= CURSOR_FIRST_LINE && line <= CURSOR_LAST_LINE)
+        bits = 0xFF;
+      for (let x = 0; x < CELL_WIDTH; ++x) pixels[at + x] = bits & (0x80 >> x) ? foreground : background;
+    }
+    const left = column * CELL_WIDTH, top = row * CELL_HEIGHT;
+    if (!dirty) dirty = { left, top, right: left + CELL_WIDTH, bottom: top + CELL_HEIGHT };
+    dirty.left = Math.min(dirty.left, left);
+    dirty.top = Math.min(dirty.top, top);
+    dirty.right = Math.max(dirty.right, left + CELL_WIDTH);
+    dirty.bottom = Math.max(dirty.bottom, top + CELL_HEIGHT);
+  }
+
+  function flush() {
+    if (!dirty) return false;
+    context.putImageData(image, 0, 0, dirty.left, dirty.top, dirty.right - dirty.left,
+                         dirty.bottom - dirty.top);
+    dirty = null;
+    return true;
+  }
+
+  // The console shows its model: every cell that differs, and the cursor.
+  page.show = (model, column, row) => {
+    for (let i = 0; i < COLUMNS * ROWS; ++i) {
+      if (model[2 * i] !== cells[2 * i] || model[2 * i + 1] !== cells[2 * i + 1]) {
+        cells[2 * i] = model[2 * i];
+        cells[2 * i + 1] = model[2 * i + 1];
+        draw_cell(i);
+      }
+    }
+    const now_at = (Math.min(Math.max(row, 1), ROWS) - 1) * COLUMNS + Math.min(Math.max(column, 1), COLUMNS) - 1;
+    if (now_at !== cursor) {
+      const before = cursor;
+      cursor = now_at;
+      if (before >= 0) draw_cell(before);
+      draw_cell(cursor);
+    }
+    if (!flush()) return;
+    const now = performance.now();
+    if (page.firstPaintAt === null) page.firstPaintAt = now;
+    if (page.lastKeyAt !== null) {
+      page.keyToPaint.push(now - page.lastKeyAt);
+      page.lastKeyAt = null;
+    }
+  };
+
+  function blink(now) {
+    const frame = Math.floor(now / FRAME_MS);
+    const cursor_phase = Math.floor(frame / CURSOR_FRAMES) % 2 === 0;
+    const blink_phase = Math.floor(frame / BLINK_FRAMES) % 2 === 0;
+    if (blink_phase !== blinkOn) {
+      blinkOn = blink_phase;
+      for (let i = 0; i < COLUMNS * ROWS; ++i) if (cells[2 * i + 1] & 0x80) draw_cell(i);
+    }
+    if (cursor_phase !== cursorOn) {
+      cursorOn = cursor_phase;
+      if (cursor >= 0) draw_cell(cursor);
+    }
+    flush();
+    requestAnimationFrame(blink);
+  }
+
+  // Whole pixels of the device, as many as the window has room for.
+  function fit() {
+    const ratio = window.devicePixelRatio || 1;
+    const room_width = element('console').clientWidth;
+    const room_height = window.innerHeight - 110;
+    const scale = Math.max(1, Math.floor(Math.min(room_width * ratio / WIDTH, room_height * ratio / HEIGHT)));
+    canvas.style.width = `${WIDTH * scale / ratio}px`;
+    canvas.style.height = `${HEIGHT * scale / ratio}px`;
+  }
+
+  // ---- Keys and time ------------------------------------------------------------
+
+  let wake_up = null, wakes = 0;
+  let key_text = 0;  // the key's name in the module's memory
+  const KEY_TEXT_BYTES = 64;
+  function wake() {
+    ++wakes;
+    if (wake_up) wake_up();
+  }
+
+  canvas.addEventListener('keydown', event => {
+    start_audio();
+    if (page.running === null) return;
+    const modifiers = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
+                      (event.getModifierState('AltGraph') ? 8 : 0);
+    // Straight to the export: ccall would wait for the sleeping program.
+    key_text = key_text || Module._malloc(KEY_TEXT_BYTES);
+    Module.stringToUTF8(event.key, key_text, KEY_TEXT_BYTES);
+    if (Module._page_key(key_text, modifiers) > 0) {
+      event.preventDefault();
+      page.lastKeyAt = event.timeStamp;
+      wake();
+    }
+  });
+
+  // The program waits: until a key or a stop, or ms (-1: without end). Before a
+  // wait for a key the folder is kept, so that what was saved survives a reload.
+  page.wait = async (ms, for_key) => {
+    const seen = wakes;
+    if (for_key) await keep_folder();
+    if (wakes !== seen) return;
+    let timer = null;
+    await new Promise(resolve => {
+      wake_up = resolve;
+      if (ms >= 0) timer = setTimeout(resolve, ms);
+    });
+    wake_up = null;
+    clearTimeout(timer);
+  };
+
+  // ---- The speaker --------------------------------------------------------------
+
+  // Browsers let a page sound only after a key or a click: till then tones are
+  // only noted.
+  let audio = null, oscillator = null;
+  function start_audio() {
+    if (!audio) audio = new AudioContext();
+    if (audio.state === 'suspended') audio.resume();
+  }
+  canvas.addEventListener('pointerdown', start_audio);
+
+  page.sound = hz => {
+    if (hz === 0) {
+      if (oscillator) {
+        oscillator.stop();
+        oscillator.disconnect();
+        oscillator = null;
+      }
+      return;
+    }
+    if (audio && !oscillator) {
+      oscillator = audio.createOscillator();
+      oscillator.type = 'square';
+      const volume = audio.createGain();
+      volume.gain.value = SPEAKER_VOLUME;
+      oscillator.connect(volume).connect(audio.destination);
+      oscillator.start();
+    }
+    if (oscillator) oscillator.frequency.value = hz;
+    page.tones.push({ hz: oscillator ? oscillator.frequency.value : hz, at: performance.now(),
+                      sounded: oscillator !== null });
+  };
+
+  // ---- The folder -----------------------------------------------------------------
+
+  let kept_signature = null, keeping = Promise.resolve();
+
+  function folder_signature() {
+    return FS.readdir(FOLDER).map(name => {
+      const stat = FS.stat(`${FOLDER}/${name}`);
+      return `${name}:${stat.size}:${stat.mtime.getTime()}`;
+    }).join('/');
+  }
+
+  function sync_folder(populate) {
+    return new Promise((resolve, reject) => FS.syncfs(populate, error => error ? reject(error) : resolve()));
+  }
+
+  // Writes the folder to the browser's storage when it changed; one write at a time.
+  function keep_folder() {
+    keeping = keeping.then(async () => {
+      const signature = folder_signature();
+      if (signature === kept_signature) return;
+      try {
+        await sync_folder(false);
+        kept_signature = signature;
+      } catch (error) {
+        say(`Nie udało się zachować folderu w przeglądarce: ${error}`);
+      }
+      list_pictures();
+    });
+    return keeping;
+  }
+
+  // One tab at a time holds the folder; another waits until it is let go.
+  function hold_folder() {
+    if (!navigator.locks) return Promise.resolve();
+    const held = () => new Promise(() => {});
+    return new Promise(resolve => {
+      navigator.locks.request('bazgr-folder', { ifAvailable: true }, lock => {
+        if (lock) {
+          resolve();
+          return held();
+        }
+        const notice = element('folder-notice');
+        notice.textContent = 'Folder jest otwarty w innej karcie tej strony. ' +
+                             'Ta karta przejmie go, gdy tamta zostanie zamknięta.';
+        notice.hidden = false;
+        navigator.locks.request('bazgr-folder', () => {
+          notice.hidden = true;
+          resolve();
+          return held();
+        });
+        return null;
+      });
+    });
+  }
+
+  function is_picture(name) {
+    return !name.startsWith('.') && /\.rsn$/i.test(name) && FS.isFile(FS.stat(`${FOLDER}/${name}`).mode);
+  }
+
+  function download(bytes, name, type) {
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([bytes], { type }));
+    link.download = name;
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+  }
+
+  function list_pictures() {
+    const list = element('pictures');
+    list.replaceChildren();
+    for (const name of FS.readdir(FOLDER).filter(is_picture).sort()) {
+      const item = document.createElement('li');
+      const label = document.createElement('span');
+      label.textContent = name;
+      label.title = name;
+      const rsn = document.createElement('button');
+      rsn.type = 'button';
+      rsn.textContent = '.rsn';
+      rsn.title = `Pobierz ${name}`;
+      rsn.addEventListener('click', () => download(FS.readFile(`${FOLDER}/${name}`), name,
+                                                   'application/octet-stream'));
+      item.append(label, rsn);
+      list.append(item);
+    }
+  }
+
+  async function upload(files) {
+    const refused = [];
+    for (const file of files) {
+      const name = file.name.replace(/[\\/]/g, '_');
+      const bytes = new Uint8Array(await file.arrayBuffer());
+      if (!/\.rsn$/i.test(name) || bytes.length !== PICTURE_SIZE) {
+        refused.push(`${name}: to nie jest rysunek (${PICTURE_SIZE} bajtów, .rsn)`);
+        continue;
+      }
+      const path = `${FOLDER}/${name}`;
+      if (FS.analyzePath(path).exists && !confirm(`Plik ${name} istnieje. Nadpisać?`)) continue;
+      FS.writeFile(path, bytes);
+    }
+    say(refused.join('\n'));
+    await keep_folder();
+    canvas.focus();
+  }
+
+  // ---- The programs ---------------------------------------------------------------
+
+  function say(text) { element('status').textContent = text; }
+
+  let next_program = null;
+
+  // Starts a program; one that runs is ended first, as a termination would end
+  // it (the editor keeps a drawing not saved in a new file).
+  async function run(which) {
+    element('ended').hidden = true;
+    canvas.focus();
+    if (page.running !== null) {
+      next_program = which;
+      Module._stop_program();
+      wake();
+      return;
+    }
+    page.running = which;
+    page.lastProgram = which;
+    page.exitCode = null;
+    say('');
+    const code = await Module.ccall('run_program', 'number', ['number'], [which], { async: true });
+    page.running = null;
+    const text = UTF8ToString(Module._program_exit_text());
+    await keep_folder();
+    if (next_program !== null) {
+      const which_next = next_program;
+      next_program = null;
+      say(text);
+      return run(which_next);
+    }
+    page.exitCode = code;
+    element('exit-text').textContent = text + (code === 0 ? '' : `\n(kod wyjścia ${code})`);
+    element('ended').hidden = false;
+  }
+
+  async function start() {
+    load_look();
+    fit();
+    requestAnimationFrame(blink);
+    FS.mkdir(FOLDER);
+    FS.mount(IDBFS, {}, FOLDER);
+    await hold_folder();
+    await sync_folder(true);
+    if (FS.readdir(FOLDER).length === 2) {  // only . and ..: the first start
+      for (const name of FS.readdir(BUNDLED).filter(name => name !== '.' && name !== '..'))
+        FS.writeFile(`${FOLDER}/${name}`, FS.readFile(`${BUNDLED}/${name}`));
+    }
+    FS.chdir(FOLDER);
+    await keep_folder();
+    list_pictures();
+    const wanted = new URLSearchParams(location.search).get('program');
+    run(wanted === 'bazgrwju' ? VIEWER : EDITOR);
+  }
+
+  element('run-editor').addEventListener('click', () => run(EDITOR));
+  element('run-viewer').addEventListener('click', () => run(VIEWER));
+  element('again').addEventListener('click', () => run(page.lastProgram));
+  element('upload').addEventListener('change', event => {
+    upload([...event.target.files]);
+    event.target.value = '';
+  });
+  window.addEventListener('resize', fit);
+
+  window.Module = {
+    page,
+    onRuntimeInitialized: () => { start(); },
+    printErr: text => console.warn(text),
+  };
+})();

@@ -1,0 +1,77 @@
+#include "page_keys.h"
+
+#include "cp852.h"
+#include "keys.h"
+
+namespace {
+
+constexpr char ESC = '\x1b';
+
+struct NamedKey {
+  const char* name;
+  const char* plain;   // the sequence without modifiers
+  const char* prefix;  // with modifiers: prefix, ";", the modifier, final
+  char final;
+};
+
+// xterm's sequences, as the decoder's table knows them.
+constexpr NamedKey NAMED_KEYS[] = {
+    {"ArrowUp", "\x1b[A", "\x1b[1", 'A'},     {"ArrowDown", "\x1b[B", "\x1b[1", 'B'},
+    {"ArrowRight", "\x1b[C", "\x1b[1", 'C'},  {"ArrowLeft", "\x1b[D", "\x1b[1", 'D'},
+    {"Home", "\x1b[H", "\x1b[1", 'H'},        {"End", "\x1b[F", "\x1b[1", 'F'},
+    {"Insert", "\x1b[2~", "\x1b[2", '~'},     {"Delete", "\x1b[3~", "\x1b[3", '~'},
+    {"PageUp", "\x1b[5~", "\x1b[5", '~'},     {"PageDown", "\x1b[6~", "\x1b[6", '~'},
+    {"F1", "\x1bOP", "\x1b[1", 'P'},          {"F2", "\x1bOQ", "\x1b[1", 'Q'},
+    {"F3", "\x1bOR", "\x1b[1", 'R'},          {"F4", "\x1bOS", "\x1b[1", 'S'},
+    {"F5", "\x1b[15~", "\x1b[15", '~'},       {"F6", "\x1b[17~", "\x1b[17", '~'},
+    {"F7", "\x1b[18~", "\x1b[18", '~'},       {"F8", "\x1b[19~", "\x1b[19", '~'},
+    {"F9", "\x1b[20~", "\x1b[20", '~'},       {"F10", "\x1b[21~", "\x1b[21", '~'},
+    {"F11", "\x1b[23~", "\x1b[23", '~'},      {"F12", "\x1b[24~", "\x1b[24", '~'},
+};
+
+// xterm's modifier parameter: 1 + (1 Shift, 2 Alt, 4 Ctrl).
+int modifier_parameter(const PageKey& key) {
+  return 1 + (key.shift ? 1 : 0) + (key.alt ? 2 : 0) + (key.ctrl ? 4 : 0);
+}
+
+std::string named_key_bytes(const NamedKey& named, const PageKey& key) {
+  int modifier = modifier_parameter(key);
+  if (modifier == 1) return named.plain;
+  return std::string(named.prefix) + ";" + std::to_string(modifier) + named.final;
+}
+
+// A key whose value is one character: the character typed, Ctrl with a
+// letter, or Alt with a character.
+std::string character_bytes(const PageKey& key) {
+  char32_t c;
+  if (decode_utf8(key.key, 0, c) != key.key.size() || c == UTF8_INVALID) return "";
+  // AltGr, which some systems report as Ctrl and Alt together, types a character.
+  bool typed = key.alt_graph || (key.ctrl && key.alt) || (!key.ctrl && !key.alt);
+  if (typed) return key.key;
+  bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  if (key.ctrl) {
+    if (!letter || c == 'c' || c == 'C' || c == 'z' || c == 'Z') return "";
+    return std::string(1, static_cast<char>(c & 0x1F));
+  }
+  return ESC + key.key;
+}
+
+}  // namespace
+
+std::string terminal_bytes(const PageKey& key) {
+  for (const NamedKey& named : NAMED_KEYS)
+    if (key.key == named.name) return named_key_bytes(named, key);
+  if (key.key == "Enter") return key.alt ? "\x1b\r" : "\r";
+  if (key.key == "Backspace") return key.alt ? "\x1b\x7f" : "\x7f";
+  if (key.key == "Tab") return key.shift ? "\x1b[Z" : "\t";
+  if (key.key == "Escape") return std::string(1, ESC);
+  return character_bytes(key);
+}
+
+std::vector<int> page_key_codes(const PageKey& key) {
+  KeyDecoder decoder;
+  std::vector<int> codes;
+  for (char byte : terminal_bytes(key)) decoder.feed(static_cast<unsigned char>(byte), codes);
+  decoder.no_more_input(codes);  // the event is the whole key: a lone Esc is Esc at once
+  return codes;
+}

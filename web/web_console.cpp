@@ -1,0 +1,61 @@
+#include "web_console.h"
+
+#include <emscripten.h>
+
+#include <array>
+#include <csignal>
+
+#include "program.h"
+
+namespace {
+
+std::vector<int> page_codes;
+bool stop_requested = false;
+// The cells as the page reads them: code and attribute of each, row by row.
+std::array<std::uint8_t, SCREEN_COLUMNS * SCREEN_ROWS * 2> shown_cells;
+
+}  // namespace
+
+EM_JS(void, page_show, (const std::uint8_t* cells, int cursor_column, int cursor_row), {
+  Module.page.show(HEAPU8.subarray(cells, cells + 4000), cursor_column, cursor_row);
+});
+
+EM_JS(void, page_sound, (int hz), { Module.page.sound(hz); });
+
+// Resolves at a key, at a stop, or after ms (-1: without end).
+EM_ASYNC_JS(void, page_wait, (double ms, int for_key), {
+  await Module.page.wait(ms, for_key != 0);
+});
+
+void WebConsole::show(const Screen& screen) {
+  std::size_t i = 0;
+  for (int row = 1; row <= SCREEN_ROWS; ++row) {
+    for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
+      shown_cells[i++] = screen.cell(column, row).code;
+      shown_cells[i++] = screen.cell(column, row).attr;
+    }
+  }
+  page_show(shown_cells.data(), screen.cursor_column(), screen.cursor_row());
+}
+
+void WebConsole::wait_for_keys(std::int64_t timeout_us, bool for_key, std::vector<int>& codes) {
+  if (page_codes.empty() && !stop_requested && timeout_us != 0)
+    page_wait(timeout_us < 0 ? -1.0 : static_cast<double>(timeout_us) / 1000.0, for_key);
+  if (stop_requested) {
+    stop_requested = false;
+    page_codes.clear();
+    throw signal_exit(SIGTERM);
+  }
+  codes.insert(codes.end(), page_codes.begin(), page_codes.end());
+  page_codes.clear();
+}
+
+std::int64_t WebConsole::now_us() { return static_cast<std::int64_t>(emscripten_get_now() * 1000.0); }
+
+void WebConsole::sound(int hz) { page_sound(hz); }
+
+void queue_page_codes(const std::vector<int>& codes) {
+  page_codes.insert(page_codes.end(), codes.begin(), codes.end());
+}
+
+void request_program_stop() { stop_requested = true; }

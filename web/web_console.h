@@ -1,0 +1,22 @@
+// The console's face in a web page: the screen drawn on the page's canvas,
+// keys from its keyboard events, tones from WebAudio, time from the page's
+// clock. Waiting yields to the page through Asyncify.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "backend.h"
+
+class WebConsole : public Backend {
+ public:
+  void show(const Screen& screen) override;
+  // Ends the program as a termination would, when the page asked for it.
+  void wait_for_keys(std::int64_t timeout_us, bool for_key, std::vector<int>& codes) override;
+  std::int64_t now_us() override;
+  void sound(int hz) override;
+};
+
+// The codes of a key event, for the program to take at its next wait.
+void queue_page_codes(const std::vector<int>& codes);
+// The program on the console is to end, keeping what a termination keeps.
+void request_program_stop();
