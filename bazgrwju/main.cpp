@@ -14,7 +14,7 @@
 namespace {
 
 const ProgramDescription BAZGRWJU{
-    "bazgrwju", "0.0.1",
+    "bazgrwju", VIEWER_VERSION,
     "Usage: bazgrwju [OPTION]... [FOLDER | PICTURE...]\n"
     "Show picture files as a slideshow: those of FOLDER (the current folder\n"
     "without one), or the PICTURE files named, in the order given, whatever\n"
@@ -24,19 +24,8 @@ const ProgramDescription BAZGRWJU{
     "                   or none (the folder's own order; the default)\n"
     "  --delay SECONDS  show the next picture by itself after SECONDS (0.5, 2, ...)\n"
     "  --loop           start again after the last picture without asking\n"
-    "  --once           end after the last picture without asking, leaving it shown\n"
-    "  --colours DEPTH  the colours the terminal shows: 8, 16, 256 or 24bit\n"
-    "  --help           show this help and end\n"
-    "  --version        show the version and end\n"
-    "\n"
-    "Environment:\n"
-    "  BAZGR_COLOURS    the colours the terminal shows, as --colours\n"
-    "  TERM             the terminal, as terminfo names it\n"
-    "\n"
-    "Exit codes: 0 a normal end; 1 no usable terminal; 2 a usage error;\n"
-    "2, 3, 4, 5, 100 a picture or the folder that does not read (file not found,\n"
-    "path not found, too many open files, access denied, too short); 255 Ctrl-C;\n"
-    "128 + N ended by signal N.\n"};
+    "  --once           end after the last picture without asking, leaving it shown\n",
+    TERMINAL_PROGRAM_HELP};
 
 // Up to a day; longer would be no slideshow.
 constexpr double LONGEST_DELAY_S = 86400;

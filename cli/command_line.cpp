@@ -52,6 +52,7 @@ CommandLine parse_command_line(int argc, char* argv[], const ProgramDescription&
     const char* word = argv[optind - 1];
     if (code == HELP) {
       std::fputs(program.usage, stdout);
+      std::fputs(program.usage_end, stdout);
       result.exit_code = 0;
       return result;
     }

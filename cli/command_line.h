@@ -16,7 +16,26 @@ struct ProgramDescription {
   const char* version;
   // The --help text: synopsis, options, environment, exit codes.
   const char* usage;
+  // Printed after usage: what the program shares with others.
+  const char* usage_end = "";
 };
+
+// The end of the --help text of the programs on the terminal: the options
+// they share, the environment and the exit codes.
+inline constexpr const char* TERMINAL_PROGRAM_HELP =
+    "  --colours DEPTH  the colours the terminal shows: 8, 16, 256 or 24bit\n"
+    "  --help           show this help and end\n"
+    "  --version        show the version and end\n"
+    "\n"
+    "Environment:\n"
+    "  BAZGR_COLOURS    the colours the terminal shows, as --colours\n"
+    "  TERM             the terminal, as terminfo names it\n"
+    "  ESCDELAY         milliseconds a lone Esc waits for a key after it\n"
+    "\n"
+    "Exit codes: 0 a normal end; 1 no usable terminal; 2 a usage error;\n"
+    "2, 3, 4, 5, 100 a picture or folder that does not read (file not found,\n"
+    "path not found, too many open files, access denied, too short);\n"
+    "255 Ctrl-C; 128 + N ended by signal N.\n";
 
 struct CommandOption {
   const char* name;  // the long name, without "--"

@@ -35,12 +35,15 @@
 namespace {
 
 constexpr int DEFAULT_ESC_DELAY_MS = 25;
+// Keys typed while the screen can't be seen wait, up to this many.
+constexpr std::size_t HELD_KEYS_LIMIT = 4096;
 // Once the program is to end, a terminal that takes no more output for this
 // long is given up on, so that the end comes.
 constexpr int ENDING_WRITE_PATIENCE_MS = 300;
 // xterm's Alt as an Esc before the key (metaSendsEscape, altSendsEscape), not
 // as the key with its high bit set; saved first and given back on the way out.
-constexpr char XTERM_ESC_META_SAVE_AND_SET[] = "\033[?1036;1039s\033[?1036;1039h";
+constexpr char XTERM_ESC_META_SAVE[] = "\033[?1036;1039s";
+constexpr char XTERM_ESC_META_SET[] = "\033[?1036;1039h";
 constexpr char XTERM_ESC_META_RESTORE[] = "\033[?1036;1039r";
 
 // Signal handlers only note the signal and wake the wait; the program acts on
@@ -238,7 +241,7 @@ class TerminalConsole : public Backend {
           stop_job();
         else if (code == CODE_CTRL_BREAK || fits_)
           codes.push_back(code);
-        else
+        else if (held_.size() < HELD_KEYS_LIMIT)
           held_.push_back(code);  // acted on once the screen can be seen again
       }
       if (!codes.empty()) return;
@@ -288,7 +291,12 @@ class TerminalConsole : public Backend {
     tcsetattr(STDIN_FILENO, TCSADRAIN, &raw);
     terminal_taken = 1;
     output_ += enter_;
-    if (xterm_modes_) output_ += XTERM_ESC_META_SAVE_AND_SET;
+    if (xterm_modes_) {
+      // Saved once: after a stop from outside the terminal still holds ours.
+      if (!xterm_modes_saved_) output_ += XTERM_ESC_META_SAVE;
+      xterm_modes_saved_ = true;
+      output_ += XTERM_ESC_META_SET;
+    }
     redraw_all();
   }
 
@@ -379,6 +387,7 @@ class TerminalConsole : public Backend {
   TerminalCharset& charset_;
   const std::string enter_, leave_, bell_;
   const bool xterm_modes_;
+  bool xterm_modes_saved_ = false;
   std::vector<int> held_;
   std::int64_t esc_delay_us_;
   std::int64_t esc_deadline_ = 0;
@@ -451,9 +460,10 @@ int run_on_terminal(const char* program_name, int (*program)()) {
     result = run_console_program(console, program);
     console.close();
   }
-  if (!result.message.empty()) std::printf("%s\n", charset.from_utf8(result.message).c_str());
+  // A terminal that stopped reading would hold the program here for good.
+  if (!result.message.empty() && !output_given_up) std::printf("%s\n", charset.from_utf8(result.message).c_str());
   std::fflush(stdout);
-  if (!result.notice.empty())
+  if (!result.notice.empty() && !(output_given_up && isatty(STDERR_FILENO)))
     std::fprintf(stderr, "%s: %s\n", program_name, charset.from_utf8(result.notice).c_str());
   return result.code;
 }

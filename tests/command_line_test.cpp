@@ -1,6 +1,7 @@
 // The command lines of both programs, run without a terminal: what each one
 // prints on standard output and standard error, and its exit code. A command
 // line that is accepted gets as far as looking for the terminal (exit 1).
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <string>
@@ -31,6 +32,7 @@ class CommandLines : public InTemporaryFolder {
     bytes.resize(100);
     write_bytes("krotki.rsn", bytes);
     std::filesystem::create_directory("galeria");
+    ASSERT_EQ(mkfifo("rura.rsn", 0644), 0);
   }
 
   void check(const std::string& program, const std::string& name, const std::vector<CommandCase>& cases) {
@@ -78,6 +80,8 @@ TEST_F(CommandLines, Editor) {
             {{"--", "--help"}, 2, "", "bazgr: Runtime error 002 at load_picture(--help).\n"},
             {{"brak/obraz.rsn"}, 3, "", "bazgr: Runtime error 003 at load_picture(brak/obraz.rsn).\n"},
             {{"galeria"}, 5, "", "bazgr: Runtime error 005 at load_picture(galeria).\n"},
+            // Not waited on: a FIFO is no picture.
+            {{"rura.rsn"}, 5, "", "bazgr: Runtime error 005 at load_picture(rura.rsn).\n"},
             {{"krotki.rsn"}, 100, "", "bazgr: Runtime error 100 at load_picture(krotki.rsn).\n"},
         });
 }

@@ -143,6 +143,26 @@ TEST(Console, BeepIsAThousandHertzForAHundredMilliseconds) {
   EXPECT_EQ(console.tones[1].at_us - console.tones[0].at_us, 100'000);
 }
 
+TEST(Console, TimedKeyWaitGivesAKeyAtOnceOrNoKeyAtItsTimeOnTheDelaysTimeline) {
+  ScriptConsole console({SCRIPT_NO_KEY, 'x', 0, 72, SCRIPT_NO_KEY, SCRIPT_NO_KEY, 'y'});
+  static std::vector<std::pair<int, std::int64_t>> got;
+  static ScriptConsole* face;
+  face = &console;
+  ScriptRun run = run_script(console, [] {
+    for (int i = 0; i < 5; ++i) got.push_back({read_key_within(30'000), face->clock_us});
+    delay_ms(10);
+    got.push_back({NO_KEY, face->clock_us});
+    // Without a time limit a script's no-key is passed over.
+    got.push_back({read_key(), face->clock_us});
+    return 0;
+  });
+  EXPECT_FALSE(run.ran_out_of_keys);
+  // A key starts the timeline afresh from its time; the delay goes on from there.
+  EXPECT_EQ(got, (std::vector<std::pair<int, std::int64_t>>{
+                     {NO_KEY, 30'000}, {'x', 30'000}, {0, 30'000}, {72, 30'000}, {NO_KEY, 60'000},
+                     {NO_KEY, 70'000}, {'y', 70'000}}));
+}
+
 TEST(Console, RandomBelowStaysInRange) {
   ScriptConsole console({});
   static std::vector<int> drawn;

@@ -413,11 +413,14 @@ TEST_F(Slideshow, NamedFileThatDoesNotOpenEndsWithItsErrorOnItsTurn) {
 
 TEST_F(Slideshow, FolderThatCannotBeReadEndsWithItsError) {
   write_picture("a.rsn", 1);
+  ASSERT_TRUE(run({}).ran_out_of_keys);
+  EXPECT_EQ(names_shown(), std::vector<std::string>{"a.rsn"});
   // No descriptor left, as under a low "ulimit -n".
+  console = std::make_unique<RecordingConsole>(std::vector<int>{});
   std::vector<int> taken;
   for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken.push_back(fd);
   ASSERT_EQ(errno, EMFILE);
-  ScriptRun result = run({});
+  ScriptRun result = run_script(*console, [] { return run_slideshow(options); });
   for (int fd : taken) close(fd);
   EXPECT_FALSE(result.ran_out_of_keys);
   EXPECT_EQ(result.exit.code, 4);

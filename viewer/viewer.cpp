@@ -3,9 +3,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <optional>
 #include <string>
-#include <cctype>
 #include <tuple>
 
 #include "console.h"
@@ -24,8 +24,9 @@ struct SlidePicture {
   timespec modified{};
 };
 
-std::string path_in(const std::string& folder, const std::string& name) {
-  return folder == "." ? name : folder + (folder.back() == '/' ? "" : "/") + name;
+SlidePicture in_folder(const std::string& folder, const FoundPicture& found) {
+  std::string path = folder == "." ? found.name : folder + (folder.back() == '/' ? "" : "/") + found.name;
+  return {found.name, path, found.modified};
 }
 
 bool older(const SlidePicture& a, const SlidePicture& b) {
@@ -44,8 +45,7 @@ class SlidePass {
     }
     if (options.files.empty()) {
       PictureSearch search(folder_);
-      while (auto found = search.next())
-        listed_.push_back({found->name, path_in(folder_, found->name), found->modified});
+      while (auto found = search.next()) listed_.push_back(in_folder(folder_, *found));
     } else {
       for (const std::string& file : options.files) {
         SlidePicture given{file, file};
@@ -66,7 +66,7 @@ class SlidePass {
     if (search_) {
       auto found = search_->next();
       if (!found) return std::nullopt;
-      return SlidePicture{found->name, path_in(folder_, found->name), found->modified};
+      return in_folder(folder_, *found);
     }
     if (next_ == listed_.size()) return std::nullopt;
     return listed_[next_++];
@@ -125,7 +125,8 @@ bool pass_again(const SlideshowOptions& options, int shown) {
 }
 
 // Runs of digits compare as numbers, the rest by letter regardless of case;
-// names equal so far are told apart by case, then by leading zeros.
+// names equal so are told apart by their first difference in case or in
+// leading zeros.
 int natural_compare(const std::string& a, const std::string& b) {
   auto digit = [](char c) { return c >= '0' && c <= '9'; };
   auto run_end = [&](const std::string& s, std::size_t from) {
@@ -162,7 +163,7 @@ int natural_compare(const std::string& a, const std::string& b) {
 void draw_viewer_panel(const std::string& name, int number, int name_colour) {
   clear_window();
   draw_frame();
-  write_at(5, 23, "BAZGRWJU 0.0.1");
+  write_at(5, 23, std::string("BAZGRWJU ") + VIEWER_VERSION);
   set_text_color(15);
   write_at(6, 2, "Nazwa pliku:");
   goto_xy(5, 4);

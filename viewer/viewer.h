@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+constexpr const char* VIEWER_VERSION = "0.0.1";
+
 // The number of the picture on screen within the current pass, from 1.
 extern std::int16_t picture_count;
 

@@ -306,15 +306,27 @@ TEST_F(TerminalFace, XtermAltSendsEscWhileTheProgramRuns) {
     std::string keys;
     int signal;
   };
-  for (const Case& c : {Case{"end", "xn", 0}, Case{"sigterm", "", SIGTERM}, Case{"ctrl-c", "\x03", 0}}) {
+  // Ctrl-Z on a terminal of no shell with job control goes on at once.
+  for (const Case& c : {Case{"end", "xn", 0}, Case{"sigterm", "", SIGTERM}, Case{"ctrl-c", "\x03", 0},
+                        Case{"ctrl-z then end", "\x1axn", 0}, Case{"stopped from outside", "", SIGSTOP}}) {
     PtyProgram run(BAZGRWJU, folder.string());
     ASSERT_TRUE(run.wait_for("BAZGRWJU 0.0.1")) << c.way_out;
     run.type(c.keys);
-    if (c.signal) run.signal(c.signal);
+    if (c.signal == SIGSTOP) {
+      run.signal(SIGSTOP);
+      usleep(100'000);
+      run.signal(SIGCONT);
+      run.drain(200);
+      run.type("xn");
+    } else if (c.signal) {
+      run.signal(c.signal);
+    }
     ASSERT_NE(run.wait_for_end(std::chrono::seconds(5)), -1) << c.way_out;
     const std::string& out = run.output();
     std::size_t set = out.find(save_and_set), restored = out.rfind(restore);
     ASSERT_NE(set, std::string::npos) << c.way_out;
+    // Saved once only, so that what is given back is the terminal's own.
+    EXPECT_EQ(out.find("\033[?1036;1039s", set + 1), std::string::npos) << c.way_out;
     EXPECT_LT(set, out.find("BAZGRWJU 0.0.1")) << c.way_out;
     ASSERT_NE(restored, std::string::npos) << c.way_out;
     EXPECT_GT(restored, out.rfind("\033[?1036;1039h")) << c.way_out;
@@ -326,22 +338,34 @@ TEST_F(TerminalFace, XtermAltSendsEscWhileTheProgramRuns) {
 }
 
 // A terminal that stopped reading: the program's output waits for room, yet
-// a quit signal still ends it.
+// a quit signal still ends it, also with the notice of a recovery copy to give.
 TEST_F(TerminalFace, QuitSignalEndsTheProgramWhileOutputIsBlocked) {
   write_bytes("a.rsn", picture_bytes(patterned_picture(7)));
-  PtyProgram run(BAZGRWJU, folder.string());
-  ASSERT_TRUE(run.wait_for("BAZGRWJU 0.0.1"));
-  run.drain(100);
-  // Each size change repaints the whole screen, until the terminal's buffer is full.
-  for (int i = 0; i < 60; ++i) {
-    run.resize(i % 2 ? 80 : 81, 25);
-    usleep(10'000);
+  write_bytes("BAZGR.DMO", picture_bytes(patterned_picture(8)));
+  for (bool editor : {false, true}) {
+    PtyProgram run(editor ? BAZGR : BAZGRWJU, folder.string());
+    if (editor) {
+      ASSERT_TRUE(run.wait_for("Naciśnij"));
+      run.type(" ");
+      ASSERT_TRUE(run.wait_for("(M E N U)"));
+      run.type("1");
+      ASSERT_TRUE(run.wait_for("kolory:"));
+      run.send("\033[C");  // a changed drawing
+    } else {
+      ASSERT_TRUE(run.wait_for("BAZGRWJU 0.0.1"));
+    }
+    run.drain(100);
+    // Each size change repaints the whole screen, until the terminal's buffer is full.
+    for (int i = 0; i < 60; ++i) {
+      run.resize(i % 2 ? 80 : 81, 25);
+      usleep(10'000);
+    }
+    run.signal(SIGTERM);
+    int status = run.wait_for_end(std::chrono::seconds(3), false);
+    ASSERT_NE(status, -1) << "still running, editor: " << editor;
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
   }
-  run.signal(SIGTERM);
-  int status = run.wait_for_end(std::chrono::seconds(3), false);
-  ASSERT_NE(status, -1) << "still running";
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
 }
 
 // Under an 8-bit locale the terminal is written and read in its own set:

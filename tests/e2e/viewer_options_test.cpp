@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "palette.h"
 #include "picture.h"
 #include "scenario.h"
 #include "tmux_session.h"
@@ -99,6 +100,9 @@ TEST_F(ViewerOptions, FifoAndDeviceInTheFolderAreSkippedWithoutWaiting) {
 }
 
 TEST_F(ViewerOptions, FolderThatCannotBeOpenedEndsWithError4UnderALowDescriptorLimit) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the sanitizers' own checks need descriptors that the limit takes away";
+#endif
   write_picture("a.rsn", 1);
   TmuxSession pane(checked_command("(ulimit -n 5; exec " + std::string(BAZGRWJU) + ")"), folder.string());
   ASSERT_TRUE(pane.wait_for_text("EXIT=4"));
@@ -124,6 +128,29 @@ TEST_F(ViewerOptions, EditorOpensThePictureGivenOrSaysAtOnceWhyNot) {
   std::vector<std::string> lines = pane.lines();
   EXPECT_EQ(lines[0], "bazgr: Runtime error 002 at load_picture(kot).");
   EXPECT_TRUE(pane.wait_for_text("STTY-SAME"));
+}
+
+TEST_F(ViewerOptions, ColoursOptionOfEitherProgramOverridesWhatTheTerminalSays) {
+  Picture brown;
+  for (auto& column : brown.cells)
+    for (Cell& cell : column) cell = {6, 219};
+  write_bytes("braz.rsn", picture_bytes(brown));
+  write_bytes("BAZGR.DMO", picture_bytes(brown));
+  const int exact_brown = RGB_COLOUR | static_cast<int>(vga_rgb(6));
+  {
+    TmuxSession pane(std::string(BAZGRWJU) + " --colours 24bit", folder.string());
+    ASSERT_TRUE(pane.wait_for_text("braz.rsn"));
+    EXPECT_EQ(pane.cells()[1][25].foreground, exact_brown);
+  }
+  {
+    TmuxSession pane("COLORTERM=truecolor " + std::string(BAZGRWJU) + " --colours=256", folder.string());
+    ASSERT_TRUE(pane.wait_for_text("braz.rsn"));
+    EXPECT_EQ(pane.cells()[1][25].foreground, terminal_colour(6, ColourDepth::COLOURS_256).number);
+  }
+  TmuxSession pane(std::string(BAZGR) + " --colours 24bit", folder.string());
+  ASSERT_TRUE(pane.wait_for_text("Naciśnij dowolny klawisz"));
+  // The demo stands at columns 15-67.
+  EXPECT_EQ(pane.cells()[1][14].foreground, exact_brown);
 }
 
 }  // namespace

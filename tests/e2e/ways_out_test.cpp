@@ -89,11 +89,20 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // Stopped by Ctrl-Z or by a SIGTSTP from outside, under a shell with job
-// control; after fg the whole screen is back and the terminal ends as it was.
-class Job : public InTemporaryFolder, public ::testing::WithParamInterface<bool> {};
+// control, itself or in a script; the whole job stops, after fg the whole
+// screen is back and the terminal ends as it was.
+struct Stop {
+  const char* name;
+  bool by_signal;
+  bool in_script;
+};
+
+void PrintTo(const Stop& stop, std::ostream* out) { *out << stop.name; }
+
+class Job : public InTemporaryFolder, public ::testing::WithParamInterface<Stop> {};
 
 TEST_P(Job, StopsAndFgBringsTheWholeScreenBack) {
-  bool by_signal = GetParam();
+  const Stop& stop = GetParam();
   write_bytes("a.rsn", picture_bytes(patterned_picture(4)));
   TmuxSession pane("exec bash --norc --noprofile -i", folder.string());
   ASSERT_TRUE(pane.wait_for([](const std::vector<std::string>& lines) {
@@ -101,10 +110,11 @@ TEST_P(Job, StopsAndFgBringsTheWholeScreenBack) {
       if (line.find('$') != std::string::npos || line.find('#') != std::string::npos) return true;
     return false;
   }));
-  pane.text(std::string("before=$(stty -g); ") + BAZGRWJU);
+  std::string job = stop.in_script ? std::string("sh -c '") + BAZGRWJU + "; echo SCRIPT-DONE'" : BAZGRWJU;
+  pane.text("before=$(stty -g); " + job);
   pane.keys({"Enter"});
   ASSERT_TRUE(pane.wait_for_text("BAZGRWJU 0.0.1"));
-  if (by_signal)
+  if (stop.by_signal)
     run_command({"kill", "-TSTP", pane.program_pid()});
   else
     pane.keys({"C-z"});
@@ -119,6 +129,9 @@ TEST_P(Job, StopsAndFgBringsTheWholeScreenBack) {
   pane.keys({"x"});
   ASSERT_TRUE(pane.wait_for_text("Powtarzać?"));
   pane.keys({"n"});
+  if (stop.in_script) {
+    EXPECT_TRUE(pane.wait_for_text("SCRIPT-DONE"));
+  }
   // Typed only once the shell has the terminal again.
   for (int i = 0; i < 200 && pane.tmux({"display", "-p", "#{alternate_on}"}) != "0\n"; ++i) usleep(20'000);
   pane.text("[ \"$before\" = \"$(stty -g)\" ] && echo STTY-SAME");
@@ -126,9 +139,48 @@ TEST_P(Job, StopsAndFgBringsTheWholeScreenBack) {
   EXPECT_TRUE(pane.wait_for_text("STTY-SAME"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Stops, Job, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return std::string(info.param ? "sigtstp_from_outside" : "ctrl_z");
-                         });
+INSTANTIATE_TEST_SUITE_P(Stops, Job,
+                         ::testing::Values(Stop{"ctrl_z", false, false}, Stop{"sigtstp_from_outside", true, false},
+                                           Stop{"ctrl_z_in_a_script", false, true}),
+                         [](const ::testing::TestParamInfo<Stop>& info) { return std::string(info.param.name); });
+
+class Signals : public InTemporaryFolder {};
+
+// Stopped from outside with no shell to take the terminal meanwhile: what was
+// typed while stopped is kept for the program.
+TEST_F(Signals, KeysTypedWhileStoppedAreKept) {
+  write_bytes("a.rsn", picture_bytes(patterned_picture(5)));
+  TmuxSession pane(checked_command(BAZGRWJU), folder.string());
+  ASSERT_TRUE(pane.wait_for_text("BAZGRWJU 0.0.1"));
+  run_command({"kill", "-STOP", pane.program_pid()});
+  pane.keys({"x"});
+  usleep(200'000);
+  run_command({"kill", "-CONT", pane.program_pid()});
+  ASSERT_TRUE(pane.wait_for_text("Powtarzać?"));
+  pane.keys({"n"});
+  EXPECT_TRUE(pane.wait_for_text("EXIT=0"));
+  EXPECT_TRUE(pane.wait_for_text("STTY-SAME"));
+}
+
+// Under a file-size limit a save that does not fit fails as a save, and the
+// editor goes on.
+TEST_F(Signals, AFileSizeLimitFailsTheSave) {
+  write_bytes("BAZGR.DMO", picture_bytes(patterned_picture(6)));
+  TmuxSession pane("ulimit -f 1; " + checked_command(BAZGR), folder.string());
+  ASSERT_TRUE(pane.wait_for_text("Naciśnij"));
+  for (const auto& [key, shown] : std::vector<std::pair<std::string, std::string>>{
+           {"Space", "(M E N U)"}, {"1", "kolory:"}, {"Right", ""}, {"Escape", "Zapisać rysunek?"},
+           {"t", "Podaj nazwę pliku:"}}) {
+    pane.keys({key});
+    if (!shown.empty()) {
+      ASSERT_TRUE(pane.wait_for_text(shown)) << key;
+    }
+    usleep(50'000);
+  }
+  pane.text("duzy");
+  pane.keys({"Enter"});
+  ASSERT_TRUE(pane.wait_for_text("Nie można zapisać pliku!"));
+  EXPECT_FALSE(pane.wait_for_text("EXIT=", std::chrono::milliseconds(300)));
+}
 
 }  // namespace
