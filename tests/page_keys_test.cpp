@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "keys.h"
 #include "page_keys.h"
 
 namespace {
@@ -59,8 +60,44 @@ INSTANTIATE_TEST_SUITE_P(
         PageKeyCase{"polish letter by altgr", with_alt_graph("\u017A"), {0xAB}},
         PageKeyCase{"polish capital by altgr", PageKey{"\u0141", true, false, false, true}, {0x9D}},
         PageKeyCase{"polish letter by ctrl and alt", PageKey{"\u015B", false, true, true}, {0x98}},
+        PageKeyCase{"polish letter by option as alt", with_alt("\u0119"), {0xA9}},
         PageKeyCase{"letter beyond code page 852", plain("\u00F1"), {}},
         PageKeyCase{"modifier alone", plain("Shift"), {}}, PageKeyCase{"dead key", plain("Dead"), {}},
         PageKeyCase{"unidentified", plain("Unidentified"), {}}, PageKeyCase{"empty", plain(""), {}}));
+
+struct PointerCase {
+  const char* name;
+  PagePointer pointer;
+  int button;
+  int column, row;
+  int code;
+};
+
+void PrintTo(const PointerCase& c, std::ostream* out) { *out << c.name; }
+
+class PagePointers : public ::testing::TestWithParam<PointerCase> {};
+
+TEST_P(PagePointers, GiveTheTerminalsMouseCodes) {
+  const PointerCase& c = GetParam();
+  EXPECT_EQ(page_mouse_code(c.pointer, c.button, c.column, c.row), c.code) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PointerEvents, PagePointers,
+    ::testing::Values(
+        PointerCase{"left press", PagePointer::DOWN, 0, 30, 5,
+                    mouse_code({MouseAction::PRESS, MouseButton::LEFT, 30, 5})},
+        PointerCase{"right drag", PagePointer::MOVE, 2, 78, 23,
+                    mouse_code({MouseAction::DRAG, MouseButton::RIGHT, 78, 23})},
+        PointerCase{"middle release", PagePointer::UP, 1, 1, 1,
+                    mouse_code({MouseAction::RELEASE, MouseButton::MIDDLE, 1, 1})},
+        PointerCase{"move with no button", PagePointer::MOVE, -1, 10, 10, -1},
+        PointerCase{"back button", PagePointer::DOWN, 3, 10, 10, -1},
+        PointerCase{"forward button", PagePointer::UP, 4, 10, 10, -1}));
+
+TEST(PagePointers, LeftPressAtTheCornerDecodesBack) {
+  EXPECT_EQ(mouse_event_of(page_mouse_code(PagePointer::DOWN, 0, 80, 25)),
+            (MouseEvent{MouseAction::PRESS, MouseButton::LEFT, 80, 25}));
+}
 
 }  // namespace

@@ -13,7 +13,6 @@
   const CURSOR_FIRST_LINE = 13, CURSOR_LAST_LINE = 14;
   const FOLDER = '/bazgr', BUNDLED = '/bundled';
   const EDITOR = 0, VIEWER = 1;
-  const PICTURE_SIZE = 4664;
   const SPEAKER_VOLUME = 0.06;
 
   const element = id => document.getElementById(id);
@@ -23,12 +22,12 @@
   // What the page holds and what the tests read.
   const page = {
     running: null,      // EDITOR or VIEWER while one runs
-    lastProgram: EDITOR,
+    last_program: EDITOR,
     tones: [],          // every tone asked for: hz, when, whether it sounded
-    firstPaintAt: null, // ms from navigation to the first painted screen
-    keyToPaint: [],     // ms from each key to the paint it changed
-    lastKeyAt: null,
-    exitCode: null,
+    first_paint_at: null, // ms from navigation to the first painted screen
+    key_to_paint: [],     // ms from each key to the paint it changed
+    last_key_at: null,
+    exit_code: null,
   };
   window.bazgr = page;
 
@@ -38,7 +37,7 @@
   const pixels = new Uint32Array(image.data.buffer);
   const cells = new Uint8Array(COLUMNS * ROWS * 2);
   let font = null, palette = null;
-  let cursor = -1, cursorOn = true, blinkOn = true;
+  let cursor = -1, cursor_on = true, blink_on = true;
   let dirty = null;
 
   function load_look() {
@@ -55,13 +54,13 @@
   function draw_cell(index) {
     const code = cells[2 * index], attr = cells[2 * index + 1];
     const background = palette[(attr >> 4) & 7];
-    const hidden = (attr & 0x80) !== 0 && !blinkOn;
+    const hidden = (attr & 0x80) !== 0 && !blink_on;
     const foreground = hidden ? background : palette[attr & 15];
     const column = index % COLUMNS, row = Math.floor(index / COLUMNS);
     let at = row * CELL_HEIGHT * WIDTH + column * CELL_WIDTH;
     for (let line = 0; line < CELL_HEIGHT; ++line, at += WIDTH) {
       let bits = font[code * CELL_HEIGHT + line];
-      if (index === cursor && cursorOn && line >= CURSOR_FIRST_LINE && line <= CURSOR_LAST_LINE)
+      if (index === cursor && cursor_on && line >= CURSOR_FIRST_LINE && line <= CURSOR_LAST_LINE)
         bits = 0xFF;
       for (let x = 0; x < CELL_WIDTH; ++x) pixels[at + x] = bits & (0x80 >> x) ? foreground : background;
     }
@@ -99,10 +98,10 @@
     }
     if (!flush()) return;
     const now = performance.now();
-    if (page.firstPaintAt === null) page.firstPaintAt = now;
-    if (page.lastKeyAt !== null) {
-      page.keyToPaint.push(now - page.lastKeyAt);
-      page.lastKeyAt = null;
+    if (page.first_paint_at === null) page.first_paint_at = now;
+    if (page.last_key_at !== null) {
+      page.key_to_paint.push(now - page.last_key_at);
+      page.last_key_at = null;
     }
   };
 
@@ -110,23 +109,25 @@
     const frame = Math.floor(now / FRAME_MS);
     const cursor_phase = Math.floor(frame / CURSOR_FRAMES) % 2 === 0;
     const blink_phase = Math.floor(frame / BLINK_FRAMES) % 2 === 0;
-    if (blink_phase !== blinkOn) {
-      blinkOn = blink_phase;
+    if (blink_phase !== blink_on) {
+      blink_on = blink_phase;
       for (let i = 0; i < COLUMNS * ROWS; ++i) if (cells[2 * i + 1] & 0x80) draw_cell(i);
     }
-    if (cursor_phase !== cursorOn) {
-      cursorOn = cursor_phase;
+    if (cursor_phase !== cursor_on) {
+      cursor_on = cursor_phase;
       if (cursor >= 0) draw_cell(cursor);
     }
     flush();
     requestAnimationFrame(blink);
   }
 
-  // Whole pixels of the device, as many as the window has room for.
+  // Whole pixels of the device, as many as the window has room for above the
+  // status line and the button of an ended program.
+  const ROOM_BELOW_SCREEN = 110;
   function fit() {
     const ratio = window.devicePixelRatio || 1;
     const room_width = element('console').clientWidth;
-    const room_height = window.innerHeight - 110;
+    const room_height = window.innerHeight - ROOM_BELOW_SCREEN;
     const scale = Math.max(1, Math.floor(Math.min(room_width * ratio / WIDTH, room_height * ratio / HEIGHT)));
     canvas.style.width = `${WIDTH * scale / ratio}px`;
     canvas.style.height = `${HEIGHT * scale / ratio}px`;
@@ -152,9 +153,49 @@
     Module.stringToUTF8(event.key, key_text, KEY_TEXT_BYTES);
     if (Module._page_key(key_text, modifiers) > 0) {
       event.preventDefault();
-      page.lastKeyAt = event.timeStamp;
+      page.last_key_at = event.timeStamp;
       wake();
     }
+  });
+
+  // Mouse reports, while the program asks for them, of the cell under the
+  // pointer; a move only when it reaches another cell with a button held.
+  const POINTER_DOWN = 0, POINTER_MOVE = 1, POINTER_UP = 2;
+  page.mouse_reporting = false;
+  let pointer_cell = -1;
+
+  function pointer(kind, button, event) {
+    if (page.running === null || !page.mouse_reporting) return;
+    const box = canvas.getBoundingClientRect();
+    const column = Math.min(COLUMNS, Math.max(1, Math.floor((event.clientX - box.left) * COLUMNS / box.width) + 1));
+    const row = Math.min(ROWS, Math.max(1, Math.floor((event.clientY - box.top) * ROWS / box.height) + 1));
+    const cell = (row - 1) * COLUMNS + column - 1;
+    if (kind === POINTER_MOVE && cell === pointer_cell) return;
+    pointer_cell = cell;
+    if (Module._page_pointer(kind, button, column, row)) {
+      event.preventDefault();
+      page.last_key_at = event.timeStamp;
+      wake();
+    }
+  }
+
+  // The button a move holds, as the page numbers buttons: left, middle, right.
+  function held_button(buttons) {
+    if (buttons & 1) return 0;
+    if (buttons & 4) return 1;
+    if (buttons & 2) return 2;
+    return -1;
+  }
+
+  canvas.addEventListener('pointerdown', event => {
+    canvas.focus();
+    canvas.setPointerCapture(event.pointerId);
+    pointer(POINTER_DOWN, event.button, event);
+  });
+  canvas.addEventListener('pointermove', event => pointer(POINTER_MOVE, held_button(event.buttons), event));
+  canvas.addEventListener('pointerup', event => pointer(POINTER_UP, event.button, event));
+  canvas.addEventListener('contextmenu', event => {
+    if (page.mouse_reporting) event.preventDefault();
   });
 
   // The program waits: until a key or a stop, or ms (-1: without end). Before a
@@ -176,37 +217,53 @@
 
   // Browsers let a page sound only after a key or a click: till then tones are
   // only noted.
+  const BELL_HZ = 800, BELL_S = 0.1;
   let audio = null, oscillator = null;
   function start_audio() {
     if (!audio) audio = new AudioContext();
     if (audio.state === 'suspended') audio.resume();
   }
-  canvas.addEventListener('pointerdown', start_audio);
+  document.addEventListener('pointerdown', start_audio);
+
+  function square_wave() {
+    const made = audio.createOscillator();
+    made.type = 'square';
+    const volume = audio.createGain();
+    volume.gain.value = SPEAKER_VOLUME;
+    made.connect(volume).connect(audio.destination);
+    made.onended = () => made.disconnect();
+    made.start();
+    return made;
+  }
 
   page.sound = hz => {
     if (hz === 0) {
-      if (oscillator) {
-        oscillator.stop();
-        oscillator.disconnect();
-        oscillator = null;
-      }
+      if (oscillator) oscillator.stop();
+      oscillator = null;
       return;
     }
-    if (audio && !oscillator) {
-      oscillator = audio.createOscillator();
-      oscillator.type = 'square';
-      const volume = audio.createGain();
-      volume.gain.value = SPEAKER_VOLUME;
-      oscillator.connect(volume).connect(audio.destination);
-      oscillator.start();
-    }
+    if (audio && !oscillator) oscillator = square_wave();
     if (oscillator) oscillator.frequency.value = hz;
     page.tones.push({ hz: oscillator ? oscillator.frequency.value : hz, at: performance.now(),
                       sounded: oscillator !== null });
   };
 
+  // The bell of code 7, a short beep of its own beside any tone.
+  page.bells = 0;
+  page.bell = () => {
+    ++page.bells;
+    if (!audio) return;
+    const bell = square_wave();
+    bell.frequency.value = BELL_HZ;
+    bell.stop(audio.currentTime + BELL_S);
+  };
+
   // ---- The folder -----------------------------------------------------------------
 
+  // Only a folder loaded from the storage is written back: an empty one would
+  // wipe what the tab holding it keeps.
+  let folder_ready = false;
+  let storage_works = true;
   let kept_signature = null, keeping = Promise.resolve();
 
   function folder_signature() {
@@ -222,6 +279,7 @@
 
   // Writes the folder to the browser's storage when it changed; one write at a time.
   function keep_folder() {
+    if (!folder_ready || !storage_works) return keeping;
     keeping = keeping.then(async () => {
       const signature = folder_signature();
       if (signature === kept_signature) return;
@@ -272,6 +330,15 @@
     setTimeout(() => URL.revokeObjectURL(link.href), 10000);
   }
 
+  function button(text, title, action) {
+    const made = document.createElement('button');
+    made.type = 'button';
+    made.textContent = text;
+    made.title = title;
+    made.addEventListener('click', action);
+    return made;
+  }
+
   function list_pictures() {
     const list = element('pictures');
     list.replaceChildren();
@@ -280,67 +347,135 @@
       const label = document.createElement('span');
       label.textContent = name;
       label.title = name;
-      const rsn = document.createElement('button');
-      rsn.type = 'button';
-      rsn.textContent = '.rsn';
-      rsn.title = `Pobierz ${name}`;
-      rsn.addEventListener('click', () => download(FS.readFile(`${FOLDER}/${name}`), name,
-                                                   'application/octet-stream'));
-      item.append(label, rsn);
+      item.append(label,
+                  button('.rsn', `Pobierz ${name}`,
+                         () => download(FS.readFile(`${FOLDER}/${name}`), name, 'application/octet-stream')),
+                  button('PNG', `Pobierz ${name} jako obraz PNG`, () => download_png(name)));
       list.append(item);
     }
   }
 
-  async function upload(files) {
-    const refused = [];
+  // Bytes copied into the module's memory for the length of a call.
+  function in_module(bytes, call) {
+    const at = Module._malloc(Math.max(bytes.length, 1));
+    Module.HEAPU8.set(bytes, at);
+    try {
+      return call(at, bytes.length);
+    } finally {
+      Module._free(at);
+    }
+  }
+
+  function module_text(text) {
+    return new TextEncoder().encode(`${text}\0`);
+  }
+
+  function result_bytes() {
+    const at = Module._result_data();
+    return Module.HEAPU8.slice(at, at + Module._result_size());
+  }
+
+  // The picture as bazgrconv draws it, encoded by the browser.
+  page.png_of = name => {
+    const drawn = in_module(FS.readFile(`${FOLDER}/${name}`), (at, length) => Module._image_of_picture(at, length));
+    if (!drawn) return Promise.reject(new Error(UTF8ToString(Module._result_message())));
+    const width = Module._image_width(), height = Module._image_height();
+    const colours = result_bytes();
+    const drawing = document.createElement('canvas');
+    drawing.width = width;
+    drawing.height = height;
+    const drawing_context = drawing.getContext('2d');
+    const drawn_image = drawing_context.createImageData(width, height);
+    const drawn_pixels = new Uint32Array(drawn_image.data.buffer);
+    for (let i = 0; i < width * height; ++i) drawn_pixels[i] = palette[colours[i]];
+    drawing_context.putImageData(drawn_image, 0, 0);
+    return new Promise(resolve => drawing.toBlob(resolve, 'image/png'));
+  };
+
+  async function download_png(name) {
+    try {
+      download(await page.png_of(name), name.replace(/\.rsn$/i, '') + '.png', 'image/png');
+    } catch (error) {
+      say(`${name}: ${error.message}`);
+    }
+  }
+
+  // Pictures and ANSI art into the folder, each as a picture file.
+  page.upload = async files => {
+    if (!folder_ready) return;
+    const said = [];
     for (const file of files) {
-      const name = file.name.replace(/[\\/]/g, '_');
-      const bytes = new Uint8Array(await file.arrayBuffer());
-      if (!/\.rsn$/i.test(name) || bytes.length !== PICTURE_SIZE) {
-        refused.push(`${name}: to nie jest rysunek (${PICTURE_SIZE} bajtów, .rsn)`);
+      let bytes;
+      try {
+        bytes = new Uint8Array(await file.arrayBuffer());
+      } catch (error) {
+        said.push(`${file.name}: ${error.message}`);
+        continue;
+      }
+      const name = in_module(module_text(file.name.replace(/[\\/]/g, '_')), name_at =>
+        in_module(bytes, (at, length) => UTF8ToString(Module._import_upload(name_at, at, length))));
+      const message = UTF8ToString(Module._result_message());
+      const picture_file = result_bytes();
+      if (picture_file.length === 0) {
+        said.push(`${file.name}: ${message}`);
         continue;
       }
       const path = `${FOLDER}/${name}`;
       if (FS.analyzePath(path).exists && !confirm(`Plik ${name} istnieje. Nadpisać?`)) continue;
-      FS.writeFile(path, bytes);
+      FS.writeFile(path, picture_file);
+      if (message) said.push(`${file.name}: ${message}`);
     }
-    say(refused.join('\n'));
+    say(said.join('\n'));
     await keep_folder();
     canvas.focus();
-  }
+  };
 
   // ---- The programs ---------------------------------------------------------------
 
   function say(text) { element('status').textContent = text; }
 
   let next_program = null;
+  let in_program = false;  // run_program has not returned yet
 
   // Starts a program; one that runs is ended first, as a termination would end
-  // it (the editor keeps a drawing not saved in a new file).
-  async function run(which) {
+  // it (the editor keeps a drawing not saved in a new file and says where).
+  // A program runs from its start until its folder is kept after its end.
+  async function run(which, said = '') {
+    if (!folder_ready) return;
     element('ended').hidden = true;
     canvas.focus();
     if (page.running !== null) {
       next_program = which;
-      Module._stop_program();
-      wake();
+      if (in_program) {
+        Module._stop_program();
+        wake();
+      }
       return;
     }
     page.running = which;
-    page.lastProgram = which;
-    page.exitCode = null;
-    say('');
-    const code = await Module.ccall('run_program', 'number', ['number'], [which], { async: true });
-    page.running = null;
-    const text = UTF8ToString(Module._program_exit_text());
+    page.last_program = which;
+    page.exit_code = null;
+    say(said);
+    let code, text;
+    in_program = true;
+    try {
+      code = await Module.ccall('run_program', 'number', ['number'], [which], { async: true });
+      text = UTF8ToString(Module._program_exit_text());
+    } catch (error) {
+      page.running = null;
+      say(`Program przerwał działanie: ${error}`);
+      return;
+    } finally {
+      in_program = false;
+    }
     await keep_folder();
+    page.running = null;
     if (next_program !== null) {
       const which_next = next_program;
       next_program = null;
-      say(text);
-      return run(which_next);
+      return run(which_next, text);
     }
-    page.exitCode = code;
+    page.exit_code = code;
     element('exit-text').textContent = text + (code === 0 ? '' : `\n(kod wyjścia ${code})`);
     element('ended').hidden = false;
   }
@@ -352,26 +487,37 @@
     FS.mkdir(FOLDER);
     FS.mount(IDBFS, {}, FOLDER);
     await hold_folder();
-    await sync_folder(true);
+    let said = '';
+    try {
+      await sync_folder(true);
+    } catch (error) {
+      storage_works = false;
+      said = `Przeglądarka nie przechowa folderu (${error}): rysunki znikną po zamknięciu strony.`;
+    }
     if (FS.readdir(FOLDER).length === 2) {  // only . and ..: the first start
       for (const name of FS.readdir(BUNDLED).filter(name => name !== '.' && name !== '..'))
         FS.writeFile(`${FOLDER}/${name}`, FS.readFile(`${BUNDLED}/${name}`));
     }
     FS.chdir(FOLDER);
+    folder_ready = true;
     await keep_folder();
     list_pictures();
     const wanted = new URLSearchParams(location.search).get('program');
-    run(wanted === 'bazgrwju' ? VIEWER : EDITOR);
+    run(wanted === 'bazgrwju' ? VIEWER : EDITOR, said);
   }
 
   element('run-editor').addEventListener('click', () => run(EDITOR));
   element('run-viewer').addEventListener('click', () => run(VIEWER));
-  element('again').addEventListener('click', () => run(page.lastProgram));
+  element('again').addEventListener('click', () => run(page.last_program));
   element('upload').addEventListener('change', event => {
-    upload([...event.target.files]);
+    page.upload([...event.target.files]);
     event.target.value = '';
   });
   window.addEventListener('resize', fit);
+  // A picture saved during a delay is kept before the tab may close.
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden') keep_folder();
+  });
 
   window.Module = {
     page,

@@ -45,8 +45,10 @@ std::string named_key_bytes(const NamedKey& named, const PageKey& key) {
 std::string character_bytes(const PageKey& key) {
   char32_t c;
   if (decode_utf8(key.key, 0, c) != key.key.size() || c == UTF8_INVALID) return "";
-  // AltGr, which some systems report as Ctrl and Alt together, types a character.
-  bool typed = key.alt_graph || (key.ctrl && key.alt) || (!key.ctrl && !key.alt);
+  // AltGr, which some systems report as Ctrl and Alt together, types a
+  // character; so does Option, reported as Alt, where it gives a letter
+  // beyond ASCII.
+  bool typed = key.alt_graph || (key.ctrl && key.alt) || (!key.ctrl && !key.alt) || (key.alt && c >= 0x80);
   if (typed) return key.key;
   bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
   if (key.ctrl) {
@@ -66,6 +68,13 @@ std::string terminal_bytes(const PageKey& key) {
   if (key.key == "Tab") return key.shift ? "\x1b[Z" : "\t";
   if (key.key == "Escape") return std::string(1, ESC);
   return character_bytes(key);
+}
+
+int page_mouse_code(PagePointer pointer, int button, int column, int row) {
+  constexpr MouseButton BUTTONS[] = {MouseButton::LEFT, MouseButton::MIDDLE, MouseButton::RIGHT};
+  if (button < 0 || button > 2) return -1;
+  constexpr MouseAction ACTIONS[] = {MouseAction::PRESS, MouseAction::DRAG, MouseAction::RELEASE};
+  return mouse_code({ACTIONS[static_cast<int>(pointer)], BUTTONS[button], column, row});
 }
 
 std::vector<int> page_key_codes(const PageKey& key) {

@@ -22,3 +22,12 @@ std::string terminal_bytes(const PageKey& key);
 
 // The console codes of the key, as read_key() yields them.
 std::vector<int> page_key_codes(const PageKey& key);
+
+// A pointer event of the page over the screen's cell (column, row from 1):
+// pressed, moved, or let go, and the button as the page numbers it (0 left,
+// 1 middle, 2 right; a move holding none is -1).
+enum class PagePointer { DOWN, MOVE, UP };
+
+// The console's mouse code of the event; -1 for one it has none for (a move
+// with no button held, a fourth or fifth button).
+int page_mouse_code(PagePointer pointer, int button, int column, int row);

@@ -16,11 +16,13 @@ std::array<std::uint8_t, SCREEN_COLUMNS * SCREEN_ROWS * 2> shown_cells;
 
 }  // namespace
 
-EM_JS(void, page_show, (const std::uint8_t* cells, int cursor_column, int cursor_row), {
-  Module.page.show(HEAPU8.subarray(cells, cells + 4000), cursor_column, cursor_row);
+EM_JS(void, page_show, (const std::uint8_t* cells, int length, int cursor_column, int cursor_row), {
+  Module.page.show(HEAPU8.subarray(cells, cells + length), cursor_column, cursor_row);
 });
 
 EM_JS(void, page_sound, (int hz), { Module.page.sound(hz); });
+EM_JS(void, page_bell, (), { Module.page.bell(); });
+EM_JS(void, page_mouse_reporting, (int on), { Module.page.mouse_reporting = on !== 0; });
 
 // Resolves at a key, at a stop, or after ms (-1: without end).
 EM_ASYNC_JS(void, page_wait, (double ms, int for_key), {
@@ -35,7 +37,7 @@ void WebConsole::show(const Screen& screen) {
       shown_cells[i++] = screen.cell(column, row).attr;
     }
   }
-  page_show(shown_cells.data(), screen.cursor_column(), screen.cursor_row());
+  page_show(shown_cells.data(), static_cast<int>(shown_cells.size()), screen.cursor_column(), screen.cursor_row());
 }
 
 void WebConsole::wait_for_keys(std::int64_t timeout_us, bool for_key, std::vector<int>& codes) {
@@ -54,8 +56,17 @@ std::int64_t WebConsole::now_us() { return static_cast<std::int64_t>(emscripten_
 
 void WebConsole::sound(int hz) { page_sound(hz); }
 
+void WebConsole::set_mouse_reporting(bool on) { page_mouse_reporting(on); }
+
+void WebConsole::ring_bell() { page_bell(); }
+
 void queue_page_codes(const std::vector<int>& codes) {
   page_codes.insert(page_codes.end(), codes.begin(), codes.end());
 }
 
 void request_program_stop() { stop_requested = true; }
+
+void forget_page_input() {
+  page_codes.clear();
+  stop_requested = false;
+}

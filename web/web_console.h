@@ -14,9 +14,13 @@ class WebConsole : public Backend {
   void wait_for_keys(std::int64_t timeout_us, bool for_key, std::vector<int>& codes) override;
   std::int64_t now_us() override;
   void sound(int hz) override;
+  void set_mouse_reporting(bool on) override;
+  void ring_bell() override;
 };
 
 // The codes of a key event, for the program to take at its next wait.
 void queue_page_codes(const std::vector<int>& codes);
 // The program on the console is to end, keeping what a termination keeps.
 void request_program_stop();
+// A program starts: keys and a stop asked for before it are not its own.
+void forget_page_input();

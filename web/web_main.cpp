@@ -8,6 +8,7 @@
 #include "console.h"
 #include "editor.h"
 #include "palette.h"
+#include "page_files.h"
 #include "page_keys.h"
 #include "vga_font.h"
 #include "viewer.h"
@@ -18,6 +19,10 @@ namespace {
 // What the program said on its way out: its message, then its notice.
 std::string exit_text;
 
+// What the last call on files gave the page: bytes and a message.
+std::vector<std::uint8_t> result_bytes;
+std::string result_text;
+
 // Modifier bits of page_key, as the page sends them.
 constexpr int MODIFIER_SHIFT = 1, MODIFIER_CTRL = 2, MODIFIER_ALT = 4, MODIFIER_ALT_GRAPH = 8;
 
@@ -27,6 +32,7 @@ extern "C" {
 
 // Runs the editor (0) or the viewer (1) until it ends; returns its exit code.
 EMSCRIPTEN_KEEPALIVE int run_program(int which) {
+  forget_page_input();
   WebConsole console;
   ProgramExit result = run_console_program(console, which == 1 ? bazgrwju_main : bazgr_main);
   exit_text = result.message;
@@ -47,6 +53,15 @@ EMSCRIPTEN_KEEPALIVE int page_key(const char* key, int modifiers) {
   return static_cast<int>(codes.size());
 }
 
+// Takes a pointer event over a cell (PagePointer's order); returns whether it
+// gave a code.
+EMSCRIPTEN_KEEPALIVE bool page_pointer(int pointer, int button, int column, int row) {
+  int code = page_mouse_code(static_cast<PagePointer>(pointer), button, column, row);
+  if (code < 0) return false;
+  queue_page_codes({code});
+  return true;
+}
+
 EMSCRIPTEN_KEEPALIVE void stop_program() { request_program_stop(); }
 
 // A cell of the console's screen as code + 256 * attribute, for the tests.
@@ -54,6 +69,39 @@ EMSCRIPTEN_KEEPALIVE int screen_cell(int column, int row) {
   const ScreenCell& cell = screen().cell(column, row);
   return cell.code + 256 * cell.attr;
 }
+
+// The image of a picture file in result_bytes; false for bytes that are no
+// picture, with the reason in result_text.
+EMSCRIPTEN_KEEPALIVE bool image_of_picture(const std::uint8_t* bytes, int length) {
+  try {
+    result_bytes = picture_image({bytes, static_cast<std::size_t>(length)});
+    return true;
+  } catch (const FormatError& error) {
+    result_text = error.what();
+    return false;
+  }
+}
+
+EMSCRIPTEN_KEEPALIVE int image_width() { return picture_image_width(); }
+EMSCRIPTEN_KEEPALIVE int image_height() { return picture_image_height(); }
+
+// An uploaded file as a picture file in result_bytes (empty when refused),
+// its name returned, what was changed or why it was refused in result_text.
+EMSCRIPTEN_KEEPALIVE const char* import_upload(const char* name, const std::uint8_t* bytes, int length) {
+  static std::string imported_name;
+  ImportedPicture imported = import_picture(name, {bytes, static_cast<std::size_t>(length)});
+  imported_name = imported.name;
+  result_bytes = std::move(imported.bytes);
+  result_text = imported.message;
+  return imported_name.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* result_data() { return result_bytes.data(); }
+EMSCRIPTEN_KEEPALIVE int result_size() { return static_cast<int>(result_bytes.size()); }
+EMSCRIPTEN_KEEPALIVE const char* result_message() { return result_text.c_str(); }
+
+// The cursor as column + 256 * row, for the tests.
+EMSCRIPTEN_KEEPALIVE int screen_cursor() { return screen().cursor_column() + 256 * screen().cursor_row(); }
 
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* font_glyphs() { return vga_font()[0].data(); }
 

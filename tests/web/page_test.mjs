@@ -1,9 +1,12 @@
 // The page in headless chromium: the editor from its reveal to a saved
 // drawing with a Polish name, then after a reload the viewer showing it; the
 // cells through the page's hook, the canvas's pixels against the VGA colours
-// and font, the about box's tones, and a second tab kept off the folder.
+// and font, the about box's tones, the PNG download, an upload of ANSI art,
+// and a second tab kept off the folder until the first one closes.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { mkdtemp, rm, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { open_browser } from './browser.mjs';
@@ -39,6 +42,10 @@ function hooks() {
   };
   window.row_has = (row, column, text) =>
     [...text].every((c, i) => window.cell(column + i, row).code === c.charCodeAt(0));
+  window.cursor = () => {
+    const at = Module._screen_cursor();
+    return [at & 255, at >> 8];
+  };
   window.running = () => window.bazgr && window.bazgr.running !== null && typeof Module._screen_cell === 'function';
 }
 
@@ -48,6 +55,41 @@ const screen_shows = (page, row, column, text) =>
 
 async function press(page, ...keys) {
   for (const key of keys) await page.keyboard.press(key);
+}
+
+// A key in the viewer: its next picture, or after the last its question.
+async function next_picture(page) {
+  const count = await page.evaluate(() => window.cell(5, 4).code);
+  await press(page, 'Space');
+  await until(page, before => window.cell(5, 4).code !== before || window.row_has(14, 8, 'Powtarza'), 'the next picture', count);
+}
+
+// The VGA's 70 Hz: blinking characters turn every 16 frames, the cursor every 8.
+const BLINK_HALF_MS = 16 * 1000 / 70, CURSOR_HALF_MS = 8 * 1000 / 70;
+
+const median = values => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+// For a second and a half, how long each phase of a blinking letter's cell
+// and of the cursor's underline lasted on the canvas, the first and last cut
+// short left out.
+async function blink_phases(page, letter, cursor) {
+  return page.evaluate(async (letter, cursor) => {
+    const context = document.getElementById('screen').getContext('2d', { willReadFrequently: true });
+    const line = ([column, row], y) => context.getImageData((column - 1) * 8, (row - 1) * 16 + y, 8, 1).data;
+    const any_lit = cell => Array.from({ length: 16 }, (_, y) => line(cell, y)).some(d => d.some((v, i) => i % 4 !== 3 && v));
+    const underlined = cell => line(cell, 13).every((v, i) => i % 4 === 3 || v);
+    const changes = { letter: [], cursor: [] };
+    let last = null;
+    for (const start = performance.now(); performance.now() - start < 1500;) {
+      const now = { letter: any_lit(letter), cursor: underlined(cursor) };
+      for (const part of ['letter', 'cursor'])
+        if (last && now[part] !== last[part]) changes[part].push(performance.now());
+      last = now;
+      await new Promise(resolve => setTimeout(resolve, 5));
+    }
+    const halves = times => times.slice(1).map((time, i) => time - times[i]);
+    return { letter: halves(changes.letter), cursor: halves(changes.cursor) };
+  }, letter, cursor);
 }
 
 // A typed character as a keyboard sends it, with the modifiers of CDP (1 Alt, 2 Ctrl).
@@ -65,8 +107,11 @@ test('the editor draws and saves, the viewer shows it after a reload', async () 
     await page.evaluateOnNewDocument(hooks);
     await page.goto(browser.url);
 
-    // The reveal ends in the start-up prompt; any key gives the menu.
+    // The reveal, 1 ms a cell in real time, ends in the start-up prompt; any
+    // key gives the menu.
     await screen_shows(page, 23, 21, 'Naci');
+    const reveal_ms = await page.evaluate(() => performance.now() - window.bazgr.first_paint_at);
+    assert.ok(reveal_ms > 1100 && reveal_ms < 2500, `the reveal took ${reveal_ms} ms`);
     await page.focus('#screen');
     await press(page, 'Space');
     await screen_shows(page, 4, 67, '(M E N U)');
@@ -139,27 +184,95 @@ test('the editor draws and saves, the viewer shows it after a reload', async () 
     await until(page, () => [...document.querySelectorAll('#pictures span')].some(span => span.textContent === 'źdźbło.rsn'),
                 'the saved picture in the page\'s list');
 
-    // Reload: the folder is still there; the viewer shows the saved picture.
+    // Its PNG as the page makes it for download, in the VGA's colours.
+    const png = await page.evaluate(async name => {
+      const blob = await window.bazgr.png_of(name);
+      const bitmap = await createImageBitmap(blob);
+      const drawing = new OffscreenCanvas(bitmap.width, bitmap.height).getContext('2d');
+      drawing.drawImage(bitmap, 0, 0);
+      const rgb = (column, row) => {
+        const d = drawing.getImageData((column - 1) * 8 + 3, (row - 1) * 16 + 5, 1, 1).data;
+        return (d[0] << 16) | (d[1] << 8) | d[2];
+      };
+      return { type: blob.type, size: [bitmap.width, bitmap.height], red: rgb(4, 3), green: rgb(6, 5), blank: rgb(10, 10) };
+    }, `${POLISH_NAME}.rsn`);
+    assert.deepEqual(png, { type: 'image/png', size: [424, 352], red: 0xFF5555, green: 0x00AA00, blank: 0x000000 });
+
+    // Reload: the folder is still there, and ANSI art uploaded joins it.
     await page.reload();
     await until(page, () => window.running(), 'the editor started again');
+    const art_folder = await mkdtemp(path.join(tmpdir(), 'bazgr-art-'));
+    const art = path.join(art_folder, 'sztuka.ans');
+    await writeFile(art, '\x1b[1;5;31mA\x1b[25mB');
+    await (await page.$('#upload')).uploadFile(art);
+    await until(page, () => FS.analyzePath('/bazgr/sztuka.rsn').exists &&
+                [...document.querySelectorAll('#pictures span')].some(span => span.textContent === 'sztuka.rsn'),
+                'the uploaded art as a picture');
+    await rm(art_folder, { recursive: true });
+    assert.deepEqual(await page.evaluate(() => Array.from(FS.readFile('/bazgr/sztuka.rsn').slice(0, 8))),
+                     [16 + 12, 0, 0x41, 0, 12, 0, 0x42, 0]);
+
+    // A stroke of the mouse paints; a drawing not saved when the viewer is
+    // started is kept, as a termination keeps it.
+    await screen_shows(page, 23, 21, 'Naci');
+    await page.focus('#screen');
+    await press(page, 'Space');
+    await screen_shows(page, 4, 67, '(M E N U)');
+    await press(page, '1');
+    await until(page, () => window.cell(23, 6).code === 31, 'the editor\'s frame');
+    const box = await page.$eval('#screen', screen => screen.getBoundingClientRect().toJSON());
+    const over = (column, row) => [box.x + (column - 0.5) * box.width / 80, box.y + (row - 0.5) * box.height / 25];
+    await page.mouse.move(...over(40, 10));
+    await page.mouse.down();
+    await page.mouse.move(...over(43, 10), { steps: 6 });
+    await page.mouse.up();
+    await until(page, () => [40, 41, 42, 43].every(column => window.cell(column, 10).code !== 32) &&
+                window.cell(39, 10).code === 32 && window.cell(44, 10).code === 32, 'the stroke of cells 40 to 43');
     await page.click('#run-viewer');
     await until(page, () => window.bazgr.running === 1 && window.row_has(2, 6, 'Nazwa pliku:'), 'the viewer\'s first picture');
-    for (let shown = 0; shown < 8; ++shown) {
-      const name_shown = await page.evaluate(codes => codes.every((code, i) => window.cell(8 + i, 4).code === code), POLISH_NAME_CODES);
-      if (name_shown) break;
-      const count = await page.evaluate(() => window.cell(5, 4).code);
-      await press(page, 'Space');
-      await until(page, before => window.cell(5, 4).code !== before || window.row_has(14, 8, 'Powtarza'), 'the next picture', count);
+    assert.match(await page.evaluate(() => document.getElementById('status').textContent), /odzysk\.rsn/);
+    assert.ok(await page.evaluate(() => FS.analyzePath('/bazgr/odzysk.rsn').exists));
+    // Every picture in turn: the saved one as it was drawn; the art's first
+    // letter blinking, and the cursor, each at the VGA's rate.
+    const names = [];
+    while (!(await page.evaluate(() => window.row_has(14, 8, 'Powtarza')))) {
+      assert.ok(names.length < 10, 'the viewer comes to its question');
+      const name = await page.evaluate(() => Array.from({ length: 12 }, (_, i) => window.cell(8 + i, 4).code));
+      names.push(name);
+      if (POLISH_NAME_CODES.every((code, i) => name[i] === code)) {
+        const shown = await page.evaluate(() => [[29, 4], [31, 4], [31, 6]].map(([c, r]) => window.cell(c, r)));
+        assert.deepEqual(shown, [{ code: FULL_BLOCK, attr: LIGHT_RED }, { code: FULL_BLOCK, attr: LIGHT_RED },
+                                 { code: FULL_BLOCK, attr: GREEN }]);
+      }
+      if (String.fromCharCode(...name.slice(0, 10)) === 'sztuka.rsn') {
+        const phases = await blink_phases(page, [26, 2], await page.evaluate(() => window.cursor()));
+        assert.ok(phases.letter.length >= 4 && phases.cursor.length >= 8, JSON.stringify(phases));
+        assert.ok(Math.abs(median(phases.letter) - BLINK_HALF_MS) < 20, `letter: ${phases.letter}`);
+        assert.ok(Math.abs(median(phases.cursor) - CURSOR_HALF_MS) < 20, `cursor: ${phases.cursor}`);
+      }
+      await next_picture(page);
     }
-    const shown = await page.evaluate(() => [[29, 4], [31, 4], [31, 6]].map(([c, r]) => window.cell(c, r)));
-    assert.deepEqual(shown, [{ code: FULL_BLOCK, attr: LIGHT_RED }, { code: FULL_BLOCK, attr: LIGHT_RED },
-                             { code: FULL_BLOCK, attr: GREEN }]);
+    assert.ok(names.some(name => POLISH_NAME_CODES.every((code, i) => name[i] === code)), 'the saved picture was shown');
+    assert.ok(names.some(name => String.fromCharCode(...name.slice(0, 10)) === 'sztuka.rsn'), 'the art was shown');
+
+    // The viewer ended leaves its last screen and a button to start it again.
+    await press(page, 'n');
+    await until(page, () => window.bazgr.running === null && !document.getElementById('ended').hidden, 'the end of the viewer');
+    assert.equal(await page.evaluate(() => window.bazgr.exit_code), 0);
+    assert.ok(await page.evaluate(() => window.row_has(14, 8, 'Powtarza')), 'the last screen stays');
+    await page.click('#again');
+    await until(page, () => window.bazgr.running === 1 && window.row_has(2, 6, 'Nazwa pliku:'), 'the viewer started again');
 
     // A second tab finds the folder held and says so.
     const second = await browser.browser.newPage();
     await second.goto(browser.url);
     await until(second, () => !document.getElementById('folder-notice').hidden, 'the notice of the second tab');
     assert.equal(await second.evaluate(() => window.bazgr.running), null);
+    // When the first tab closes, the second takes the folder as it was kept.
+    await page.close();
+    await until(second, () => window.bazgr.running === 0 &&
+                [...document.querySelectorAll('#pictures span')].some(span => span.textContent === 'źdźbło.rsn') &&
+                document.getElementById('folder-notice').hidden, 'the second tab holding the folder');
     assert.deepEqual(errors, []);
   } finally {
     await browser.close();

@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include "converter.h"
+#include "page_files.h"
+#include "picture_codec.h"
+#include "vga_pixels.h"
+
+namespace {
+
+std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
+
+std::vector<std::uint8_t> file_of(const Picture& p) {
+  PictureBytes bytes = encode_picture(p);
+  return {bytes.begin(), bytes.end()};
+}
+
+// Light red blocks, a blinking letter, a colour word with a high byte and the
+// editor's blank elsewhere.
+Picture sample_picture() {
+  Picture p{};
+  for (auto& column : p.cells)
+    for (Cell& cell : column) cell = {CLEAR_COLOUR, CLEAR_GLYPH};
+  p.at(1, 1) = {12, 219};
+  p.at(53, 22) = {12, 178};
+  p.at(20, 10) = {16 + 14, 'A'};
+  p.at(2, 1) = {256 + 9, 177};
+  return p;
+}
+
+TEST(PageImage, IsTheConvertersImageOfThePicture) {
+  Picture p = sample_picture();
+  std::vector<std::uint8_t> image = picture_image(file_of(p));
+  const Window& area = VIEWER_CANVAS;
+  std::vector<std::uint8_t> converters = vga_pixels(
+      cells_of_screen(viewer_screen(p, "obraz.rsn"), area.left, area.top, area.width(), area.height()),
+      PngOptions{}, false);
+  EXPECT_EQ(picture_image_width(), 53 * 8);
+  EXPECT_EQ(picture_image_height(), 22 * 16);
+  ASSERT_EQ(image.size(), static_cast<std::size_t>(picture_image_width() * picture_image_height()));
+  EXPECT_EQ(image, converters);
+  EXPECT_EQ(image[0], 12);  // the full block's top left pixel in light red
+}
+
+TEST(PageImage, RefusesWhatIsNoPicture) {
+  std::vector<std::uint8_t> short_file = file_of(sample_picture());
+  short_file.pop_back();
+  EXPECT_THROW(picture_image(short_file), FormatError);
+  EXPECT_THROW(picture_image({}), FormatError);
+}
+
+struct UploadCase {
+  const char* name;
+  std::string file_name;
+  std::vector<std::uint8_t> bytes;
+  std::string picture_name;  // "" when refused
+};
+
+void PrintTo(const UploadCase& c, std::ostream* out) { *out << c.name; }
+
+class Uploads : public ::testing::TestWithParam<UploadCase> {};
+
+TEST_P(Uploads, BecomePictureFilesOrAreRefusedWithAReason) {
+  const UploadCase& c = GetParam();
+  ImportedPicture imported = import_picture(c.file_name, c.bytes);
+  if (c.picture_name.empty()) {
+    EXPECT_TRUE(imported.bytes.empty());
+    EXPECT_FALSE(imported.message.empty());
+    return;
+  }
+  EXPECT_EQ(imported.name, c.picture_name);
+  ASSERT_EQ(imported.bytes.size(), static_cast<std::size_t>(PICTURE_FILE_BYTES)) << imported.message;
+  Picture read{};
+  decode_picture(imported.bytes, read);
+  if (c.file_name.ends_with(".rsn")) {
+    EXPECT_EQ(read, sample_picture());
+  }
+}
+
+std::vector<std::uint8_t> with_extra_byte() {
+  std::vector<std::uint8_t> bytes = file_of(sample_picture());
+  bytes.push_back(0);
+  return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PageUploads, Uploads,
+    ::testing::Values(
+        UploadCase{"picture file as it is", "kot.rsn", file_of(sample_picture()), "kot.rsn"},
+        UploadCase{"Polish name", "źdźbło.rsn", file_of(sample_picture()), "źdźbło.rsn"},
+        UploadCase{"picture file with a byte too many", "duzy.rsn", with_extra_byte(), "duzy.rsn"},
+        UploadCase{"ANSI art", "art.ans", bytes_of("\x1b[1;31mAB\x1b[0m\r\nC"), "art.rsn"},
+        UploadCase{"ANSI art, capital extension", "ART.ANS", bytes_of("xyz"), "ART.rsn"},
+        UploadCase{"picture file too short", "maly.rsn", bytes_of("abc"), ""},
+        UploadCase{"XBin without its header", "zly.xb", bytes_of("XB"), ""},
+        UploadCase{"a PNG, written only", "obraz.png", bytes_of("\x89PNG"), ""},
+        UploadCase{"no extension", "plik", bytes_of("abc"), ""}));
+
+TEST(PageUploads, AnsiArtKeepsItsColoursAndLetters) {
+  ImportedPicture imported = import_picture("art.ans", bytes_of("\x1b[1;31mAB"));
+  Picture read{};
+  ASSERT_EQ(decode_picture(imported.bytes, read), static_cast<std::size_t>(PICTURE_RECORDS));
+  EXPECT_EQ(read.at(1, 1), (Cell{12, 'A'}));
+  EXPECT_EQ(read.at(2, 1), (Cell{12, 'B'}));
+}
+
+}  // namespace

@@ -1,0 +1,27 @@
+// The pictures the page hands out and takes in: a picture file as the image
+// the converter's renderer draws of it, and uploaded files of the readable
+// formats as picture files.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formats.h"
+
+// The image of a picture file, as bazgrconv draws it: one VGA colour number a
+// pixel, picture_image_width() by picture_image_height(). A FormatError for
+// bytes that are no picture.
+std::vector<std::uint8_t> picture_image(std::span<const std::uint8_t> picture_file);
+int picture_image_width();
+int picture_image_height();
+
+struct ImportedPicture {
+  std::string name;                 // the picture file's name: the stem and ".rsn"
+  std::vector<std::uint8_t> bytes;  // the picture file, empty when refused
+  std::string message;              // why it was refused, or what was changed
+};
+
+// An uploaded file by the reader its extension names (.rsn, .ans, .xb, .bin).
+ImportedPicture import_picture(std::string_view file_name, std::span<const std::uint8_t> bytes);
