@@ -226,6 +226,38 @@ TEST_F(Bazgrconv, TextIsTheCanvasOrTheWholeScreenInTheColoursAsked) {
   }
 }
 
+TEST_F(Bazgrconv, DamagedInputIsOneLineAndNoOutput) {
+  struct Case {
+    const char* file;
+    std::string bytes;
+    const char* what;
+  };
+  std::string ones(2000, ';');
+  for (std::size_t i = 0; i < ones.size(); i += 2) ones[i] = '1';
+  const Case cases[] = {
+      {"naglowek.xb", "XBIN\x1a\x35", "XBin header cut short"},
+      {"sauce.ans", "A" + std::string("SAUCE00") + std::string(81, ' '), "SAUCE record cut short"},
+      {"bez_konca.ans", "\x1b[" + ones, "does not end within 256 bytes"},
+      {"pusty.bin", "", "binary text without a single cell"},
+      {"urwany.rsn", std::string(4000, '\0'), "picture file cut short: 4000 of 4664 bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    write_bytes(c.file, {c.bytes.begin(), c.bytes.end()});
+    for (const char* output : {"wynik.png", "wynik.rsn", "wynik.txt"}) {
+      Outcome run = run_bazgrconv({c.file, output});
+      EXPECT_EQ(run.exit_code, 1);
+      const std::string start = std::string("bazgrconv: ") + c.file + ": ";
+      EXPECT_EQ(run.err.substr(0, start.size()), start);
+      EXPECT_NE(run.err.find(c.what), std::string::npos) << run.err;
+      EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+      EXPECT_FALSE(fs::exists(output));
+    }
+    fs::remove(c.file);
+  }
+  EXPECT_EQ(files_under(folder), fixtures);
+}
+
 TEST_F(Bazgrconv, ExistingOutputIsKeptWholeWithoutForce) {
   for (const char* output : {"stary.png", "pies.rsn"}) {
     SCOPED_TRACE(output);
