@@ -5,6 +5,10 @@
 
 #include "screen.h"
 
+// As a PC's keyboard buffer, the console holds so many codes waiting and
+// drops the rest; a face holding codes back holds no more.
+constexpr std::size_t KEY_QUEUE_LIMIT = 4096;
+
 class Backend {
  public:
   virtual ~Backend() = default;

@@ -14,8 +14,6 @@ constexpr std::int64_t DELAY_TIMELINE_SLACK_US = 20'000;
 // key_pressed() asked again and again without a key sleeps this long a time.
 constexpr std::int64_t KEY_POLL_SLEEP_US = 20'000;
 constexpr std::size_t LINE_LIMIT = 126;
-// As a PC's keyboard buffer, the queue takes so many codes and drops the rest.
-constexpr std::size_t KEY_QUEUE_LIMIT = 4096;
 
 struct Console {
   Backend* backend = nullptr;

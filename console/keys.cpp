@@ -9,8 +9,7 @@ namespace {
 
 constexpr unsigned char ESC = 27;
 
-// The scan codes of one key: plain (Shift gives the same), with Shift, with
-// Ctrl, with Alt.
+// The scan codes of one key: plain, with Shift, with Ctrl, with Alt.
 struct ScanCodes {
   int plain, shift, ctrl, alt;
 };

@@ -35,8 +35,6 @@
 namespace {
 
 constexpr int DEFAULT_ESC_DELAY_MS = 25;
-// Keys typed while the screen can't be seen wait, up to this many.
-constexpr std::size_t HELD_KEYS_LIMIT = 4096;
 // Once the program is to end, a terminal that takes no more output for this
 // long is given up on, so that the end comes.
 constexpr int ENDING_WRITE_PATIENCE_MS = 300;
@@ -64,6 +62,11 @@ volatile std::sig_atomic_t terminal_taken = 0;
 // alternate screen. Made before any signal can need it.
 char leave_sequence[256];
 std::size_t leave_sequence_length = 0;
+
+// Mouse reports: button presses, releases and drags (1002) in SGR's form (1006).
+constexpr char MOUSE_REPORTS_ON[] = "\033[?1002h\033[?1006h";
+constexpr char MOUSE_REPORTS_OFF[] = "\033[?1006l\033[?1002l";
+volatile std::sig_atomic_t mouse_reports_on = 0;
 
 void drain_wake_pipe() {
   char drain[64];
@@ -118,6 +121,8 @@ void on_continue(int) {
 // Only async-signal-safe calls from here on.
 void leave_terminal_now() {
   if (!terminal_taken) return;
+  if (mouse_reports_on) write_all(MOUSE_REPORTS_OFF, sizeof MOUSE_REPORTS_OFF - 1);
+  mouse_reports_on = 0;
   write_all(leave_sequence, leave_sequence_length);
   // Keys typed ahead stay for the shell; output that can't go out is not waited for.
   tcsetattr(STDIN_FILENO, output_given_up ? TCSANOW : TCSADRAIN, &saved_termios);
@@ -181,7 +186,8 @@ class TerminalConsole : public Backend {
         enter_(capability("smcup")),
         leave_(capability("rmcup")),
         bell_(capability("bel")),
-        xterm_modes_(std::string_view(std::getenv("TERM")).starts_with("xterm")) {
+        xterm_modes_(std::string_view(std::getenv("TERM")).starts_with("xterm")),
+        mouse_allowed_(!std::getenv("BAZGR_MOUSE") || std::strcmp(std::getenv("BAZGR_MOUSE"), "0") != 0) {
     const char* delay = std::getenv("ESCDELAY");
     esc_delay_us_ = std::int64_t{delay && *delay ? std::atoi(delay) : DEFAULT_ESC_DELAY_MS} * 1000;
     std::string leave = capability_bytes(capabilities.sgr0);
@@ -236,15 +242,17 @@ class TerminalConsole : public Backend {
       } else if (decoder_.pending() && monotonic_us() >= esc_deadline_) {
         decoder_.no_more_input(decoded);
       }
+      // A read's keys are held whole or not at all, so no extended key is cut.
+      bool room_to_hold = held_.size() + decoded.size() <= KEY_QUEUE_LIMIT;
       for (int code : decoded) {
         if (code == CODE_SUSPEND)
           stop_job();
         else if (code == CODE_CTRL_BREAK || fits_)
           codes.push_back(code);
-        else if (held_.size() < HELD_KEYS_LIMIT)
+        else if (!is_mouse_code(code) && room_to_hold)
           held_.push_back(code);  // acted on once the screen can be seen again
       }
-      if (!codes.empty()) return;
+      if (!codes.empty()) return place_mouse_reports(codes);
       if (deadline >= 0 && monotonic_us() >= deadline) return;
     }
   }
@@ -259,6 +267,11 @@ class TerminalConsole : public Backend {
   }
 
   void ring_bell() override { write_all(bell_.data(), bell_.size()); }
+
+  void set_mouse_reporting(bool on) override {
+    mouse_wanted_ = on && mouse_allowed_;
+    ask_for_mouse_reports();
+  }
 
   // Gives the terminal back and leaves the last screen on its normal screen.
   void close() {
@@ -298,6 +311,34 @@ class TerminalConsole : public Backend {
       output_ += XTERM_ESC_META_SET;
     }
     redraw_all();
+    ask_for_mouse_reports();
+  }
+
+  void ask_for_mouse_reports() {
+    if (!terminal_taken || mouse_wanted_ == (mouse_reports_on != 0)) return;
+    if (mouse_wanted_)
+      write_all(MOUSE_REPORTS_ON, sizeof MOUSE_REPORTS_ON - 1);
+    else
+      write_all(MOUSE_REPORTS_OFF, sizeof MOUSE_REPORTS_OFF - 1);
+    mouse_reports_on = mouse_wanted_;
+  }
+
+  // From the terminal's cells to the screen's; a report off the screen is dropped.
+  void place_mouse_reports(std::vector<int>& codes) const {
+    std::size_t kept = 0;
+    for (int code : codes) {
+      if (is_mouse_code(code)) {
+        MouseEvent event = mouse_event_of(code);
+        event.column -= origin_x_;
+        event.row -= origin_y_;
+        if (!fits_ || event.column < 1 || event.column > SCREEN_COLUMNS || event.row < 1 ||
+            event.row > std::min(SCREEN_ROWS, rows_))
+          continue;
+        code = mouse_code(event);
+      }
+      codes[kept++] = code;
+    }
+    codes.resize(kept);
   }
 
   void layout() {
@@ -388,6 +429,8 @@ class TerminalConsole : public Backend {
   const std::string enter_, leave_, bell_;
   const bool xterm_modes_;
   bool xterm_modes_saved_ = false;
+  const bool mouse_allowed_;  // BAZGR_MOUSE=0 turns mouse reports off
+  bool mouse_wanted_ = false;
   std::vector<int> held_;
   std::int64_t esc_delay_us_;
   std::int64_t esc_deadline_ = 0;

@@ -38,10 +38,6 @@ bool on_canvas(int x, int y) {
   return x >= CANVAS_LEFT && x <= CANVAS_RIGHT && y >= CANVAS_TOP && y <= CANVAS_BOTTOM;
 }
 
-void open_step() {
-  if (!history.step_open()) history.begin_step();
-}
-
 // Paints the cell under the cursor, as a step open in the history.
 void paint(std::uint16_t colour) {
   int column = cursor_x - CANVAS_OFFSET, row = cursor_y - 1;
@@ -57,7 +53,7 @@ void paint(std::uint16_t colour) {
 // The cell moved onto is painted when the pen is down.
 void move() {
   if (pen_down) {
-    open_step();
+    history.begin_step();
     paint(current_colour);
     history.end_step(cursor_x, cursor_y);
   } else {
@@ -65,14 +61,12 @@ void move() {
   }
 }
 
-// Every cell is kept, so that an undo or a redo shows the whole canvas as
-// the picture holds it.
 void clear_drawing() {
-  open_step();
+  history.begin_step(true);
   const Cell cleared{CLEAR_COLOUR, CLEAR_GLYPH};
   for (int row = 1; row <= PICTURE_ROWS; ++row)
     for (int column = 1; column <= PICTURE_COLUMNS; ++column)
-      history.record(column, row, picture.at(column, row), cleared);
+      if (!(picture.at(column, row) == cleared)) history.record(column, row, picture.at(column, row), cleared);
   history.end_step(cursor_x, cursor_y);
   clear_window();
   draw_frame();
@@ -85,16 +79,25 @@ void clear_drawing() {
   set_text_color(current_colour);
 }
 
-void show_cell(const CellChange& change, const Cell& cell) {
-  set_cell(change.column, change.row, cell.colour, cell.glyph);
-  goto_xy(change.column + CANVAS_OFFSET, change.row + 1);
+void show_cell(int column, int row) {
+  const Cell& cell = picture.at(column, row);
+  goto_xy(column + CANVAS_OFFSET, row + 1);
   set_text_color(cell.colour & 0xFF);
   write_glyph(cell.glyph & 0xFF);
 }
 
-// After an undo or a redo: the cursor where the step was made, the pen's
-// colour as it was, and modified only while a step stays done.
+void put_back(const CellChange& change, const Cell& cell, bool shown_later) {
+  set_cell(change.column, change.row, cell.colour, cell.glyph);
+  if (!shown_later) show_cell(change.column, change.row);
+}
+
+// After an undo or a redo: the canvas shown where the step changed it, the
+// cursor where the step was made, the pen's colour as it was, and modified
+// only while a step stays done.
 void after_history_move(const UndoStep& step) {
+  if (step.whole_canvas)
+    for (int row = 1; row <= PICTURE_ROWS; ++row)
+      for (int column = 1; column <= PICTURE_COLUMNS; ++column) show_cell(column, row);
   cursor_x = static_cast<std::int16_t>(step.cursor_x);
   cursor_y = static_cast<std::int16_t>(step.cursor_y);
   picture_modified = history.steps_done() > 0;
@@ -105,14 +108,16 @@ void after_history_move(const UndoStep& step) {
 void undo() {
   UndoStep step;
   if (!history.undo(step)) return;
-  for (std::size_t i = step.last; i-- > step.first;) show_cell(history.change(i), history.change(i).before);
+  for (std::size_t i = step.last; i-- > step.first;)
+    put_back(history.change(i), history.change(i).before, step.whole_canvas);
   after_history_move(step);
 }
 
 void redo() {
   UndoStep step;
   if (!history.redo(step)) return;
-  for (std::size_t i = step.first; i < step.last; ++i) show_cell(history.change(i), history.change(i).after);
+  for (std::size_t i = step.first; i < step.last; ++i)
+    put_back(history.change(i), history.change(i).after, step.whole_canvas);
   after_history_move(step);
 }
 
@@ -168,7 +173,7 @@ void stroke_onto(int x, int y) {
   cursor_x = static_cast<std::int16_t>(x);
   cursor_y = static_cast<std::int16_t>(y);
   if (!pen_down) return cursor_back();
-  open_step();
+  if (!history.step_open()) history.begin_step();
   paint(stroke.erasing ? 0 : current_colour);
   set_text_color(current_colour);
 }

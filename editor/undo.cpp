@@ -7,12 +7,12 @@ void UndoHistory::forget() {
   step_open_ = false;
 }
 
-void UndoHistory::begin_step() {
+void UndoHistory::begin_step(bool whole_canvas) {
   if (done_ < steps_.size()) {
     changes_.resize(steps_[done_].first_change);
     steps_.resize(done_);
   }
-  steps_.push_back({changes_.size(), 0, 0});
+  steps_.push_back({changes_.size(), 0, 0, whole_canvas});
   ++done_;
   step_open_ = true;
 }
@@ -29,7 +29,8 @@ void UndoHistory::end_step(int cursor_x, int cursor_y) {
 
 UndoStep UndoHistory::step_at(std::size_t index) const {
   std::size_t last = index + 1 < steps_.size() ? steps_[index + 1].first_change : changes_.size();
-  return {steps_[index].first_change, last, steps_[index].cursor_x, steps_[index].cursor_y};
+  const Step& step = steps_[index];
+  return {step.first_change, last, step.cursor_x, step.cursor_y, step.whole_canvas};
 }
 
 bool UndoHistory::undo(UndoStep& step) {

@@ -14,17 +14,20 @@ struct CellChange {
 };
 
 // A step's changes are changes [first, last) of the history; the cursor is
-// where the step was made, in screen coordinates.
+// where the step was made, in screen coordinates. A step over the whole
+// canvas (a clear) keeps only the cells it changed: the canvas is to be
+// shown again whole.
 struct UndoStep {
   std::size_t first, last;
   int cursor_x, cursor_y;
+  bool whole_canvas;
 };
 
 class UndoHistory {
  public:
   void forget();
   // Opens a step: the steps undone before it can no longer be redone.
-  void begin_step();
+  void begin_step(bool whole_canvas = false);
   void record(int column, int row, const Cell& before, const Cell& after);
   // Closes the open step; cursor_x and cursor_y tell where it was made.
   void end_step(int cursor_x, int cursor_y);
@@ -42,6 +45,7 @@ class UndoHistory {
   struct Step {
     std::size_t first_change;
     std::int16_t cursor_x, cursor_y;
+    bool whole_canvas;
   };
   UndoStep step_at(std::size_t index) const;
 

@@ -22,7 +22,10 @@ constexpr KeyCapability KEYS[] = {
     {"kpp", 73},   {"knp", 81},   {"kich1", 82}, {"kdch1", 83}, {"kf1", 59},   {"kf2", 60},
     {"kf3", 61},   {"kf4", 62},   {"kf5", 63},   {"kf6", 64},   {"kf7", 65},   {"kf8", 66},
     {"kf9", 67},   {"kf10", 68},  {"kf11", 133}, {"kf12", 134}, {"kLFT5", 115}, {"kRIT5", 116},
-    {"kUP3", 152}, {"kDN3", 160}};
+    {"kUP3", 152}, {"kDN3", 160}, {"kLFT3", 155}, {"kRIT3", 157}, {"kHOM3", 151}, {"kEND3", 159},
+    {"kPRV3", 153}, {"kNXT3", 161}, {"kIC3", 162},  {"kDC3", 163},  {"kUP5", 141},  {"kDN5", 145},
+    {"kHOM5", 119}, {"kEND5", 117}, {"kIC5", 146},  {"kDC5", 147},  {"kHOM", 71},   {"kEND", 79},
+    {"kIC", 82},    {"kDC", 83}};
 
 class TerminfoKeys : public ::testing::TestWithParam<const char*> {};
 
@@ -46,7 +49,7 @@ TEST_P(TerminfoKeys, DecodeToScanCodes) {
 
 INSTANTIATE_TEST_SUITE_P(Terminals, TerminfoKeys,
                          ::testing::Values("xterm-256color", "tmux-256color", "screen-256color", "linux",
-                                           "xterm"),
+                                           "xterm", "rxvt-unicode-256color", "rxvt-unicode"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                            std::string name;
                            for (char c : std::string(info.param)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';

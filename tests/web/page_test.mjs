@@ -116,6 +116,14 @@ test('the editor draws and saves, the viewer shows it after a reload', async () 
     await press(page, 'Space');
     await screen_shows(page, 4, 67, '(M E N U)');
 
+    // The screen grows by whole pixels with the window.
+    const screen_width = () => page.$eval('#screen', screen => screen.getBoundingClientRect().width);
+    assert.equal(await screen_width(), 640);
+    await page.setViewport({ width: 1600, height: 1000 });
+    await until(page, () => document.getElementById('screen').getBoundingClientRect().width === 1280, 'the screen at twice its pixels');
+    await page.setViewport({ width: 1280, height: 800 });
+    await until(page, () => document.getElementById('screen').getBoundingClientRect().width === 640, 'the screen at its pixels');
+
     // The hidden about box: five rising tones, then Enter and the menu again.
     await press(page, '6');
     await screen_shows(page, 14, 21, 'Dzi');

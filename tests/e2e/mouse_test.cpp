@@ -1,0 +1,150 @@
+// The mouse in a real terminal: reports written to the pane paint, and the
+// terminal stops sending them when the drawing loop ends, on every way out.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include "scenario.h"
+#include "tmux_session.h"
+
+namespace {
+
+const std::string MOUSE_FLAGS = "#{mouse_any_flag} #{mouse_button_flag} #{mouse_sgr_flag}";
+const std::string MOUSE_ON = "1 1 1\n", MOUSE_OFF = "0 0 0\n";
+
+std::string sgr_report(int flags, int column, int row, char final = 'M') {
+  return "\033[<" + std::to_string(flags) + ";" + std::to_string(column) + ";" + std::to_string(row) + final;
+}
+
+class Mouse : public InTemporaryFolder {
+ protected:
+  void SetUp() override {
+    InTemporaryFolder::SetUp();
+    write_bytes("BAZGR.DMO", picture_bytes(patterned_picture(1)));
+  }
+  // Through the start-up prompt and the menu into a new drawing.
+  static void into_drawing(TmuxSession& pane) {
+    ASSERT_TRUE(pane.wait_for_text("Naciśnij"));
+    pane.keys({"Space"});
+    ASSERT_TRUE(pane.wait_for_text("(M E N U)"));
+    pane.keys({"1"});
+    ASSERT_TRUE(pane.wait_for_text("kolory:"));
+  }
+  static bool mouse_flags_become(TmuxSession& pane, const std::string& flags) {
+    for (int i = 0; i < 250; ++i) {
+      if (pane.tmux({"display", "-p", MOUSE_FLAGS}) == flags) return true;
+      usleep(20'000);
+    }
+    return false;
+  }
+};
+
+TEST_F(Mouse, ReportsPaintTheCellsAndStopWhenTheLoopEnds) {
+  TmuxSession pane(checked_command(BAZGR), folder.string());
+  EXPECT_TRUE(mouse_flags_become(pane, MOUSE_OFF));
+  into_drawing(pane);
+  ASSERT_TRUE(mouse_flags_become(pane, MOUSE_ON));
+  // A drag along row 5 reported only at its ends, then an X10 click at (40, 10).
+  pane.text(sgr_report(0, 30, 5) + sgr_report(32, 34, 5) + sgr_report(0, 34, 5, 'm'));
+  pane.text(std::string("\033[M") + char(32) + char(32 + 40) + char(32 + 10) + "\033[M#" + char(32 + 40) +
+            char(32 + 10));
+  ASSERT_TRUE(pane.wait_for([](const std::vector<std::string>& lines) {
+    return pane_text(lines, 4, 29, 6) == U"▒▒▒▒▒ " && pane_text(lines, 9, 39, 1) == U"▒";
+  }));
+  pane.keys({"Escape"});
+  ASSERT_TRUE(pane.wait_for_text("Zapisać"));
+  EXPECT_TRUE(mouse_flags_become(pane, MOUSE_OFF));
+  // Reports the terminal would no longer send reach no question.
+  pane.text(sgr_report(0, 30, 5) + sgr_report(0, 30, 5, 'm'));
+  pane.keys({"n"});
+  ASSERT_TRUE(pane.wait_for_text("Zakończyć"));
+  pane.keys({"t"});
+  ASSERT_TRUE(pane.wait_for_text("EXIT=0", std::chrono::seconds(20)));
+  EXPECT_EQ(pane.tmux({"display", "-p", MOUSE_FLAGS}), MOUSE_OFF);
+}
+
+TEST_F(Mouse, ReportsOfALargerTerminalAreTakenWhereTheScreenStands) {
+  // 100 x 30: the screen starts at column 11, row 3 of the terminal.
+  TmuxSession pane(checked_command(BAZGR), folder.string(), 100, 30);
+  into_drawing(pane);
+  ASSERT_TRUE(mouse_flags_become(pane, MOUSE_ON));
+  pane.text(sgr_report(0, 40, 7) + sgr_report(0, 40, 7, 'm'));
+  ASSERT_TRUE(pane.wait_for([](const std::vector<std::string>& lines) {
+    return pane_text(lines, 6, 39, 1) == U"▒";
+  }));
+  // Screen cell (30, 5), and only that: the cursor's start cell is blank.
+  EXPECT_EQ(pane_text(pane.lines(), 5, 37, 1), U" ");
+}
+
+TEST_F(Mouse, BazgrMouseZeroAsksForNone) {
+  TmuxSession pane(checked_command("BAZGR_MOUSE=0 " + std::string(BAZGR)), folder.string());
+  into_drawing(pane);
+  pane.keys({"Right"});
+  ASSERT_TRUE(pane.wait_for([](const std::vector<std::string>& lines) {
+    return pane_text(lines, 3, 28, 1) == U"▒";
+  }));
+  EXPECT_EQ(pane.tmux({"display", "-p", MOUSE_FLAGS}), MOUSE_OFF);
+}
+
+struct LoopExit {
+  const char* name;
+  std::string key;  // a tmux key name, or nothing for the signal
+  int signal;
+  int exit_code;
+};
+
+void PrintTo(const LoopExit& exit, std::ostream* out) { *out << exit.name; }
+
+class MouseWaysOut : public Mouse, public ::testing::WithParamInterface<LoopExit> {};
+
+TEST_P(MouseWaysOut, LeaveMouseReportsOff) {
+  const LoopExit& exit = GetParam();
+  TmuxSession pane(checked_command(BAZGR), folder.string());
+  into_drawing(pane);
+  ASSERT_TRUE(mouse_flags_become(pane, MOUSE_ON));
+  if (!exit.key.empty()) pane.keys({exit.key});
+  if (exit.signal) run_command({"kill", "-" + std::to_string(exit.signal), pane.program_pid()});
+  ASSERT_TRUE(pane.wait_for_text("EXIT=" + std::to_string(exit.exit_code), std::chrono::seconds(20)));
+  EXPECT_TRUE(pane.wait_for_text("STTY-SAME"));
+  EXPECT_EQ(pane.tmux({"display", "-p", MOUSE_FLAGS}), MOUSE_OFF);
+}
+
+INSTANTIATE_TEST_SUITE_P(Loop, MouseWaysOut,
+                         ::testing::Values(LoopExit{"ctrl-c", "C-c", 0, 255},
+                                           LoopExit{"sigterm", "", SIGTERM, 128 + SIGTERM},
+                                           LoopExit{"sighup", "", SIGHUP, 128 + SIGHUP},
+                                           LoopExit{"sigsegv", "", SIGSEGV, 128 + SIGSEGV}),
+                         [](const ::testing::TestParamInfo<LoopExit>& info) {
+                           std::string name;
+                           for (char c : std::string(info.param.name))
+                             name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return name;
+                         });
+
+// Stopped in the loop, the shell's terminal sends no reports; after fg it does again.
+TEST_F(Mouse, CtrlZStopsTheReportsAndFgBringsThemBack) {
+  TmuxSession pane("exec bash --norc --noprofile -i", folder.string());
+  ASSERT_TRUE(pane.wait_for([](const std::vector<std::string>& lines) {
+    for (const std::string& line : lines)
+      if (line.find('$') != std::string::npos || line.find('#') != std::string::npos) return true;
+    return false;
+  }));
+  pane.text(BAZGR);
+  pane.keys({"Enter"});
+  into_drawing(pane);
+  ASSERT_TRUE(mouse_flags_become(pane, MOUSE_ON));
+  pane.keys({"C-z"});
+  ASSERT_TRUE(pane.wait_for_text("Stopped"));
+  EXPECT_TRUE(mouse_flags_become(pane, MOUSE_OFF));
+  pane.text("fg");
+  pane.keys({"Enter"});
+  ASSERT_TRUE(pane.wait_for_text("kolory:"));
+  EXPECT_TRUE(mouse_flags_become(pane, MOUSE_ON));
+  pane.text(sgr_report(0, 50, 12) + sgr_report(0, 50, 12, 'm'));
+  EXPECT_TRUE(pane.wait_for([](const std::vector<std::string>& lines) {
+    return pane_text(lines, 11, 49, 1) == U"▒";
+  }));
+}
+
+}  // namespace
