@@ -43,21 +43,41 @@ bool run_quietly(const std::vector<std::string>& argv) {
   return spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// The median of the runs of every command, in seconds; ends the benchmark
-// when one fails.
-double seconds_for(const std::vector<std::vector<std::string>>& commands, int run_count = RUNS) {
-  std::vector<double> runs;
-  for (int run = 0; run < run_count; ++run) {
-    auto start = Clock::now();
-    for (const auto& command : commands)
-      if (!run_quietly(command)) {
-        std::fprintf(stderr, "convert_bench: %s failed on %s\n", command[0].c_str(), command.back().c_str());
-        std::exit(1);
-      }
-    runs.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+using Commands = std::vector<std::vector<std::string>>;
+
+// Seconds the command took; ends the benchmark when it fails.
+double seconds_of(const std::vector<std::string>& command) {
+  auto start = Clock::now();
+  if (!run_quietly(command)) {
+    std::fprintf(stderr, "convert_bench: %s failed on %s\n", command[0].c_str(), command.back().c_str());
+    std::exit(1);
   }
-  std::sort(runs.begin(), runs.end());
-  return runs[run_count / 2];
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+struct Timing {
+  double ours, reference;  // seconds for all the pictures, the median of the runs
+};
+
+// Each picture's two commands one after the other, so that the machine's
+// other load falls on both alike.
+Timing side_by_side(const Commands& ours, const Commands& reference) {
+  std::vector<double> our_runs, reference_runs;
+  for (int run = 0; run < RUNS; ++run) {
+    double our_total = 0, reference_total = 0;
+    for (std::size_t i = 0; i < ours.size(); ++i) {
+      our_total += seconds_of(ours[i]);
+      if (!reference.empty()) reference_total += seconds_of(reference[i]);
+    }
+    our_runs.push_back(our_total);
+    reference_runs.push_back(reference_total);
+  }
+  return {median(our_runs), median(reference_runs)};
 }
 
 // Pictures of every colour, blinking ones among them, and the glyphs ANSI
@@ -72,7 +92,8 @@ void write_generated_pictures(const fs::path& folder, std::vector<fs::path>& pic
       for (Cell& cell : column)
         cell = {static_cast<std::uint16_t>(random() % 32), GLYPHS[random() % std::size(GLYPHS)]};
     PictureBytes bytes = encode_picture(p);
-    fs::path path = folder / ("p" + std::to_string(n) + ".rsn");
+    fs::path path = folder / std::to_string(n);
+    path += ".rsn";
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     pictures.push_back(path);
   }
@@ -84,7 +105,8 @@ fs::path with_extension(const fs::path& folder, const fs::path& picture, const c
 
 bool installed(const char* program) { return run_quietly({"sh", "-c", std::string("command -v ") + program}); }
 
-void row(const std::string& figure, double seconds, const std::string& reference, double reference_seconds) {
+void row(const std::string& figure, const Timing& timing, const std::string& reference) {
+  const double seconds = timing.ours, reference_seconds = timing.reference;
   char measured[64], reference_text[160], met[8] = "—";
   std::snprintf(measured, sizeof measured, "%.2f s", seconds);
   if (reference_seconds > 0) {
@@ -121,28 +143,29 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "converter: %zu pictures\n", pictures.size());
 
   auto ours = [&](const char* from, const char* to) {
-    std::vector<std::vector<std::string>> commands;
+    Commands commands;
     for (const fs::path& p : pictures)
       commands.push_back({bazgrconv, "--force", with_extension(in, p, from), with_extension(out, p, to)});
     return commands;
   };
   // What the reference renders comes from the converter, untimed.
-  for (const char* format : {".xb", ".ans"}) seconds_for(ours(".rsn", format), 1);
+  for (const char* format : {".xb", ".ans"})
+    for (const auto& command : ours(".rsn", format)) seconds_of(command);
   for (const fs::path& p : pictures)
     for (const char* format : {".xb", ".ans"}) fs::rename(with_extension(out, p, format), with_extension(in, p, format));
 
   const bool reference = installed("ansilove");
   auto ansilove = [&](const char* from) {
-    std::vector<std::vector<std::string>> commands;
+    Commands commands;
     for (const fs::path& p : pictures)
-      commands.push_back({"ansilove", "-q", "-S", "-o", with_extension(out, p, ".png"), with_extension(in, p, from)});
-    return reference ? seconds_for(commands) : 0.0;
+      if (reference)
+        commands.push_back({"ansilove", "-q", "-S", "-o", with_extension(out, p, ".ref.png"), with_extension(in, p, from)});
+    return commands;
   };
-  const double ansilove_xb = ansilove(".xb"), ansilove_ans = ansilove(".ans");
   const std::string count = std::to_string(pictures.size()) + " pictures";
-  row(count + " .rsn to PNG, bazgrconv", seconds_for(ours(".rsn", ".png")), "ansilove .xb to PNG", ansilove_xb);
-  row(count + " .ans to PNG, bazgrconv", seconds_for(ours(".ans", ".png")), "ansilove .ans to PNG", ansilove_ans);
-  row(count + " .rsn to .ans, bazgrconv", seconds_for(ours(".rsn", ".ans")), "ansilove .ans to PNG", ansilove_ans);
+  row(count + " .rsn to PNG, bazgrconv", side_by_side(ours(".rsn", ".png"), ansilove(".xb")), "ansilove .xb to PNG");
+  row(count + " .ans to PNG, bazgrconv", side_by_side(ours(".ans", ".png"), ansilove(".ans")), "ansilove .ans to PNG");
+  row(count + " .rsn to .ans, bazgrconv", side_by_side(ours(".rsn", ".ans"), ansilove(".ans")), "ansilove .ans to PNG");
   fs::remove_all(work);
   return 0;
 }

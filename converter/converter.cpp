@@ -78,7 +78,7 @@ struct Settings {
 };
 
 void report(const std::string& file, const std::string& what) {
-  std::fprintf(stderr, "%s: %s: %s\n", PROGRAM.name, file.c_str(), what.c_str());
+  std::fprintf(stderr, "%s: %s: %s\n", PROGRAM.name, shown_name(file).c_str(), what.c_str());
 }
 
 void report_warnings(const std::string& file, const Diagnostics& diagnostics) {
@@ -157,7 +157,7 @@ class Converter {
 
   int convert(const std::string& input, const std::string& output, Format to) {
     if (output != STANDARD_STREAM && !outputs_.insert(fs::absolute(output).lexically_normal()).second) {
-      report(output, "made from an earlier input already");
+      report(output, "named for an earlier input already");
       return EXIT_NOT_WRITTEN;
     }
     std::optional<std::vector<std::uint8_t>> bytes = read_input(input);
@@ -168,10 +168,10 @@ class Converter {
     std::vector<std::uint8_t> converted;
     try {
       Diagnostics read_diagnostics;
-      Picture picture = read_format(*from, *bytes, read_diagnostics);
+      const Picture art = read_format(*from, *bytes, read_diagnostics);
       report_warnings(input, read_diagnostics);
       Diagnostics write_diagnostics;
-      converted = encode(picture, input, to, settings_, write_diagnostics);
+      converted = encode(art, input, to, settings_, write_diagnostics);
       report_warnings(output, write_diagnostics);
     } catch (const FormatError& error) {
       report(input, error.what());

@@ -3,9 +3,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
+#include "palette.h"
 #include "scenario.h"
 #include "tmux_session.h"
 
@@ -100,6 +102,8 @@ TEST_F(Bazgrconv, CommandLines) {
        "bazgrconv: standard input has no name to write into a folder" + hint},
       {"-- ends the options", {"--", "--help", "k.png"}, 1, "", "bazgrconv: --help: No such file or directory\n"},
       {"missing input", {"brak.rsn", "k.png"}, 1, "", "bazgrconv: brak.rsn: No such file or directory\n"},
+      {"name with a terminal escape", {"\x1b[2Jbrak.rsn", "k.png"}, 1, "",
+       "bazgrconv: ?[2Jbrak.rsn: No such file or directory\n"},
       {"folder as input", {"teczka.rsn", "k.png"}, 1, "", "bazgrconv: teczka.rsn: Is a directory\n"},
       {"short picture file", {"ucho.rsn", "k.png"}, 1, "", "bazgrconv: ucho.rsn: picture file cut short: 3 of 4664 bytes\n"},
       {"format that is not read", {"stary.png", "k.rsn"}, 1, "", "bazgrconv: stary.png: png files can't be read\n"},
@@ -122,7 +126,7 @@ TEST_F(Bazgrconv, CommandLines) {
       {"the others still converted after a bad input", {"-t", "png", "-o", "wyniki", "kot.rsn", "brak.rsn", "pies.rsn"},
        1, "", "bazgrconv: brak.rsn: No such file or directory\n", {"wyniki/kot.png", "wyniki/pies.png"}},
       {"two inputs into one output", {"-t", "png", "kot.rsn", "wyniki/../kot.rsn", "wyniki"}, 3, "",
-       "bazgrconv: wyniki/kot.png: made from an earlier input already\n", {"wyniki/kot.png"}},
+       "bazgrconv: wyniki/kot.png: named for an earlier input already\n", {"wyniki/kot.png"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -158,6 +162,98 @@ TEST_F(Bazgrconv, EveryFormatReadsBackToThePicture) {
     EXPECT_EQ(back.exit_code, 0);
     EXPECT_EQ(back.err, "");
     EXPECT_EQ(back.out, original);
+  }
+  EXPECT_EQ(files_under(folder), fixtures);
+}
+
+TEST_F(Bazgrconv, PngIsTheCanvasOrTheWholeScreenAtItsSize) {
+  struct Case {
+    std::vector<std::string> options;
+    std::uint32_t width, height;
+  };
+  const Case cases[] = {
+      {{}, 424, 352},
+      {{"--frame"}, 640, 400},
+      {{"--scale", "2"}, 848, 704},
+      {{"--nine"}, 477, 352},
+      {{"--frame", "--nine", "--scale=3"}, 2160, 1200},
+      {{"--blink"}, 424, 352},
+  };
+  auto big_endian = [](const std::string& bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = at; i < at + 4; ++i) value = value << 8 | static_cast<unsigned char>(bytes[i]);
+    return value;
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(), {"--to", "png", "kot.rsn", "-"});
+    Outcome run = run_bazgrconv(arguments);
+    SCOPED_TRACE(arguments[0]);
+    ASSERT_EQ(run.exit_code, 0);
+    ASSERT_GT(run.out.size(), 24u);
+    EXPECT_EQ(run.out.substr(0, 16), std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16));
+    EXPECT_EQ(big_endian(run.out, 16), c.width);
+    EXPECT_EQ(big_endian(run.out, 20), c.height);
+    EXPECT_EQ(run.out.find("acTL") != std::string::npos, c.options == std::vector<std::string>{"--blink"});
+  }
+}
+
+TEST_F(Bazgrconv, TextIsTheCanvasOrTheWholeScreenInTheColoursAsked) {
+  Picture brown = patterned_picture(4);
+  brown.at(1, 1) = {6, 219};
+  write_bytes("brazowy.rsn", picture_bytes(brown));
+  struct Case {
+    std::vector<std::string> options;
+    std::size_t lines;
+    std::string brown_pen;
+  };
+  const Case cases[] = {
+      {{}, 22, "38;2;170;85;0"},
+      {{"--colours", "24bit", "--frame"}, 25, "38;2;170;85;0"},
+      {{"--colours", "256"}, 22, "38;5;" + std::to_string(nearest_xterm_256(0xAA5500))},
+      {{"--colours", "16"}, 22, ";33;"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(), {"--to", "txt", "brazowy.rsn", "-"});
+    Outcome run = run_bazgrconv(arguments);
+    SCOPED_TRACE(c.brown_pen);
+    ASSERT_EQ(run.exit_code, 0);
+    EXPECT_EQ(static_cast<std::size_t>(std::count(run.out.begin(), run.out.end(), '\n')), c.lines);
+    std::size_t canvas = c.lines == 22 ? 0 : run.out.find("\n") + 1;  // the frame's top row comes first
+    std::string first_cell = run.out.substr(canvas, run.out.find("\xE2\x96\x88", canvas) - canvas);
+    EXPECT_NE(first_cell.find(c.brown_pen), std::string::npos) << first_cell;
+  }
+}
+
+TEST_F(Bazgrconv, DamagedInputIsOneLineAndNoOutput) {
+  struct Case {
+    const char* file;
+    std::string bytes;
+    const char* what;
+  };
+  std::string ones(2000, ';');
+  for (std::size_t i = 0; i < ones.size(); i += 2) ones[i] = '1';
+  const Case cases[] = {
+      {"naglowek.xb", "XBIN\x1a\x35", "XBin header cut short"},
+      {"sauce.ans", "A" + std::string("SAUCE00") + std::string(81, ' '), "SAUCE record cut short"},
+      {"bez_konca.ans", "\x1b[" + ones, "does not end within 256 bytes"},
+      {"pusty.bin", "", "binary text without a single cell"},
+      {"urwany.rsn", std::string(4000, '\0'), "picture file cut short: 4000 of 4664 bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    write_bytes(c.file, {c.bytes.begin(), c.bytes.end()});
+    for (const char* output : {"wynik.png", "wynik.rsn", "wynik.txt"}) {
+      Outcome run = run_bazgrconv({c.file, output});
+      EXPECT_EQ(run.exit_code, 1);
+      const std::string start = std::string("bazgrconv: ") + c.file + ": ";
+      EXPECT_EQ(run.err.substr(0, start.size()), start);
+      EXPECT_NE(run.err.find(c.what), std::string::npos) << run.err;
+      EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+      EXPECT_FALSE(fs::exists(output));
+    }
+    fs::remove(c.file);
   }
   EXPECT_EQ(files_under(folder), fixtures);
 }
