@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "palette.h"
+
 namespace {
 
 constexpr int HELP = 256;
@@ -88,8 +90,6 @@ CommandLine parse_command_line(int argc, char* argv[], const ProgramDescription&
 
 CommandOption colours_option() {
   return {"colours", 0, "8, 16, 256 or 24bit", [](const char* depth) {
-            for (const char* known : {"8", "16", "256", "24bit"})
-              if (std::strcmp(depth, known) == 0) return setenv("BAZGR_COLOURS", depth, 1) == 0;
-            return false;
+            return colour_depth_named(depth) && setenv("BAZGR_COLOURS", depth, 1) == 0;
           }};
 }
