@@ -30,6 +30,8 @@ inline constexpr const char* TERMINAL_PROGRAM_HELP =
     "Environment:\n"
     "  BAZGR_COLOURS    the colours the terminal shows, as --colours\n"
     "  TERM             the terminal, as terminfo names it\n"
+    "  COLORTERM        truecolor or 24bit: the terminal shows 24-bit colour\n"
+    "  XTERM_VERSION    set by xterm, which shows 256 colours whatever TERM says\n"
     "  ESCDELAY         milliseconds a lone Esc waits for a key after it\n"
     "\n"
     "Exit codes: 0 a normal end; 1 no usable terminal; 2 a usage error;\n"
