@@ -2,9 +2,12 @@
 
 #include <getopt.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "palette.h"
 
 namespace {
 
@@ -21,6 +24,13 @@ std::string option_as_written(const char* word) {
 
 int option_code(const CommandOption& option, std::size_t index) {
   return option.letter ? option.letter : FIRST_OPTION + static_cast<int>(index);
+}
+
+// --help and --version end well only when what they print was written.
+int written_out(const ProgramDescription& program) {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+  std::fprintf(stderr, "%s: standard output: %s\n", program.name, std::strerror(errno));
+  return EXIT_FAILURE;
 }
 
 }  // namespace
@@ -53,12 +63,12 @@ CommandLine parse_command_line(int argc, char* argv[], const ProgramDescription&
     if (code == HELP) {
       std::fputs(program.usage, stdout);
       std::fputs(program.usage_end, stdout);
-      result.exit_code = 0;
+      result.exit_code = written_out(program);
       return result;
     }
     if (code == VERSION) {
       std::printf("%s %s\n", program.name, program.version);
-      result.exit_code = 0;
+      result.exit_code = written_out(program);
       return result;
     }
     if (code == '?' || code == ':') {
@@ -88,8 +98,6 @@ CommandLine parse_command_line(int argc, char* argv[], const ProgramDescription&
 
 CommandOption colours_option() {
   return {"colours", 0, "8, 16, 256 or 24bit", [](const char* depth) {
-            for (const char* known : {"8", "16", "256", "24bit"})
-              if (std::strcmp(depth, known) == 0) return setenv("BAZGR_COLOURS", depth, 1) == 0;
-            return false;
+            return colour_depth_named(depth) && setenv("BAZGR_COLOURS", depth, 1) == 0;
           }};
 }

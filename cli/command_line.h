@@ -1,6 +1,6 @@
 // The command-line conventions every program shares, on getopt_long:
 // --help (usage on standard output) and --version ("NAME VERSION"), both
-// exit 0 without needing a terminal; "--" ends the options; an unknown
+// exit 0 without needing a terminal (1 when standard output takes no more); "--" ends the options; an unknown
 // option, a missing or a bad argument is one line on standard error naming
 // it with a hint to --help, and exit code 2.
 #pragma once
@@ -30,9 +30,12 @@ inline constexpr const char* TERMINAL_PROGRAM_HELP =
     "Environment:\n"
     "  BAZGR_COLOURS    the colours the terminal shows, as --colours\n"
     "  TERM             the terminal, as terminfo names it\n"
+    "  COLORTERM        truecolor or 24bit: the terminal shows 24-bit colour\n"
+    "  XTERM_VERSION    set by xterm, which shows 256 colours whatever TERM says\n"
     "  ESCDELAY         milliseconds a lone Esc waits for a key after it\n"
     "\n"
-    "Exit codes: 0 a normal end; 1 no usable terminal; 2 a usage error;\n"
+    "Exit codes: 0 a normal end; 1 no usable terminal, or --help or --version\n"
+    "that standard output did not take; 2 a usage error;\n"
     "2, 3, 4, 5, 100 a picture or folder that does not read (file not found,\n"
     "path not found, too many open files, access denied, too short);\n"
     "255 Ctrl-C; 128 + N ended by signal N.\n";
@@ -50,8 +53,9 @@ struct CommandOption {
 
 struct CommandLine {
   std::vector<std::string> operands;
-  // Set when the program ends at once: 0 after --help or --version,
-  // EXIT_USAGE after a usage error (already reported).
+  // Set when the program ends at once: 0 after --help or --version (1 when
+  // they could not be written), EXIT_USAGE after a usage error (already
+  // reported).
   std::optional<int> exit_code;
 };
 

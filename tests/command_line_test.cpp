@@ -115,4 +115,19 @@ TEST_F(CommandLines, Viewer) {
         });
 }
 
+// Help or a version lost on a full disk is no success.
+TEST_F(CommandLines, HelpAndVersionThatCannotBeWrittenFail) {
+  for (const char* program : {BAZGR, BAZGRWJU})
+    for (const char* option : {"--help", "--version"}) {
+      std::string shown = std::string(program) + " " + option;
+      int status = 0;
+      std::string errors;
+      run_command({"sh", "-c", shown + " > /dev/full"}, &status, true, &errors);
+      ASSERT_TRUE(WIFEXITED(status)) << shown;
+      EXPECT_EQ(WEXITSTATUS(status), 1) << shown;
+      std::string name = std::filesystem::path(program).filename().string();
+      EXPECT_EQ(errors, name + ": standard output: No space left on device\n") << shown;
+    }
+}
+
 }  // namespace

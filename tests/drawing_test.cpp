@@ -336,11 +336,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SignCase{"pen a", 22, 6, "a\x1F"}, SignCase{"pen sign", 23, 6, "\x1F"},
                       SignCase{"eraser 0", 12, 8, "0"}, SignCase{"clear c", 10 + 2, 10, "c"},
                       SignCase{"esc", 12, 12, "ESC"}, SignCase{"esc last letter", 14, 12, "C"}),
-    [](const ::testing::TestParamInfo<SignCase>& info) {
-      std::string name;
-      for (char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-      return name;
-    });
+    [](const ::testing::TestParamInfo<SignCase>& info) { return test_name(info.param.what); });
 
 TEST_F(Drawing, ClickOnEscEndsTheLoopAsEscDoes) {
   ASSERT_TRUE(draw(click(13, 12)).ran_out_of_keys);

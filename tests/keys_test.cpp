@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "keys.h"
+#include "scenario.h"
 
 namespace {
 
@@ -110,11 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"alt ctrl home, rxvt", "\x1b\x1b[7^", {0, 151}}, KeyCase{"alt F2, linux", "\x1b\x1b[[B", {0, 105}},
         KeyCase{"alt esc then a key", "\x1b\x1bx", {0, 1, 'x'}},
         KeyCase{"rxvt shift key then a key", "\x1b[2$x", {0, 82, 'x'}}),
-    [](const ::testing::TestParamInfo<KeyCase>& info) {
-      std::string name;
-      for (char c : std::string(info.param.name)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-      return name;
-    });
+    [](const ::testing::TestParamInfo<KeyCase>& info) { return test_name(info.param.name); });
 
 struct MouseCase {
   const char* name;
@@ -171,11 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
         MouseCase{"x10 beyond 95 columns", "\x1b[M \xff%", {{PRESS, LEFT, 223, 5}}},
         MouseCase{"a stroke in one read", "\x1b[<0;30;5M\x1b[<32;35;5M\x1b[<0;35;5m",
                   {{PRESS, LEFT, 30, 5}, {DRAG, LEFT, 35, 5}, {RELEASE, LEFT, 35, 5}}}),
-    [](const ::testing::TestParamInfo<MouseCase>& info) {
-      std::string name;
-      for (char c : std::string(info.param.name)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-      return name;
-    });
+    [](const ::testing::TestParamInfo<MouseCase>& info) { return test_name(info.param.name); });
 
 TEST(KeyDecoder, MouseReportSplitAcrossReadsIsOneReport) {
   KeyDecoder decoder;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "palette.h"
+#include "scenario.h"
 
 namespace {
 
@@ -97,11 +98,6 @@ TEST_P(ColourDepthChoice, FollowsTheFacts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, ColourDepthChoice, ::testing::ValuesIn(DEPTH_CASES),
-                         [](const ::testing::TestParamInfo<DepthCase>& info) {
-                           std::string name;
-                           for (const char* c = info.param.name; *c; ++c)
-                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-                           return name;
-                         });
+                         [](const ::testing::TestParamInfo<DepthCase>& info) { return test_name(info.param.name); });
 
 }  // namespace

@@ -115,12 +115,7 @@ INSTANTIATE_TEST_SUITE_P(Loop, MouseWaysOut,
                                            LoopExit{"sigterm", "", SIGTERM, 128 + SIGTERM},
                                            LoopExit{"sighup", "", SIGHUP, 128 + SIGHUP},
                                            LoopExit{"sigsegv", "", SIGSEGV, 128 + SIGSEGV}),
-                         [](const ::testing::TestParamInfo<LoopExit>& info) {
-                           std::string name;
-                           for (char c : std::string(info.param.name))
-                             name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                           return name;
-                         });
+                         [](const ::testing::TestParamInfo<LoopExit>& info) { return test_name(info.param.name); });
 
 // Stopped in the loop, the shell's terminal sends no reports; after fg it does again.
 TEST_F(Mouse, CtrlZStopsTheReportsAndFgBringsThemBack) {

@@ -1,5 +1,6 @@
 #include "scenario.h"
 
+#include <cctype>
 #include <fstream>
 #include <random>
 
@@ -49,6 +50,12 @@ void write_bytes(const std::filesystem::path& path, const std::vector<unsigned c
 std::vector<unsigned char> read_bytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string test_name(std::string_view words) {
+  std::string name;
+  for (char c : words) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return name;
 }
 
 Picture patterned_picture(int seed) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console.h"
@@ -34,3 +35,7 @@ void write_bytes(const std::filesystem::path& path, const std::vector<unsigned c
 std::vector<unsigned char> read_bytes(const std::filesystem::path& path);
 // A picture whose every cell differs, from a seed.
 Picture patterned_picture(int seed);
+
+// A table case's words as the name of its test: letters and digits kept,
+// anything else an underscore.
+std::string test_name(std::string_view words);
