@@ -122,6 +122,12 @@ Format format_of_contents(const std::vector<std::uint8_t>& bytes) {
   return Format::ANSI;
 }
 
+// A name that can't be looked at (too long, a loop of links) is no folder.
+bool is_folder(const std::string& name) {
+  std::error_code unreadable;
+  return fs::is_directory(name, unreadable);
+}
+
 std::string write_error_text(int number) {
   switch (number) {
     case ERROR_FILE_EXISTS: return "exists already (--force replaces it)";
@@ -156,7 +162,9 @@ class Converter {
   explicit Converter(const Settings& settings) : settings_(settings) {}
 
   int convert(const std::string& input, const std::string& output, Format to) {
-    if (output != STANDARD_STREAM && !outputs_.insert(fs::absolute(output).lexically_normal()).second) {
+    std::error_code no_working_folder;
+    if (output != STANDARD_STREAM &&
+        !outputs_.insert(fs::absolute(output, no_working_folder).lexically_normal()).second) {
       report(output, "named for an earlier input already");
       return EXIT_NOT_WRITTEN;
     }
@@ -260,7 +268,7 @@ int bazgrconv_main(int argc, char* argv[]) {
   if (folder.empty()) {
     if (inputs.size() < 2) return usage_error(PROGRAM, inputs.empty() ? "no input and no output given" : "no output given");
     std::string last = inputs.back();
-    if (inputs.size() > 2 || (last != STANDARD_STREAM && fs::is_directory(last))) {
+    if (inputs.size() > 2 || (last != STANDARD_STREAM && is_folder(last))) {
       folder = last;
       inputs.pop_back();
     }
@@ -274,7 +282,7 @@ int bazgrconv_main(int argc, char* argv[]) {
     if (!to) return usage_error(PROGRAM, "the format of '" + output + "' is not known: name it with --to");
     return converter.convert(inputs[0], output, *to);
   }
-  if (!fs::is_directory(folder)) return usage_error(PROGRAM, "'" + folder + "' is not a folder");
+  if (!is_folder(folder)) return usage_error(PROGRAM, "'" + folder + "' is not a folder");
   if (!settings.to) return usage_error(PROGRAM, "writing into a folder needs --to FORMAT");
   for (const std::string& input : inputs)
     if (input == STANDARD_STREAM) return usage_error(PROGRAM, "standard input has no name to write into a folder");

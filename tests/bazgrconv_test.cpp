@@ -72,6 +72,7 @@ TEST_F(Bazgrconv, CommandLines) {
   };
   const std::string hint = "; try 'bazgrconv --help'\n";
   const std::string picture_text = as_text(picture_bytes(patterned_picture(1)));
+  const std::string too_long = std::string(300, 'a') + ".png";
   const Case cases[] = {
       {"help", {"--help"}, 0, "Usage: bazgrconv [OPTIONS] INPUT OUTPUT\n", ""},
       {"version", {"--version"}, 0, "bazgrconv 0.0.1\n", ""},
@@ -98,6 +99,10 @@ TEST_F(Bazgrconv, CommandLines) {
        "bazgrconv: 'k.png' is not a folder" + hint},
       {"folder without a format", {"kot.rsn", "wyniki"}, 2, "",
        "bazgrconv: writing into a folder needs --to FORMAT" + hint},
+      {"an output name too long to look at", {"kot.rsn", too_long}, 3, "",
+       "bazgrconv: " + too_long + ": no such folder\n"},
+      {"a folder name too long to look at", {"kot.rsn", "pies.rsn", too_long}, 2, "",
+       "bazgrconv: '" + too_long + "' is not a folder" + hint},
       {"standard input into a folder", {"--to", "png", "-o", "wyniki", "-"}, 2, "",
        "bazgrconv: standard input has no name to write into a folder" + hint},
       {"-- ends the options", {"--", "--help", "k.png"}, 1, "", "bazgrconv: --help: No such file or directory\n"},
@@ -116,6 +121,10 @@ TEST_F(Bazgrconv, CommandLines) {
        "bazgrconv: d.ans: warning: 1 colour words above 31 (first 4660 at column 2, row 1) written as the colour they "
        "show\n",
        {"d.ans"}},
+      // PNG and text draw the screen, where every word shows by its low byte
+      // as the viewer shows it: nothing is lost there to warn of.
+      {"a word PNG draws as the viewer shows it", {"dziwny.rsn", "d.png"}, 0, "", "", {"d.png"}},
+      {"a word text draws as the viewer shows it", {"dziwny.rsn", "d.txt"}, 0, "", "", {"d.txt"}},
       {"format named, whatever the extension", {"--to", "rsn", "kot.rsn", "k.dat"}, 0, "", "", {"k.dat"}},
       {"replaced with --force", {"-f", "kot.rsn", "stary.png"}, 0, "", ""},
       {"picture file through the standard streams", {"--to", "rsn", "-", "-"}, 0, picture_text, ""},
@@ -240,6 +249,12 @@ TEST_F(Bazgrconv, DamagedInputIsOneLineAndNoOutput) {
       {"bez_konca.ans", "\x1b[" + ones, "does not end within 256 bytes"},
       {"pusty.bin", "", "binary text without a single cell"},
       {"urwany.rsn", std::string(4000, '\0'), "picture file cut short: 4000 of 4664 bytes"},
+      {"szeroki.ans",
+       "A\x1a" "SAUCE00" + std::string(87, ' ') + std::string("\x01\x01\xff\xff", 4) + std::string(30, '\0'),
+       "SAUCE record claims 65535 columns, more than 4096"},
+      {"skrocony.xb", std::string("XBIN\x1a\x35\x00\x16\x00\x10\x04\xff" "A", 13),
+       "XBin compressed body cut short"},
+      {"urwana.ans", "AB\x1b[1;3", "escape sequence at byte 2 does not end"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

@@ -11,6 +11,7 @@
 #include "converter.h"
 #include "palette.h"
 #include "scenario.h"
+#include "tmux_session.h"
 #include "vga_font.h"
 #include "vga_png.h"
 #include "viewer.h"
@@ -168,6 +169,32 @@ TEST(RenderPng, ScaleOutOfRangeIsRefused) {
 }
 
 class ViewerScreen : public InTemporaryFolder {};
+
+// The program's PNG of a picture: each canvas cell is the picture's cell,
+// its words shown by their low byte, 16 and above blinking.
+TEST_F(ViewerScreen, ThePngOfAPictureShowsEachOfItsCells) {
+  Picture shown = patterned_picture(5);
+  shown.at(1, 1) = {0x8C, 0x1DB};
+  shown.at(53, 1) = {300, 0xC4};
+  shown.at(1, 22) = {0x1E, 'A'};
+  write_bytes("kot.rsn", picture_bytes(shown));
+  CellGrid expected{PICTURE_COLUMNS, PICTURE_ROWS, {}};
+  for (int row = 1; row <= PICTURE_ROWS; ++row)
+    for (int column = 1; column <= PICTURE_COLUMNS; ++column) {
+      const Cell& cell = shown.at(column, row);
+      const std::uint8_t colour = cell.colour & 0xFF;
+      expected.cells.push_back({static_cast<std::uint8_t>(cell.glyph & 0xFF),
+                                static_cast<std::uint8_t>((colour & 0x0F) | (colour > 15 ? 0x80 : 0))});
+    }
+  int status = -1;
+  std::string errors;
+  run_command({BAZGRCONV, "--nine", "--scale", "2", "--blink", "kot.rsn", "kot.png"}, &status, true, &errors);
+  ASSERT_EQ(status, 0) << errors;
+  const std::vector<std::uint8_t> png = read_bytes("kot.png");
+  const PngOptions options{.scale = 2, .nine_dots = true, .blink = true};
+  expect_cells(decode(png), expected, options, false);
+  expect_cells(decode(second_frame(png)), expected, options, true);
+}
 
 // The converter's screen is the viewer's own, but for the name's random colour.
 TEST_F(ViewerScreen, IsWhatTheViewerShowsOfThePicture) {
