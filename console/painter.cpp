@@ -86,7 +86,6 @@ Painter::Pen Painter::pen_for(std::uint8_t attr) const {
           attr_blink(attr)};
 }
 
-
 // At 24 bits the colour goes as SGR's own RGB form: a terminal's setaf may
 // take a palette index there instead, as xterm-direct does for the first eight.
 void Painter::put_colour(const std::string& capability, const char* rgb_sgr, int number, std::string& out) const {

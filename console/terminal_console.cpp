@@ -214,6 +214,7 @@ class TerminalConsole : public Backend {
       if (fits_ && !held_.empty()) {
         codes.insert(codes.end(), held_.begin(), held_.end());
         held_.clear();
+        held_overflowed_ = false;
         return;
       }
       std::int64_t now = monotonic_us();
@@ -249,8 +250,8 @@ class TerminalConsole : public Backend {
           stop_job();
         else if (code == CODE_CTRL_BREAK || fits_)
           codes.push_back(code);
-        else if (!is_mouse_code(code) && room_to_hold)
-          held_.push_back(code);  // acted on once the screen can be seen again
+        else if (!is_mouse_code(code))
+          hold(code, room_to_hold);
       }
       if (!codes.empty()) return place_mouse_reports(codes);
       if (deadline >= 0 && monotonic_us() >= deadline) return;
@@ -290,6 +291,17 @@ class TerminalConsole : public Backend {
     install_signal_handlers();
     take_terminal();
     pending_continue = 0;  // the continue that woke us is handled
+  }
+
+  // Acted on once the screen can be seen again; beyond the room, dropped
+  // with one ring of the bell, as the console's own queue does.
+  void hold(int code, bool room) {
+    if (room) {
+      held_.push_back(code);
+    } else if (!held_overflowed_) {
+      ring_bell();
+      held_overflowed_ = true;
+    }
   }
 
   void take_terminal() {
@@ -432,6 +444,7 @@ class TerminalConsole : public Backend {
   const bool mouse_allowed_;  // BAZGR_MOUSE=0 turns mouse reports off
   bool mouse_wanted_ = false;
   std::vector<int> held_;
+  bool held_overflowed_ = false;  // the bell has rung for the keys dropped
   std::int64_t esc_delay_us_;
   std::int64_t esc_deadline_ = 0;
   KeyDecoder decoder_;

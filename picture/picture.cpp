@@ -23,25 +23,6 @@ void set_cell(int column, int row, std::uint16_t colour, std::uint16_t glyph) {
 
 namespace {
 
-// Opens a picture file for reading; -1 with errno set when it does not open.
-// Opening never waits (a FIFO with no writer), and anything but a regular file
-// (a folder, a FIFO, a device) does not open: such a file is no picture.
-int open_picture_file(const std::string& path, bool& not_a_file) {
-  not_a_file = false;
-  int fd = file_ops.open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  struct stat info;
-  if (file_ops.fstat(fd, &info) == 0) {
-    if (S_ISREG(info.st_mode)) return fd;
-    not_a_file = true;
-    errno = EACCES;
-  }
-  int reason = errno;
-  file_ops.close(fd);
-  errno = reason;
-  return -1;
-}
-
 // Reads the records in file order into the picture; a file that ends early
 // leaves the records before it in place.
 void read_picture_records(int fd, const std::string& path) {
@@ -62,20 +43,40 @@ void read_picture_records(int fd, const std::string& path) {
 
 }  // namespace
 
-void load_picture(const std::string& path) {
-  bool not_a_file;
-  int fd = open_picture_file(path, not_a_file);
-  if (fd < 0)
-    run_time_error(error_number(errno, path), error_place("load_picture", path),
-                   not_a_file ? shown_name(path) + " nie jest zwyk\u0142ym plikiem" : "");
-  read_picture_records(fd, path);
+OpenedPicture open_picture(const std::string& path) {
+  OpenedPicture file;
+  file.fd = file_ops.open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
+  struct stat info;
+  if (file.fd < 0) {
+    file.error = errno;
+    file.not_a_file = file_ops.stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+    return file;
+  }
+  if (file_ops.fstat(file.fd, &info) != 0) {
+    file.error = errno;
+  } else {
+    if (S_ISREG(info.st_mode)) return file;
+    file.not_a_file = true;
+    file.error = EACCES;
+  }
+  file_ops.close(file.fd);
+  file.fd = -1;
+  return file;
 }
 
+void load_opened_picture(const OpenedPicture& file, const std::string& path) {
+  if (file.fd < 0)
+    run_time_error(error_number(file.error, path), error_place("load_picture", path),
+                   file.not_a_file ? shown_name(path) + " nie jest zwyk\u0142ym plikiem" : "");
+  read_picture_records(file.fd, path);
+}
+
+void load_picture(const std::string& path) { load_opened_picture(open_picture(path), path); }
+
 bool try_load_picture(const std::string& path) {
-  bool not_a_file;
-  int fd = open_picture_file(path, not_a_file);
-  if (fd < 0) return false;
-  read_picture_records(fd, path);
+  OpenedPicture file = open_picture(path);
+  if (file.fd < 0) return false;
+  read_picture_records(file.fd, path);
   return true;
 }
 

@@ -36,9 +36,21 @@ extern Picture picture;
 void clear_picture();
 void set_cell(int column, int row, std::uint16_t colour, std::uint16_t glyph);
 
-// Reads a picture file into the picture; any failure ends the program. Only
-// a regular file is a picture file: a FIFO, a device or a folder ends it with
-// error 5 at once, never waiting for it.
+// A picture file opened for reading. Opening never waits (a FIFO with no
+// writer), and anything but a regular file (a folder, a FIFO, a device) does
+// not open: such a file is no picture.
+struct OpenedPicture {
+  int fd = -1;
+  int error = 0;  // errno where it did not open
+  bool not_a_file = false;
+};
+OpenedPicture open_picture(const std::string& path);
+// Reads an opened picture file into the picture and closes it; one that did
+// not open, or any failure, ends the program as load_picture does.
+void load_opened_picture(const OpenedPicture& file, const std::string& path);
+
+// Reads a picture file into the picture; any failure ends the program, and
+// a name that is no regular file ends it with error 5 at once.
 void load_picture(const std::string& path);
 // Like load_picture, but a file that does not open, or is not a regular
 // file, only returns false.

@@ -73,7 +73,7 @@ TEST(RenderPicture, ControlGlyphsActAsControls) {
     clear_window();
     clear_picture();
     set_cell(10, 1, 15, 13);  // carriage return: nothing drawn there
-    set_cell(20, 1, 15, 7);   // bell: a tone, nothing drawn
+    set_cell(20, 1, 15, 7);   // bell: it rings, nothing drawn
     set_cell(53, 22, 15, 10); // line feed after the last cell: the cursor ends a row lower
     render_picture(25, 0);
     return 0;

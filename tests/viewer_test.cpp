@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "file_ops.h"
 #include "keys.h"
 #include "scenario.h"
 #include "viewer.h"
@@ -245,6 +246,7 @@ class Slideshow : public InTemporaryFolder {
   bool asked_to_repeat() { return screen_text(8, 14, 10) == "Powtarza\x86?"; }
   void TearDown() override {
     options = SlideshowOptions{};
+    file_ops = system_file_ops();
     InTemporaryFolder::TearDown();
   }
   static void write_picture(const std::string& name, int seed) { write_bytes(name, picture_bytes(patterned_picture(seed))); }
@@ -398,6 +400,20 @@ TEST_F(Slideshow, NonFilesAreSkippedAlsoWhenSwappedInAfterTheListing) {
   options.files = {"fifo.rsn", "a.rsn", "urzadzenie.rsn", "."};
   ASSERT_TRUE(run(keys_of(" ")).ran_out_of_keys);
   EXPECT_EQ(names_shown(), std::vector<std::string>{"a.rsn"});
+  EXPECT_TRUE(asked_to_repeat());
+
+  // Swapped at the last moment, as the picture is being opened.
+  options = SlideshowOptions{};
+  options.order = PictureOrder::NAME;
+  file_ops.open = [](const char* path, int flags, mode_t mode) {
+    if (std::string_view(path) == "b.rsn" && fs::is_regular_file(path)) {
+      fs::remove(path);
+      if (mkfifo(path, 0644) != 0) return -1;
+    }
+    return ::open(path, flags, mode);
+  };
+  ASSERT_TRUE(run(keys_of("  ")).ran_out_of_keys);
+  EXPECT_EQ(names_shown(), (std::vector<std::string>{"a.rsn", "c.rsn"}));
   EXPECT_TRUE(asked_to_repeat());
 }
 

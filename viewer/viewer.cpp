@@ -84,19 +84,15 @@ void write_file_name(const std::string& name) {
   for (char code : utf8_to_cp852(name)) write_glyph(static_cast<std::uint8_t>(code));
 }
 
-// Anything but an ordinary file (a FIFO, a device, a folder) is no picture,
-// also when it took a listed file's place since the listing.
-bool is_other_than_file(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
-}
-
-// False when the picture is skipped.
+// False when the picture is skipped: anything but an ordinary file (a FIFO,
+// a device, a folder) is no picture, also when it took a listed file's place
+// since the listing. Told by the one opening the picture is read through.
 bool show_picture(const SlidePicture& slide) {
-  if (is_other_than_file(slide.path)) return false;
+  OpenedPicture file = open_picture(slide.path);
+  if (file.not_a_file) return false;
   ++picture_count;
   draw_viewer_panel(slide.shown_name, picture_count, 1 + random_below(14));
-  load_picture(slide.path);
+  load_opened_picture(file, slide.path);
   render_picture(25, 0);
   return true;
 }

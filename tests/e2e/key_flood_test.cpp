@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "pty_program.h"
 #include "scenario.h"
 #include "tmux_session.h"
 
@@ -58,6 +60,23 @@ TEST_F(KeyFlood, KeysTypedWhileTheScreenIsTooSmallAreHeldOnlySoMany) {
   // Once the screen is back, the keys held act and the program goes on.
   pane.resize(80, 25);
   EXPECT_TRUE(pane.wait_for_text("Powtarzać?"));
+}
+
+// More than the keys held can take rings the bell once, as the console's
+// own queue does when it overflows; those held still act.
+TEST_F(KeyFlood, KeysDroppedWhileTheScreenIsTooSmallRingTheBellOnce) {
+  write_bytes("a.rsn", picture_bytes(patterned_picture(1)));
+  PtyProgram run(BAZGRWJU, folder.string(), {}, 79, 25);
+  ASSERT_TRUE(run.wait_for("Potrzebny terminal"));
+  run.drain(100);
+  std::size_t before = run.output().size();
+  for (int i = 0; i < 10; ++i) run.send(std::string(1000, 'x'));
+  run.drain();
+  EXPECT_EQ(std::count(run.output().begin() + before, run.output().end(), '\a'), 1);
+  run.resize(80, 25);
+  ASSERT_TRUE(run.wait_for("Powtarza"));
+  run.type("n");
+  EXPECT_NE(run.wait_for_end(std::chrono::seconds(5)), -1);
 }
 
 TEST_F(KeyFlood, KeysTypedDuringTheRevealAreQueuedOnlySoMany) {
