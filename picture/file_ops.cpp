@@ -29,7 +29,8 @@ int system_rename_new(const char* from, const char* to) {
 
 FileOps system_file_ops() {
   return {system_open, ::read,   ::write,      ::fsync,  ::close,  ::rename, system_rename_new, ::stat,
-          ::lstat,     ::fstat,  ::access,     ::mkostemps, ::fchmod, ::fchown, ::unlink};
+          ::lstat,     ::fstat,  ::access,     ::mkostemps, ::fchmod, ::fchown, ::unlink, ::realpath,
+          ::umask};
 }
 
 FileOps file_ops = system_file_ops();

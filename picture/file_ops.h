@@ -23,6 +23,8 @@ struct FileOps {
   int (*fchmod)(int fd, mode_t bits);
   int (*fchown)(int fd, uid_t owner, gid_t group);
   int (*unlink)(const char* path);
+  char* (*realpath)(const char* path, char* resolved);
+  mode_t (*umask)(mode_t mask);
 };
 
 extern FileOps file_ops;

@@ -21,7 +21,7 @@ std::string folder_of(const std::string& path) {
 
 // Through a link the file it points to is replaced, not the link.
 std::string file_behind(const std::string& path) {
-  char* real = realpath(path.c_str(), nullptr);
+  char* real = file_ops.realpath(path.c_str(), nullptr);
   if (!real) return path;
   std::string target = real;
   std::free(real);
@@ -76,8 +76,8 @@ int replace_file_safely(const std::string& path, std::span<const std::uint8_t> b
     if (file_ops.access(target.c_str(), W_OK) != 0 || (old.st_mode & 0222) == 0) return ERROR_ACCESS_DENIED;
     bits = old.st_mode & 07777;
   } else {
-    mode_t mask = umask(0);
-    umask(mask);
+    mode_t mask = file_ops.umask(0);
+    file_ops.umask(mask);
     bits = 0666 & ~mask;
   }
 
