@@ -57,8 +57,9 @@ Options:
       --version         show the version and exit
 
 Exit codes: 0 done (warnings included); 1 an input could not be read or
-converted; 2 a wrong command line; 3 an output could not be written, or it
-exists and --force was not given.
+converted, or standard output did not take --help or --version; 2 a wrong
+command line; 3 an output could not be written, or it exists and --force was
+not given.
 )"};
 
 constexpr int EXIT_BAD_INPUT = 1;
