@@ -82,11 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
         WayOut{"sigtrap", true, {{"Space", "(M E N U)"}}, SIGTRAP, 128 + SIGTRAP, "(M E N U)"},
         WayOut{"sigsegv", false, {}, SIGSEGV, 128 + SIGSEGV, "STTY-SAME"},
         WayOut{"sigabrt", true, {{"Space", "(M E N U)"}, {"1", "kolory:"}}, SIGABRT, 128 + SIGABRT, "STTY-SAME"}),
-    [](const ::testing::TestParamInfo<WayOut>& info) {
-      std::string name;
-      for (char c : std::string(info.param.name)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-      return name;
-    });
+    [](const ::testing::TestParamInfo<WayOut>& info) { return test_name(info.param.name); });
 
 // Stopped by Ctrl-Z or by a SIGTSTP from outside, under a shell with job
 // control, itself or in a script; the whole job stops, after fg the whole
