@@ -4,7 +4,7 @@
 #include "editor.h"
 #include "picture.h"
 #include "program.h"
-#include "terminal_console.h"
+#include "terminal_face.h"
 
 namespace {
 
@@ -15,8 +15,6 @@ const ProgramDescription BAZGR{"bazgr", VERSION,
                                "and drawn on after the start-up prompt, in place of the menu.\n"
                                "\n",
                                TERMINAL_PROGRAM_HELP};
-
-Picture opened;
 
 }  // namespace
 
@@ -32,6 +30,6 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "bazgr: %s\n", failure.message.c_str());
     return failure.code;
   }
-  opened = picture;
-  return run_on_terminal("bazgr", [] { return bazgr_open_main(opened); });
+  const Picture opened = picture;
+  return run_on_terminal("bazgr", [&] { return bazgr_open_main(opened); });
 }

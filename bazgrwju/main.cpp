@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "command_line.h"
-#include "terminal_console.h"
+#include "terminal_face.h"
 #include "viewer.h"
 
 namespace {
@@ -56,16 +56,15 @@ bool is_folder(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-SlideshowOptions slideshow;
-
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  SlideshowOptions slideshow;
   bool loop = false, once = false;
   CommandLine line = parse_command_line(
       argc, argv, BAZGRWJU,
-      {{"sort", 0, "name, time or none", [](const char* order) { return take_order(order, slideshow.order); }},
-       {"delay", 0, "seconds, more than 0", [](const char* delay) { return take_delay(delay, slideshow.delay_us); }},
+      {{"sort", 0, "name, time or none", [&](const char* order) { return take_order(order, slideshow.order); }},
+       {"delay", 0, "seconds, more than 0", [&](const char* delay) { return take_delay(delay, slideshow.delay_us); }},
        {"loop", 0, nullptr, [&](const char*) { return loop = true; }},
        {"once", 0, nullptr, [&](const char*) { return once = true; }},
        colours_option()});
@@ -77,5 +76,5 @@ int main(int argc, char* argv[]) {
     slideshow.folder = line.operands[0];
   else
     slideshow.files = line.operands;
-  return run_on_terminal("bazgrwju", [] { return run_slideshow(slideshow); });
+  return run_on_terminal("bazgrwju", [&] { return run_slideshow(slideshow); });
 }

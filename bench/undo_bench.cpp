@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "backend.h"
+#include "console_face.h"
 #include "console.h"
 #include "drawing_loop.h"
 #include "drawing_state.h"
@@ -20,7 +20,7 @@ namespace {
 constexpr int STEPS = 1'000'000;
 constexpr int BATCH = 1000;  // codes a look hands out, as a fast typist's burst
 
-class StepsConsole : public Backend {
+class StepsFace : public ConsoleFace {
  public:
   void show(const Screen&) override {}
   void wait_for_keys(std::int64_t, bool, std::vector<int>& codes) override {
@@ -65,7 +65,7 @@ int paint_then_undo() {
 }  // namespace
 
 int main() {
-  StepsConsole steps;
+  StepsFace steps;
   ProgramExit end = run_console_program(steps, paint_then_undo);
   if (end.code != 0) {
     std::fprintf(stderr, "undo_bench: the picture was not back as it began\n");

@@ -16,7 +16,7 @@ constexpr std::int64_t KEY_POLL_SLEEP_US = 20'000;
 constexpr std::size_t LINE_LIMIT = 126;
 
 struct Console {
-  Backend* backend = nullptr;
+  ConsoleFace* face = nullptr;
   Screen screen;
   std::deque<int> keys;
   std::mt19937 random;
@@ -30,7 +30,7 @@ Console console;
 
 void show_if_changed() {
   if (console.screen.changed) {
-    console.backend->show(console.screen);
+    console.face->show(console.screen);
     console.screen.changed = false;
   }
 }
@@ -40,7 +40,7 @@ void ctrl_break() {
   s.write_char('^');
   s.write_char('C');
   s.write_line();
-  console.backend->show(s);
+  console.face->show(s);
   throw ProgramExit(255);
 }
 
@@ -63,7 +63,7 @@ void queue_code(int code) {
 // Returns whether any code came.
 bool take_input(std::int64_t timeout_us, bool for_key) {
   std::vector<int> codes;
-  console.backend->wait_for_keys(timeout_us, for_key, codes);
+  console.face->wait_for_keys(timeout_us, for_key, codes);
   if (console.keys.empty()) console.queue_overflowed = false;
   for (int code : codes) {
     if (code == CODE_CTRL_BREAK) ctrl_break();
@@ -91,7 +91,7 @@ void set_text_color(int colour) { console.screen.set_text_color(colour); }
 void set_text_background(int colour) { console.screen.set_text_background(colour); }
 
 void write_char(std::uint8_t code) {
-  if (console.screen.write_char(code)) console.backend->ring_bell();
+  if (console.screen.write_char(code)) console.face->ring_bell();
 }
 
 void write_glyph(std::uint8_t code) { console.screen.put_glyph(code); }
@@ -142,7 +142,7 @@ bool key_pressed() {
   return !console.keys.empty();
 }
 
-void set_mouse_reporting(bool on) { console.backend->set_mouse_reporting(on); }
+void set_mouse_reporting(bool on) { console.face->set_mouse_reporting(on); }
 
 std::string read_line() {
   std::string line;
@@ -189,17 +189,17 @@ std::int64_t extend_timeline(std::int64_t now, std::int64_t wait_us) {
 void delay_ms(int ms) {
   if (ms <= 0) return;
   show_if_changed();
-  std::int64_t now = console.backend->now_us();
+  std::int64_t now = console.face->now_us();
   extend_timeline(now, std::int64_t{ms} * 1000);
   // Keys typed meanwhile are queued; Ctrl-C acts at once.
-  for (; now < console.delay_deadline; now = console.backend->now_us())
+  for (; now < console.delay_deadline; now = console.face->now_us())
     take_input(console.delay_deadline - now, false);
 }
 
 void sound_on(int hz) {
-  if (hz >= 19) console.backend->sound(hz);
+  if (hz >= 19) console.face->sound(hz);
 }
-void sound_off() { console.backend->sound(0); }
+void sound_off() { console.face->sound(0); }
 
 void beep() {
   sound_on(1000);
@@ -207,7 +207,7 @@ void beep() {
   sound_off();
 }
 
-void randomize() { console.random.seed(static_cast<unsigned>(console.backend->now_us())); }
+void randomize() { console.random.seed(static_cast<unsigned>(console.face->now_us())); }
 
 int random_below(int n) {
   if (n <= 0) return 0;
@@ -216,11 +216,11 @@ int random_below(int n) {
 
 ProgramExit signal_exit(int signal) { return ProgramExit(128 + signal, "", signal); }
 
-ProgramExit run_console_program(Backend& backend, int (*program)()) {
+ProgramExit run_console_program(ConsoleFace& face, const ConsoleProgram& program) {
   console = Console{};
-  console.backend = &backend;
+  console.face = &face;
   struct Detach {
-    ~Detach() { console.backend = nullptr; }
+    ~Detach() { console.face = nullptr; }
   } detach;
   ProgramExit result(0);
   try {
@@ -245,9 +245,9 @@ bool read_yes_no(bool escape_means_no) {
 
 int read_key_within(std::int64_t timeout_us) {
   show_if_changed();
-  std::int64_t now = console.backend->now_us();
+  std::int64_t now = console.face->now_us();
   std::int64_t deadline = extend_timeline(now, timeout_us);
-  for (; console.keys.empty(); now = console.backend->now_us()) {
+  for (; console.keys.empty(); now = console.face->now_us()) {
     if (now >= deadline) return NO_KEY;
     take_input(deadline - now, true);
   }

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "backend.h"
+#include "console_face.h"
 #include "program.h"
 #include "screen.h"
 

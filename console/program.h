@@ -1,9 +1,10 @@
 // How a program on the console ends.
 #pragma once
+#include <functional>
 #include <string>
 #include <utility>
 
-class Backend;
+class ConsoleFace;
 
 // Ends the program: thrown through the program and caught where it was
 // started, so that files close and the terminal is restored on the way out.
@@ -19,7 +20,10 @@ struct ProgramExit {
 // The exit of a program ended by a signal: 128 + its number.
 ProgramExit signal_exit(int signal);
 
+// A program on the console: it returns its exit code or ends by ProgramExit.
+using ConsoleProgram = std::function<int()>;
+
 // Runs a program on a face until it returns its exit code or ProgramExit ends
 // it, and tells how it ended. The console starts afresh: full window, light
 // grey on black, cursor home.
-ProgramExit run_console_program(Backend& backend, int (*program)());
+ProgramExit run_console_program(ConsoleFace& face, const ConsoleProgram& program);

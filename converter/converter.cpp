@@ -19,7 +19,7 @@
 #include "vga_png.h"
 #include "run_time_error.h"
 #include "safe_file.h"
-#include "script_console.h"
+#include "script_face.h"
 #include "text.h"
 #include "viewer.h"
 
@@ -242,21 +242,16 @@ std::vector<CommandOption> options(Settings& settings) {
   };
 }
 
-std::string panel_name;
-
-int draw_viewer_screen() {
-  draw_viewer_panel(panel_name, 1, SHOWN_NAME_COLOUR);
-  render_picture(25, 0);
-  return 0;
-}
-
 }  // namespace
 
 Screen viewer_screen(const Picture& shown, const std::string& name) {
   picture = shown;
-  panel_name = name;
-  ScriptConsole console({});
-  run_script(console, draw_viewer_screen);
+  ScriptFace face({});
+  run_script(face, [&] {
+    draw_viewer_panel(name, 1, SHOWN_NAME_COLOUR);
+    render_picture(25, 0);
+    return 0;
+  });
   return screen();
 }
 

@@ -21,8 +21,8 @@ class ReadLine : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(ReadLine, EditsAndEchoes) {
   const LineCase& c = GetParam();
-  ScriptConsole console(c.keys + std::vector<int>{13});
-  ASSERT_FALSE(run_script(console, read_a_line).ran_out_of_keys);
+  ScriptFace face(c.keys + std::vector<int>{13});
+  ASSERT_FALSE(run_script(face, read_a_line).ran_out_of_keys);
   EXPECT_EQ(typed_line, c.line);
   // What is on screen is what the line holds, and Enter moved to a new row.
   std::string shown = screen_text(1, 1, 80) + screen_text(1, 2, 80);
@@ -53,9 +53,9 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"esc over the wrap", std::vector<int>(85, 'z') + keys_of("\x1b" "ok"), "ok"}));
 
 TEST(Console, KeyPressedLeavesTheKeyForReadKey) {
-  ScriptConsole console(keys_of("q"));
-  static int seen;
-  run_script(console, [] {
+  ScriptFace face(keys_of("q"));
+  int seen = 0;
+  run_script(face, [&] {
     while (!key_pressed()) {
     }
     seen = read_key();
@@ -67,11 +67,10 @@ TEST(Console, KeyPressedLeavesTheKeyForReadKey) {
 TEST(Console, ReadKeyDropsMouseReportsAndReadInputKeepsThemInOrder) {
   const int PRESS = mouse_report(MouseAction::PRESS, MouseButton::LEFT, 3, 4)[0],
             DRAG = mouse_report(MouseAction::DRAG, MouseButton::LEFT, 5, 4)[0];
-  ScriptConsole console({PRESS, 'a', DRAG, 0, 72, PRESS, DRAG, 'b', PRESS, 'c'});
-  static std::vector<int> seen;
-  static bool pressed_before_b, pressed_before_c;
-  seen.clear();
-  ScriptRun run = run_script(console, [] {
+  ScriptFace face({PRESS, 'a', DRAG, 0, 72, PRESS, DRAG, 'b', PRESS, 'c'});
+  std::vector<int> seen;
+  bool pressed_before_b = false, pressed_before_c = false;
+  ScriptRun run = run_script(face, [&] {
     seen.push_back(read_key());
     seen.push_back(read_input());
     seen.push_back(read_input());
@@ -90,7 +89,7 @@ TEST(Console, ReadKeyDropsMouseReportsAndReadInputKeepsThemInOrder) {
 
 // Hands out a flood of codes at every look during a delay, its clock a
 // millisecond further each time; once the program waits for a key, nothing.
-class FloodConsole : public Backend {
+class FloodFace : public ConsoleFace {
  public:
   struct Drained {};
   void show(const Screen&) override {}
@@ -106,16 +105,15 @@ class FloodConsole : public Backend {
 };
 
 TEST(Console, KeyQueueKeepsAFewThousandCodesAndRingsOnceWhenItOverflows) {
-  FloodConsole flood;
-  static std::vector<int> kept;
-  kept.clear();
+  FloodFace flood;
+  std::vector<int> kept;
   EXPECT_THROW(run_console_program(flood,
-                                   [] {
+                                   [&] {
                                      delay_ms(50);  // about 150,000 codes offered
                                      for (;;) kept.push_back(read_key());
                                      return 0;
                                    }),
-               FloodConsole::Drained);
+               FloodFace::Drained);
   EXPECT_EQ(flood.bells, 1);
   EXPECT_GE(kept.size(), 4000u);
   EXPECT_LE(kept.size(), 4096u);
@@ -131,29 +129,27 @@ TEST(Console, KeyQueueKeepsAFewThousandCodesAndRingsOnceWhenItOverflows) {
 }
 
 TEST(Console, BeepIsAThousandHertzForAHundredMilliseconds) {
-  ScriptConsole console({});
-  run_script(console, [] {
+  ScriptFace face({});
+  run_script(face, [] {
     beep();
     sound_on(18);  // too low for the speaker
     return 0;
   });
-  ASSERT_EQ(console.tones.size(), 2u);
-  EXPECT_EQ(console.tones[0].hz, 1000);
-  EXPECT_EQ(console.tones[1].hz, 0);
-  EXPECT_EQ(console.tones[1].at_us - console.tones[0].at_us, 100'000);
+  ASSERT_EQ(face.tones.size(), 2u);
+  EXPECT_EQ(face.tones[0].hz, 1000);
+  EXPECT_EQ(face.tones[1].hz, 0);
+  EXPECT_EQ(face.tones[1].at_us - face.tones[0].at_us, 100'000);
 }
 
 TEST(Console, TimedKeyWaitGivesAKeyAtOnceOrNoKeyAtItsTimeOnTheDelaysTimeline) {
-  ScriptConsole console({SCRIPT_NO_KEY, 'x', 0, 72, SCRIPT_NO_KEY, SCRIPT_NO_KEY, 'y'});
-  static std::vector<std::pair<int, std::int64_t>> got;
-  static ScriptConsole* face;
-  face = &console;
-  ScriptRun run = run_script(console, [] {
-    for (int i = 0; i < 5; ++i) got.push_back({read_key_within(30'000), face->clock_us});
+  ScriptFace face({SCRIPT_NO_KEY, 'x', 0, 72, SCRIPT_NO_KEY, SCRIPT_NO_KEY, 'y'});
+  std::vector<std::pair<int, std::int64_t>> got;
+  ScriptRun run = run_script(face, [&] {
+    for (int i = 0; i < 5; ++i) got.push_back({read_key_within(30'000), face.clock_us});
     delay_ms(10);
-    got.push_back({NO_KEY, face->clock_us});
+    got.push_back({NO_KEY, face.clock_us});
     // Without a time limit a script's no-key is passed over.
-    got.push_back({read_key(), face->clock_us});
+    got.push_back({read_key(), face.clock_us});
     return 0;
   });
   EXPECT_FALSE(run.ran_out_of_keys);
@@ -164,9 +160,9 @@ TEST(Console, TimedKeyWaitGivesAKeyAtOnceOrNoKeyAtItsTimeOnTheDelaysTimeline) {
 }
 
 TEST(Console, RandomBelowStaysInRange) {
-  ScriptConsole console({});
-  static std::vector<int> drawn;
-  run_script(console, [] {
+  ScriptFace face({});
+  std::vector<int> drawn;
+  run_script(face, [&] {
     randomize();
     for (int i = 0; i < 2000; ++i) drawn.push_back(random_below(14));
     return 0;
@@ -180,8 +176,8 @@ TEST(Console, RandomBelowStaysInRange) {
 }
 
 TEST(Console, CtrlBreakWritesItAtTheCursorAndEndsWith255) {
-  ScriptConsole console({CODE_CTRL_BREAK});
-  ScriptRun run = run_script(console, [] {
+  ScriptFace face({CODE_CTRL_BREAK});
+  ScriptRun run = run_script(face, [] {
     goto_xy(10, 5);
     read_key();
     return 0;
@@ -197,23 +193,21 @@ TEST(Console, CtrlBreakWritesItAtTheCursorAndEndsWith255) {
 namespace {
 
 TEST(Console, ShowsTheScreenOnlyWhenTheProgramWaits) {
-  ScriptConsole console(keys_of("xy"));
-  static int shows_before_key, shows_after_delays;
-  static ScriptConsole* face;
-  face = &console;
-  run_script(console, [] {
+  ScriptFace face(keys_of("xy"));
+  int shows_before_key = 0, shows_after_delays = 0;
+  run_script(face, [&] {
     for (int i = 0; i < 500; ++i) {
       write_char('a');
       delay_ms(0);  // no wait at all
     }
     read_key();
-    shows_before_key = face->shows;
+    shows_before_key = face.shows;
     read_key();  // nothing changed since: nothing to show
     for (int i = 0; i < 3; ++i) {
       write_char('b');
       delay_ms(5);
     }
-    shows_after_delays = face->shows;
+    shows_after_delays = face.shows;
     return 0;
   });
   EXPECT_EQ(shows_before_key, 1);

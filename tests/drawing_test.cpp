@@ -1,5 +1,5 @@
 // Undo, redo and the mouse in the drawing loop, whole programs on the
-// scripted console.
+// scripted face.
 #include <csignal>
 
 #include "drawing_state.h"
@@ -36,8 +36,8 @@ class Drawing : public InTemporaryFolder {
   }
 
   ScriptRun run(std::vector<int> keys) {
-    console = std::make_unique<ScriptConsole>(std::move(keys));
-    return run_script(*console, bazgr_main);
+    face = std::make_unique<ScriptFace>(std::move(keys));
+    return run_script(*face, bazgr_main);
   }
   // Past the start-up prompt, then New Drawing.
   ScriptRun draw(const std::vector<int>& keys) { return run(keys_of(" 1") + keys); }
@@ -66,7 +66,7 @@ class Drawing : public InTemporaryFolder {
   bool end_question_shown() { return screen_text(4, 17, 18) == "Zako\xE4" "czy\x86 program?"; }
   bool save_offered() { return screen_text(5, 14, 16) == "Zapisa\x86 rysunek?"; }
 
-  std::unique_ptr<ScriptConsole> console;
+  std::unique_ptr<ScriptFace> face;
 };
 
 // --- undo and redo ----------------------------------------------------------
@@ -345,11 +345,11 @@ TEST_F(Drawing, ClickOnEscEndsTheLoopAsEscDoes) {
 
 TEST_F(Drawing, MouseReportsAreAskedForOnlyWhileTheLoopRuns) {
   ASSERT_TRUE(draw(ESC + keys_of("n")).ran_out_of_keys);
-  EXPECT_EQ(console->mouse_requests, (std::vector<bool>{true, false}));
+  EXPECT_EQ(face->mouse_requests, (std::vector<bool>{true, false}));
   // A signal in the loop is a way out too.
   ScriptRun result = draw(RIGHT + std::vector<int>{script_signal(SIGTERM)});
   EXPECT_EQ(result.exit.code, 128 + SIGTERM);
-  EXPECT_EQ(console->mouse_requests, (std::vector<bool>{true, false}));
+  EXPECT_EQ(face->mouse_requests, (std::vector<bool>{true, false}));
   // Reports left over reach no question and no name.
   ASSERT_TRUE(draw(RIGHT + ESC + click(40, 10) + keys_of("t") + click(40, 10) + keys_of("ab\r")).ran_out_of_keys);
   EXPECT_EQ(read_bytes("ab.rsn"), picture_bytes(picture));

@@ -39,8 +39,8 @@ class Editor : public InTemporaryFolder {
   }
 
   ScriptRun run(std::vector<int> keys) {
-    console = std::make_unique<ScriptConsole>(std::move(keys));
-    return run_script(*console, bazgr_main);
+    face = std::make_unique<ScriptFace>(std::move(keys));
+    return run_script(*face, bazgr_main);
   }
   // Past the start-up prompt, then New Drawing.
   ScriptRun draw(const std::vector<int>& keys) { return run(keys_of(" 1") + keys); }
@@ -65,12 +65,12 @@ class Editor : public InTemporaryFolder {
   }
   int tones_of(int hz) {
     int count = 0;
-    for (const Tone& tone : console->tones) count += tone.hz == hz;
+    for (const Tone& tone : face->tones) count += tone.hz == hz;
     return count;
   }
 
   Picture demo;
-  std::unique_ptr<ScriptConsole> console;
+  std::unique_ptr<ScriptFace> face;
 };
 
 // --- start-up, menu, about box, sign-off -----------------------------------
@@ -78,7 +78,7 @@ class Editor : public InTemporaryFolder {
 TEST_F(Editor, StartUpRevealsTheDemoSlowlyAndWaitsForAKey) {
   ScriptRun result = run({});
   ASSERT_TRUE(result.ran_out_of_keys);
-  EXPECT_EQ(console->clock_us, 1166 * 1000);
+  EXPECT_EQ(face->clock_us, 1166 * 1000);
   expect_demo_on_screen();
   EXPECT_EQ(screen_text(54, 20, 7), "0.0.6.5");
   EXPECT_EQ(attr_at(54, 20), 0x60);  // black on brown
@@ -129,10 +129,10 @@ TEST_F(Editor, AboutBoxGrowsWithRisingTonesAndWaitsWithoutTakingTheKey) {
   ScriptRun result = run(keys_of(" 6"));
   ASSERT_TRUE(result.ran_out_of_keys);
   std::vector<int> rising;
-  for (const Tone& tone : console->tones)
+  for (const Tone& tone : face->tones)
     if (tone.hz > 200 && tone.hz != 1000) rising.push_back(tone.hz);
   EXPECT_EQ(rising, (std::vector<int>{231, 462, 693, 924, 1155}));
-  EXPECT_EQ(console->tones.back().hz, 0);
+  EXPECT_EQ(face->tones.back().hz, 0);
   // Light grey box from screen column 15 to 58, rows 8 to 18.
   EXPECT_EQ(attr_at(15, 8) & 0x70, 0x70);
   EXPECT_EQ(attr_at(58, 18) & 0x70, 0x70);
@@ -208,11 +208,11 @@ TEST_F(Editor, SignOffTypesTheFirstLineAndWritesTheSecondAtOnce) {
     std::int64_t at_us;
     std::string first, second;
   };
-  class Watching : public ScriptConsole {
+  class Watching : public ScriptFace {
    public:
-    using ScriptConsole::ScriptConsole;
+    using ScriptFace::ScriptFace;
     void show(const Screen& screen) override {
-      ScriptConsole::show(screen);
+      ScriptFace::show(screen);
       shown.push_back({clock_us, screen_text(4, 21, 47), screen_text(7, 23, 20)});
     }
     std::vector<Shown> shown;
@@ -653,11 +653,10 @@ TEST_F(Editor, OpenDialogLoadsAndShowsAPicture) {
 }
 
 TEST_F(Editor, PictureGivenAtTheStartIsDrawnOnAfterThePromptThenTheMenuAsAlways) {
-  static Picture given;
-  given = patterned_picture(8);
+  const Picture given = patterned_picture(8);
   auto run_opening = [&](std::vector<int> keys) {
-    console = std::make_unique<ScriptConsole>(std::move(keys));
-    return run_script(*console, [] { return bazgr_open_main(given); });
+    face = std::make_unique<ScriptFace>(std::move(keys));
+    return run_script(*face, [&] { return bazgr_open_main(given); });
   };
   ScriptRun result = run_opening({});
   ASSERT_TRUE(result.ran_out_of_keys);
@@ -696,7 +695,7 @@ TEST_F(Editor, OpenDialogAsksInAGrowingBox) {
   EXPECT_EQ(attr_at(27, 12), 15);
   EXPECT_EQ(where_x(), 15);
   EXPECT_EQ(where_y(), 5);
-  EXPECT_EQ(console->clock_us, (1166 + 500) * 1000);
+  EXPECT_EQ(face->clock_us, (1166 + 500) * 1000);
   EXPECT_EQ(code_at(60, 12), demo.at(46, 11).glyph);  // the demo beside the box is still there
 }
 

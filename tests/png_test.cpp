@@ -203,8 +203,8 @@ TEST_F(ViewerScreen, IsWhatTheViewerShowsOfThePicture) {
   shown.at(53, 22) = {0x1E, 0xC4};  // yellow, blinking
   write_bytes("kot.rsn", picture_bytes(shown));
   Screen converted = viewer_screen(shown, "kot.rsn");
-  ScriptConsole console({});
-  run_script(console, bazgrwju_main);
+  ScriptFace face({});
+  run_script(face, bazgrwju_main);
   const int name_column = 8, name_row = 4;
   for (int row = 1; row <= SCREEN_ROWS; ++row)
     for (int column = 1; column <= SCREEN_COLUMNS; ++column) {

@@ -5,8 +5,8 @@ namespace {
 std::string repeat(int count, char c) { return std::string(count, c); }
 
 TEST(DrawFrame, DrawsTheDoubleLineFrameInLightGrey) {
-  ScriptConsole console({});
-  run_script(console, [] {
+  ScriptFace face({});
+  run_script(face, [] {
     clear_window();
     draw_frame();
     return 0;
@@ -27,13 +27,12 @@ TEST(DrawFrame, DrawsTheDoubleLineFrameInLightGrey) {
 }
 
 TEST(RenderPicture, DrawsEachCellAtItsPlaceWithItsColour) {
-  static Picture drawn;
-  drawn = patterned_picture(7);
+  Picture drawn = patterned_picture(7);
   drawn.at(1, 1) = {0x0110, 219};  // high byte ignored: blinking colour 0
   drawn.at(2, 1) = {0x0100, 0x01B0};
   drawn.at(3, 1) = {31, 178};
-  ScriptConsole console({});
-  run_script(console, [] {
+  ScriptFace face({});
+  run_script(face, [&] {
     picture = drawn;
     render_picture(25, 0);
     return 0;
@@ -55,21 +54,21 @@ TEST(RenderPicture, DrawsEachCellAtItsPlaceWithItsColour) {
 }
 
 TEST(RenderPicture, DelayPerCellMakesTheRevealTake1166Milliseconds) {
-  ScriptConsole console({});
-  run_script(console, [] {
+  ScriptFace face({});
+  run_script(face, [] {
     clear_picture();
     render_picture(14, 1);
     return 0;
   });
-  EXPECT_EQ(console.clock_us, 1166 * 1000);
+  EXPECT_EQ(face.clock_us, 1166 * 1000);
   EXPECT_EQ(code_at(15, 2), 219);
   EXPECT_EQ(code_at(67, 23), 219);
   EXPECT_EQ(code_at(68, 23), ' ');
 }
 
 TEST(RenderPicture, ControlGlyphsActAsControls) {
-  ScriptConsole console({});
-  run_script(console, [] {
+  ScriptFace face({});
+  run_script(face, [] {
     clear_window();
     clear_picture();
     set_cell(10, 1, 15, 13);  // carriage return: nothing drawn there
@@ -82,8 +81,8 @@ TEST(RenderPicture, ControlGlyphsActAsControls) {
   EXPECT_EQ(code_at(36, 2), 219);  // the next cell is placed where it belongs
   EXPECT_EQ(code_at(45, 2), ' ');
   EXPECT_EQ(code_at(78, 23), ' ');
-  EXPECT_EQ(console.bells, 1);  // the bell rings, no tone plays
-  EXPECT_TRUE(console.tones.empty());
+  EXPECT_EQ(face.bells, 1);  // the bell rings, no tone plays
+  EXPECT_TRUE(face.tones.empty());
   EXPECT_EQ(where_x(), 1);
   EXPECT_EQ(where_y(), 25);
 }

@@ -71,10 +71,10 @@ TEST_F(Soak, RandomKeysLoseNoPicture) {
   std::vector<int> keys = random_keys(count, 2026);
   int runs = 0;
   for (std::size_t at = 0; at < keys.size(); ++runs) {
-    ScriptConsole console(std::vector<int>(keys.begin() + at, keys.end()));
-    ScriptRun run = run_script(console, bazgr_main);
+    ScriptFace face(std::vector<int>(keys.begin() + at, keys.end()));
+    ScriptRun run = run_script(face, bazgr_main);
     ASSERT_TRUE(run.ran_out_of_keys || run.exit.code == 0) << run.exit.code << " " << run.exit.message;
-    at = keys.size() - console.keys_left();
+    at = keys.size() - face.keys_left();
   }
   EXPECT_GT(runs, 1);
   EXPECT_GT(saved_pictures.size(), 0u);

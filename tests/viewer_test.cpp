@@ -32,8 +32,8 @@ class Viewer : public InTemporaryFolder {
   static std::vector<std::string> listed_order() { return listed_order_of("."); }
 
   ScriptRun run(std::vector<int> keys) {
-    console = std::make_unique<ScriptConsole>(std::move(keys));
-    return run_script(*console, bazgrwju_main);
+    face = std::make_unique<ScriptFace>(std::move(keys));
+    return run_script(*face, bazgrwju_main);
   }
 
   void expect_picture_on_canvas(const Picture& p) {
@@ -62,7 +62,7 @@ class Viewer : public InTemporaryFolder {
     for (std::size_t i = 1; i < name.size(); ++i) EXPECT_EQ(attr_at(name_column + i, 4), colour);
   }
 
-  std::unique_ptr<ScriptConsole> console;
+  std::unique_ptr<ScriptFace> face;
 };
 
 TEST_F(Viewer, ShowsEachPictureInTheFrameWithItsNumberAndName) {
@@ -213,11 +213,11 @@ struct ShownPicture {
   bool operator==(const ShownPicture&) const = default;
 };
 
-class RecordingConsole : public ScriptConsole {
+class RecordingFace : public ScriptFace {
  public:
-  using ScriptConsole::ScriptConsole;
+  using ScriptFace::ScriptFace;
   void show(const Screen& s) override {
-    ScriptConsole::show(s);
+    ScriptFace::show(s);
     if (picture_count != 0 && (shown.empty() || shown.back().number != picture_count || shown.back().name != panel_name())) {
       shown.push_back({picture_count, panel_name(), clock_us});
       if (on_show) on_show();
@@ -235,24 +235,23 @@ class RecordingConsole : public ScriptConsole {
 class Slideshow : public InTemporaryFolder {
  protected:
   ScriptRun run(std::vector<int> keys) {
-    console = std::make_unique<RecordingConsole>(std::move(keys));
-    return run_script(*console, [] { return run_slideshow(options); });
+    face = std::make_unique<RecordingFace>(std::move(keys));
+    return run_script(*face, [this] { return run_slideshow(options); });
   }
   std::vector<std::string> names_shown() const {
     std::vector<std::string> names;
-    for (const ShownPicture& s : console->shown) names.push_back(s.name);
+    for (const ShownPicture& s : face->shown) names.push_back(s.name);
     return names;
   }
   bool asked_to_repeat() { return screen_text(8, 14, 10) == "Powtarza\x86?"; }
   void TearDown() override {
-    options = SlideshowOptions{};
     file_ops = system_file_ops();
     InTemporaryFolder::TearDown();
   }
   static void write_picture(const std::string& name, int seed) { write_bytes(name, picture_bytes(patterned_picture(seed))); }
 
-  static inline SlideshowOptions options;
-  std::unique_ptr<RecordingConsole> console;
+  SlideshowOptions options;
+  std::unique_ptr<RecordingFace> face;
 };
 
 TEST_F(Slideshow, SortsByNaturalNameOrByTimeOldestFirst) {
@@ -316,16 +315,16 @@ TEST_F(Slideshow, DelayShowsPictureKAtStartPlusKDelaysAndAKeyAtOnce) {
   options.delay_us = 50'000;
   ScriptRun result = run(std::vector<int>(100, SCRIPT_NO_KEY));
   ASSERT_TRUE(result.ran_out_of_keys);
-  ASSERT_EQ(console->shown.size(), 100u);
-  std::int64_t start = console->shown[0].at_us;
-  for (int k = 0; k < 100; ++k) ASSERT_EQ(console->shown[k].at_us - start, k * 50'000) << k;
+  ASSERT_EQ(face->shown.size(), 100u);
+  std::int64_t start = face->shown[0].at_us;
+  for (int k = 0; k < 100; ++k) ASSERT_EQ(face->shown[k].at_us - start, k * 50'000) << k;
   EXPECT_TRUE(asked_to_repeat());
 
   // A key brings the next at once; the time runs on from there.
   result = run({SCRIPT_NO_KEY, ' ', SCRIPT_NO_KEY, ' ', ' ', SCRIPT_NO_KEY});
   ASSERT_TRUE(result.ran_out_of_keys);
   std::vector<std::int64_t> times;
-  for (const ShownPicture& s : console->shown) times.push_back(s.at_us - console->shown[0].at_us);
+  for (const ShownPicture& s : face->shown) times.push_back(s.at_us - face->shown[0].at_us);
   EXPECT_EQ(times, (std::vector<std::int64_t>{0, 50'000, 50'000, 100'000, 100'000, 100'000, 150'000}));
 }
 
@@ -336,7 +335,7 @@ TEST_F(Slideshow, LoopStartsAgainWithoutAskingAndOnceEndsOnTheLastPicture) {
   options.after_last = AfterLastPicture::LOOP;
   ASSERT_TRUE(run(std::vector<int>(4, ' ')).ran_out_of_keys);
   EXPECT_EQ(names_shown(), (std::vector<std::string>{order[0], order[1], order[0], order[1], order[0]}));
-  EXPECT_EQ(console->shown[2].number, 1);
+  EXPECT_EQ(face->shown[2].number, 1);
   EXPECT_FALSE(asked_to_repeat());
 
   options.after_last = AfterLastPicture::END;
@@ -344,14 +343,14 @@ TEST_F(Slideshow, LoopStartsAgainWithoutAskingAndOnceEndsOnTheLastPicture) {
   EXPECT_FALSE(result.ran_out_of_keys);
   EXPECT_EQ(result.exit.code, 0);
   EXPECT_EQ(names_shown(), (std::vector<std::string>{order[0], order[1]}));
-  EXPECT_EQ(RecordingConsole::panel_name(), order[1]);
+  EXPECT_EQ(RecordingFace::panel_name(), order[1]);
   EXPECT_FALSE(asked_to_repeat());
 
   // With a delay, the last picture too stays its time before the end.
   options.delay_us = 250'000;
   result = run({SCRIPT_NO_KEY, SCRIPT_NO_KEY});
   EXPECT_FALSE(result.ran_out_of_keys);
-  EXPECT_EQ(console->clock_us - console->shown[0].at_us, 500'000);
+  EXPECT_EQ(face->clock_us - face->shown[0].at_us, 500'000);
 }
 
 TEST_F(Slideshow, NoPicturesEndAtOnceOrAskWhenLoopingWouldSpin) {
@@ -376,17 +375,17 @@ TEST_F(Slideshow, NonFilesAreSkippedAlsoWhenSwappedInAfterTheListing) {
     for (const std::string& name : Viewer::listed_order_of("."))
       if (name == "a.rsn" || name == "b.rsn" || name == "c.rsn") pictures.push_back(name);
     if (order == PictureOrder::NAME) pictures = {"a.rsn", "b.rsn", "c.rsn"};
-    console = std::make_unique<RecordingConsole>(std::vector<int>(2, ' '));
-    console->on_show = [&] {
-      if (console->shown.size() != 1) return;
+    face = std::make_unique<RecordingFace>(std::vector<int>(2, ' '));
+    face->on_show = [&] {
+      if (face->shown.size() != 1) return;
       fs::remove(pictures[1]);
       ASSERT_EQ(mkfifo(pictures[1].c_str(), 0644), 0);
     };
-    ScriptRun result = run_script(*console, [] { return run_slideshow(options); });
+    ScriptRun result = run_script(*face, [this] { return run_slideshow(options); });
     ASSERT_TRUE(result.ran_out_of_keys);
     EXPECT_EQ(names_shown(), (std::vector<std::string>{pictures[0], pictures[2]}));
     EXPECT_TRUE(asked_to_repeat());
-    for (const ShownPicture& s : console->shown) {
+    for (const ShownPicture& s : face->shown) {
       EXPECT_NE(s.name, "fifo.rsn");
       EXPECT_NE(s.name, "urzadzenie.rsn");
     }
@@ -432,11 +431,11 @@ TEST_F(Slideshow, FolderThatCannotBeReadEndsWithItsError) {
   ASSERT_TRUE(run({}).ran_out_of_keys);
   EXPECT_EQ(names_shown(), std::vector<std::string>{"a.rsn"});
   // No descriptor left, as under a low "ulimit -n".
-  console = std::make_unique<RecordingConsole>(std::vector<int>{});
+  face = std::make_unique<RecordingFace>(std::vector<int>{});
   std::vector<int> taken;
   for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken.push_back(fd);
   ASSERT_EQ(errno, EMFILE);
-  ScriptRun result = run_script(*console, [] { return run_slideshow(options); });
+  ScriptRun result = run_script(*face, [this] { return run_slideshow(options); });
   for (int fd : taken) close(fd);
   EXPECT_FALSE(result.ran_out_of_keys);
   EXPECT_EQ(result.exit.code, 4);

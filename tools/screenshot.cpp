@@ -1,4 +1,4 @@
-// Runs the programs on the scripted console and draws what they leave on
+// Runs the programs on the scripted face and draws what they leave on
 // the 80 x 25 screen as PNG pictures, as the VGA shows it, for the README.
 //   screenshot OUTPUT_FOLDER PLAY_FOLDER
 #include <unistd.h>
@@ -10,7 +10,7 @@
 
 #include "editor.h"
 #include "safe_file.h"
-#include "script_console.h"
+#include "script_face.h"
 #include "vga_png.h"
 #include "viewer.h"
 
@@ -59,8 +59,8 @@ int main(int argc, char** argv) {
       {"viewer.png", bazgrwju_main, {}},
   };
   for (const Scene& scene : scenes) {
-    ScriptConsole console(scene.keys);
-    run_script(console, scene.program);
+    ScriptFace face(scene.keys);
+    run_script(face, scene.program);
     std::vector<std::uint8_t> png = render_png(cells_of_screen(screen(), 1, 1, SCREEN_COLUMNS, SCREEN_ROWS), {});
     if (replace_file_safely(output / scene.file, png, WriteMode::REPLACE) != 0) {
       std::fprintf(stderr, "screenshot: cannot write %s\n", (output / scene.file).c_str());

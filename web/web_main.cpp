@@ -12,7 +12,7 @@
 #include "page_keys.h"
 #include "vga_font.h"
 #include "viewer.h"
-#include "web_console.h"
+#include "web_face.h"
 
 namespace {
 
@@ -33,8 +33,8 @@ extern "C" {
 // Runs the editor (0) or the viewer (1) until it ends; returns its exit code.
 EMSCRIPTEN_KEEPALIVE int run_program(int which) {
   forget_page_input();
-  WebConsole console;
-  ProgramExit result = run_console_program(console, which == 1 ? bazgrwju_main : bazgr_main);
+  WebFace face;
+  ProgramExit result = run_console_program(face, which == 1 ? ConsoleProgram(bazgrwju_main) : ConsoleProgram(bazgr_main));
   exit_text = result.message;
   if (!result.notice.empty()) exit_text += (exit_text.empty() ? "" : "\n") + result.notice;
   return result.code;

@@ -8,7 +8,7 @@
 
 #include "console.h"
 #include "keys.h"
-#include "script_console.h"
+#include "script_face.h"
 
 namespace {
 
@@ -35,9 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   keys.push_back(13);
-  ScriptConsole console(keys);
+  ScriptFace face(keys);
   line = "?";
-  ScriptRun run = run_script(console, read_one_line);
+  ScriptRun run = run_script(face, read_one_line);
   if (run.ran_out_of_keys) return 0;  // Enter was taken as an extended key's scan code
   if (line.size() > 126) std::abort();
   for (unsigned char c : line)

@@ -1,4 +1,4 @@
-// Running programs on the scripted console in a folder of their own, and
+// Running programs on the scripted face in a folder of their own, and
 // reading what they left on screen and on disk.
 #pragma once
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 
 #include "console.h"
 #include "picture.h"
-#include "script_console.h"
+#include "script_face.h"
 
 // Each test runs in a fresh temporary folder, removed afterwards.
 class InTemporaryFolder : public ::testing::Test {

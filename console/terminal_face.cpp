@@ -1,4 +1,4 @@
-#include "terminal_console.h"
+#include "terminal_face.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -20,7 +20,7 @@
 #include <string_view>
 #include <utility>
 
-#include "backend.h"
+#include "console_face.h"
 #include "charset.h"
 #include "cp852.h"
 #include "keys.h"
@@ -178,9 +178,9 @@ std::int64_t monotonic_us() {
 // terminal has none.
 std::string capability(const char* name) { return capability_bytes(terminfo_string(name)); }
 
-class TerminalConsole : public Backend {
+class TerminalFace : public ConsoleFace {
  public:
-  TerminalConsole(const TerminalCapabilities& capabilities, TerminalCharset& charset)
+  TerminalFace(const TerminalCapabilities& capabilities, TerminalCharset& charset)
       : painter_(capabilities, charset.glyph_table()),
         charset_(charset),
         enter_(capability("smcup")),
@@ -199,7 +199,7 @@ class TerminalConsole : public Backend {
     take_terminal();
   }
 
-  ~TerminalConsole() override { leave_terminal_now(); }
+  ~TerminalFace() override { leave_terminal_now(); }
 
   void show(const Screen& screen) override {
     last_ = screen;
@@ -497,7 +497,7 @@ ColourDepth colour_depth() {
 
 }  // namespace
 
-int run_on_terminal(const char* program_name, int (*program)()) {
+int run_on_terminal(const char* program_name, const ConsoleProgram& program) {
   TerminalCharset charset(locale_codeset());
   std::string why;
   if (!terminal_usable(why)) {
@@ -512,9 +512,9 @@ int run_on_terminal(const char* program_name, int (*program)()) {
   open_output();
   ProgramExit result(0);
   {
-    TerminalConsole console(terminfo_capabilities(colour_depth()), charset);
-    result = run_console_program(console, program);
-    console.close();
+    TerminalFace face(terminfo_capabilities(colour_depth()), charset);
+    result = run_console_program(face, program);
+    face.close();
   }
   // A terminal that stopped reading would hold the program here for good.
   if (!result.message.empty() && !output_given_up) std::printf("%s\n", charset.from_utf8(result.message).c_str());

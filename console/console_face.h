@@ -9,9 +9,9 @@
 // drops the rest; a face holding codes back holds no more.
 constexpr std::size_t KEY_QUEUE_LIMIT = 4096;
 
-class Backend {
+class ConsoleFace {
  public:
-  virtual ~Backend() = default;
+  virtual ~ConsoleFace() = default;
   // Makes the screen visible as it stands.
   virtual void show(const Screen& screen) = 0;
   // Waits up to timeout_us (-1: without end, 0: only looks) for input and

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "backend.h"
+#include "console_face.h"
 #include "console.h"
 #include "keys.h"
 
@@ -17,9 +17,9 @@ struct Tone {
   int hz;  // 0 for the end of a tone
 };
 
-class ScriptConsole : public Backend {
+class ScriptFace : public ConsoleFace {
  public:
-  explicit ScriptConsole(std::vector<int> keys) : keys_(std::move(keys)) {}
+  explicit ScriptFace(std::vector<int> keys) : keys_(std::move(keys)) {}
 
   void show(const Screen&) override { ++shows; }
   void wait_for_keys(std::int64_t timeout_us, bool for_key, std::vector<int>& codes) override;
@@ -46,7 +46,7 @@ struct ScriptRun {
   bool ran_out_of_keys;    // it was waiting for a key when the list ended
 };
 
-ScriptRun run_script(ScriptConsole& console, int (*program)());
+ScriptRun run_script(ScriptFace& face, const ConsoleProgram& program);
 
 // In a key list: the signal arrives while the program waits there.
 constexpr int script_signal(int signal) { return -1000 - signal; }

@@ -1,4 +1,4 @@
-#include "web_console.h"
+#include "web_face.h"
 
 #include <emscripten.h>
 
@@ -29,7 +29,7 @@ EM_ASYNC_JS(void, page_wait, (double ms, int for_key), {
   await Module.page.wait(ms, for_key != 0);
 });
 
-void WebConsole::show(const Screen& screen) {
+void WebFace::show(const Screen& screen) {
   std::size_t i = 0;
   for (int row = 1; row <= SCREEN_ROWS; ++row) {
     for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
@@ -40,7 +40,7 @@ void WebConsole::show(const Screen& screen) {
   page_show(shown_cells.data(), static_cast<int>(shown_cells.size()), screen.cursor_column(), screen.cursor_row());
 }
 
-void WebConsole::wait_for_keys(std::int64_t timeout_us, bool for_key, std::vector<int>& codes) {
+void WebFace::wait_for_keys(std::int64_t timeout_us, bool for_key, std::vector<int>& codes) {
   if (page_codes.empty() && !stop_requested && timeout_us != 0)
     page_wait(timeout_us < 0 ? -1.0 : static_cast<double>(timeout_us) / 1000.0, for_key);
   if (stop_requested) {
@@ -52,13 +52,13 @@ void WebConsole::wait_for_keys(std::int64_t timeout_us, bool for_key, std::vecto
   page_codes.clear();
 }
 
-std::int64_t WebConsole::now_us() { return static_cast<std::int64_t>(emscripten_get_now() * 1000.0); }
+std::int64_t WebFace::now_us() { return static_cast<std::int64_t>(emscripten_get_now() * 1000.0); }
 
-void WebConsole::sound(int hz) { page_sound(hz); }
+void WebFace::sound(int hz) { page_sound(hz); }
 
-void WebConsole::set_mouse_reporting(bool on) { page_mouse_reporting(on); }
+void WebFace::set_mouse_reporting(bool on) { page_mouse_reporting(on); }
 
-void WebConsole::ring_bell() { page_bell(); }
+void WebFace::ring_bell() { page_bell(); }
 
 void queue_page_codes(const std::vector<int>& codes) {
   page_codes.insert(page_codes.end(), codes.begin(), codes.end());

@@ -1,6 +1,6 @@
-#include "script_console.h"
+#include "script_face.h"
 
-void ScriptConsole::wait_for_keys(std::int64_t timeout_us, bool for_key, std::vector<int>& codes) {
+void ScriptFace::wait_for_keys(std::int64_t timeout_us, bool for_key, std::vector<int>& codes) {
   if (for_key && next_ == keys_.size()) throw ScriptEnded{};
   int code = for_key ? keys_[next_++] : SCRIPT_NO_KEY;
   if (code <= script_signal(0)) throw signal_exit(script_signal(0) - code);
@@ -11,9 +11,9 @@ void ScriptConsole::wait_for_keys(std::int64_t timeout_us, bool for_key, std::ve
   codes.push_back(code);
 }
 
-ScriptRun run_script(ScriptConsole& console, int (*program)()) {
+ScriptRun run_script(ScriptFace& face, const ConsoleProgram& program) {
   try {
-    return {run_console_program(console, program), false};
+    return {run_console_program(face, program), false};
   } catch (const ScriptEnded&) {
     return {ProgramExit(0), true};
   }

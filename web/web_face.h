@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "backend.h"
+#include "console_face.h"
 
-class WebConsole : public Backend {
+class WebFace : public ConsoleFace {
  public:
   void show(const Screen& screen) override;
   // Ends the program as a termination would, when the page asked for it.
