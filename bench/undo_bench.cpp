@@ -13,6 +13,7 @@
 #include "drawing_state.h"
 #include "keys.h"
 #include "picture.h"
+#include "picture_screen.h"
 #include "side_panel.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "painter.h"
+#include "glyph_table.h"
 
 // A character the set lacks as plain ASCII: + - | for lines and corners,
 // # for blocks, . for the rest.

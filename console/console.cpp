@@ -214,8 +214,6 @@ int random_below(int n) {
   return std::uniform_int_distribution<int>(0, n - 1)(console.random);
 }
 
-ProgramExit signal_exit(int signal) { return ProgramExit(128 + signal, "", signal); }
-
 ProgramExit run_console_program(ConsoleFace& face, const ConsoleProgram& program) {
   console = Console{};
   console.face = &face;

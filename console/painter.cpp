@@ -37,12 +37,6 @@ std::string terminfo_string(const char* name) {
   return value;
 }
 
-GlyphTable utf8_glyph_table() {
-  GlyphTable glyphs;
-  for (int code = 0; code < 256; ++code) append_utf8(glyphs[code], cp852_glyph(code));
-  return glyphs;
-}
-
 TerminalCapabilities terminfo_capabilities(ColourDepth depth) {
   TerminalCapabilities capabilities;
   capabilities.cup = terminfo_string("cup");
@@ -170,19 +164,4 @@ void Painter::write_text_at(int row, int column, const std::string& text, std::s
   move_to(row, column, out);
   out += text;
   cursor_row_ = cursor_column_ = -1;
-}
-
-std::string paint_text_lines(const Screen& screen, int left, int top, int right, int bottom, ColourDepth depth,
-                             const GlyphTable& glyphs, const std::string& line_end) {
-  std::string out;
-  for (int row = top; row <= bottom; ++row) {
-    for (int column = left; column <= right; ++column) {
-      const ScreenCell& cell = screen.cell(column, row);
-      if (column == left || cell.attr != screen.cell(column - 1, row).attr)
-        out += "\033[" + sgr_for_attr(cell.attr, depth) + "m";
-      out += glyphs[cell.code];
-    }
-    out += "\033[0m" + line_end;
-  }
-  return out;
 }

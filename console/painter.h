@@ -5,13 +5,9 @@
 #include <optional>
 #include <string>
 
+#include "glyph_table.h"
 #include "palette.h"
 #include "screen.h"
-
-// The bytes each console code is shown as.
-using GlyphTable = std::array<std::string, 256>;
-// Every code as its glyph in UTF-8: no byte of a screen reaches a terminal raw.
-GlyphTable utf8_glyph_table();
 
 // What a terminal can be asked, spelt as terminfo spells it ("" where it can't).
 struct TerminalCapabilities {
@@ -76,8 +72,3 @@ class Painter {
   std::optional<bool> cursor_shown_ = true;  // empty: not known
 };
 
-// The cells from left to right and top to bottom (1-based, inclusive) as
-// lines of text that need no terminfo: ANSI SGR colours at the depth, each
-// line ending with a reset and line_end.
-std::string paint_text_lines(const Screen& screen, int left, int top, int right, int bottom, ColourDepth depth,
-                             const GlyphTable& glyphs, const std::string& line_end = "\n");

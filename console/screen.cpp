@@ -83,3 +83,11 @@ void Screen::write_line() {
   next_row();
   changed = true;
 }
+
+CellGrid cells_of_screen(const Screen& screen, const Window& area) {
+  CellGrid grid{area.width(), area.height(), {}};
+  grid.cells.reserve(static_cast<std::size_t>(grid.columns) * grid.rows);
+  for (int row = area.top; row <= area.bottom; ++row)
+    for (int column = area.left; column <= area.right; ++column) grid.cells.push_back(screen.cell(column, row));
+  return grid;
+}

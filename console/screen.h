@@ -3,22 +3,10 @@
 #pragma once
 #include <cstdint>
 
+#include "text_cell.h"
+
 constexpr int SCREEN_COLUMNS = 80;
 constexpr int SCREEN_ROWS = 25;
-
-// Attribute byte as on VGA: bits 0-3 foreground, 4-6 background, 7 blink.
-constexpr std::uint8_t ATTR_BLINK = 0x80;
-constexpr std::uint8_t DEFAULT_ATTR = 0x07;
-
-inline int attr_foreground(std::uint8_t attr) { return attr & 0x0F; }
-inline int attr_background(std::uint8_t attr) { return (attr >> 4) & 0x07; }
-inline bool attr_blink(std::uint8_t attr) { return (attr & ATTR_BLINK) != 0; }
-
-struct ScreenCell {
-  std::uint8_t code = ' ';
-  std::uint8_t attr = DEFAULT_ATTR;
-  bool operator==(const ScreenCell&) const = default;
-};
 
 // Screen coordinates, 1-based and inclusive.
 struct Window {
@@ -62,3 +50,6 @@ class Screen {
   int cursor_x_ = 1, cursor_y_ = 1;
   std::uint8_t attr_ = DEFAULT_ATTR;
 };
+
+// The cells of a window of the screen.
+CellGrid cells_of_screen(const Screen& screen, const Window& area);

@@ -153,9 +153,9 @@ std::vector<std::uint8_t> encode(const Picture& input, const std::string& name, 
                                  Diagnostics& diagnostics) {
   if (to != Format::PNG && to != Format::TEXT) return write_format(to, input, settings.sauce, diagnostics);
   const Screen shown = viewer_screen(input, name);
-  const Window area = settings.frame ? Window{} : VIEWER_CANVAS;
-  if (to == Format::TEXT) return render_text(shown, area, settings.colours);
-  return render_png(cells_of_screen(shown, area.left, area.top, area.width(), area.height()), settings.png);
+  const CellGrid cells = cells_of_screen(shown, settings.frame ? Window{} : CANVAS);
+  if (to == Format::TEXT) return render_text(cells, settings.colours);
+  return render_png(cells, settings.png);
 }
 
 class Converter {

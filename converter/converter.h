@@ -3,10 +3,8 @@
 #include <string>
 
 #include "picture.h"
+#include "picture_screen.h"
 #include "screen.h"
-
-// Where the viewer draws the picture on its screen.
-constexpr Window VIEWER_CANVAS{26, 2, 25 + PICTURE_COLUMNS, 1 + PICTURE_ROWS};
 // The colour of the name in the viewer's panel, which the viewer picks at random.
 constexpr int SHOWN_NAME_COLOUR = 11;
 

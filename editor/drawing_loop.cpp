@@ -6,6 +6,7 @@
 #include "drawing_state.h"
 #include "keys.h"
 #include "picture.h"
+#include "picture_screen.h"
 #include "side_panel.h"
 #include "undo.h"
 

@@ -13,6 +13,7 @@
 #include "drawing_loop.h"
 #include "drawing_state.h"
 #include "picture.h"
+#include "picture_screen.h"
 #include "run_time_error.h"
 #include "side_panel.h"
 

@@ -1,9 +1,9 @@
 #include "text.h"
 
-#include "painter.h"
+#include "glyph_table.h"
 
-std::vector<std::uint8_t> render_text(const Screen& screen, const Window& area, ColourDepth depth) {
+std::vector<std::uint8_t> render_text(const CellGrid& cells, ColourDepth depth) {
   static const GlyphTable glyphs = utf8_glyph_table();
-  std::string text = paint_text_lines(screen, area.left, area.top, area.right, area.bottom, depth, glyphs);
+  std::string text = colour_text_lines(cells, depth, glyphs);
   return {text.begin(), text.end()};
 }

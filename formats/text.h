@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "palette.h"
-#include "screen.h"
+#include "text_cell.h"
 
-// The cells of the area of the screen, one line of text for each row.
-std::vector<std::uint8_t> render_text(const Screen& screen, const Window& area, ColourDepth depth);
+// One line of text for each row of cells.
+std::vector<std::uint8_t> render_text(const CellGrid& cells, ColourDepth depth);

@@ -4,14 +4,6 @@
 
 #include "vga_font.h"
 
-CellGrid cells_of_screen(const Screen& screen, int left, int top, int columns, int rows) {
-  CellGrid grid{columns, rows, {}};
-  grid.cells.reserve(static_cast<std::size_t>(columns) * rows);
-  for (int row = top; row < top + rows; ++row)
-    for (int column = left; column < left + columns; ++column) grid.cells.push_back(screen.cell(column, row));
-  return grid;
-}
-
 namespace {
 
 constexpr std::uint8_t FIRST_LINE_GRAPHIC = 0xC0, LAST_LINE_GRAPHIC = 0xDF;

@@ -4,19 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "screen.h"
-
-// A rectangle of text-mode cells, row by row from the top left.
-struct CellGrid {
-  int columns = 0;
-  int rows = 0;
-  std::vector<ScreenCell> cells;
-  // Column and row from 0.
-  const ScreenCell& at(int column, int row) const { return cells[row * columns + column]; }
-};
-
-// The cells of a screen from (left, top), 1-based, columns wide and rows high.
-CellGrid cells_of_screen(const Screen& screen, int left, int top, int columns, int rows);
+#include "text_cell.h"
 
 constexpr int MAX_PNG_SCALE = 16;
 // The VGA turns blinking characters on and off every 32 frames of its 70 Hz.

@@ -5,7 +5,6 @@
 
 #include <cerrno>
 
-#include "console.h"
 #include "file_ops.h"
 #include "picture_codec.h"
 #include "run_time_error.h"
@@ -90,40 +89,3 @@ int write_picture_file(const std::string& path, WriteMode mode) {
 }
 
 int save_picture(const std::string& name) { return write_picture_file(name + PICTURE_EXTENSION); }
-
-void render_picture(int offset, int delay) {
-  for (int row = 1; row <= PICTURE_ROWS; ++row) {
-    for (int column = 1; column <= PICTURE_COLUMNS; ++column) {
-      const Cell& cell = picture.at(column, row);
-      goto_xy(column + offset, row + 1);
-      set_text_color(cell.colour & 0xFF);
-      write_char(cell.glyph & 0xFF);
-      delay_ms(delay);
-    }
-    write_line();
-  }
-}
-
-void draw_frame() {
-  auto border = [](std::uint8_t left, std::uint8_t middle, std::uint8_t right) {
-    write_char(left);
-    write_run(23, 205);
-    write_char(middle);
-    write_run(53, 205);
-    write_char(right);
-    write_line();
-  };
-  set_text_color(7);
-  border(201, 203, 187);
-  for (int row = 0; row < PICTURE_ROWS; ++row) {
-    write_char(186);
-    write_line();
-  }
-  for (int column : {25, 79})
-    for (int row = 2; row <= 23; ++row) {
-      goto_xy(column, row);
-      write_char(186);
-    }
-  goto_xy(1, 24);
-  border(200, 202, 188);
-}

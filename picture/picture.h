@@ -1,5 +1,5 @@
-// The picture both programs work on, its file format, and the two screen
-// routines they share: drawing the picture and drawing the frame around it.
+// The picture both programs work on and its file format (picture_screen.h
+// draws it).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -62,6 +62,3 @@ bool name_exists(const std::string& path);
 int write_picture_file(const std::string& path, WriteMode mode = WriteMode::REPLACE);
 // Writes the picture to name + ".rsn" as write_picture_file does.
 int save_picture(const std::string& name);
-
-void render_picture(int offset, int delay);
-void draw_frame();

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "console.h"
+#include "program_exit.h"
 #include "cp852.h"
 
 void run_time_error(int number, const std::string& place, const std::string& notice) {

@@ -30,9 +30,9 @@ Picture sample_picture() {
 TEST(PageImage, IsTheConvertersImageOfThePicture) {
   Picture p = sample_picture();
   std::vector<std::uint8_t> image = picture_image(file_of(p));
-  const Window& area = VIEWER_CANVAS;
+  const Window& area = CANVAS;
   std::vector<std::uint8_t> converters = vga_pixels(
-      cells_of_screen(viewer_screen(p, "obraz.rsn"), area.left, area.top, area.width(), area.height()),
+      cells_of_screen(viewer_screen(p, "obraz.rsn"), area),
       PngOptions{}, false);
   EXPECT_EQ(picture_image_width(), 53 * 8);
   EXPECT_EQ(picture_image_height(), 22 * 16);

@@ -332,22 +332,22 @@ TEST(Painter, AnyRunOfChangesLeavesTheTerminalShowingTheScreen) {
   }
 }
 
-TEST(PaintTextLines, ColourChangesAndAResetEndingEachLine) {
+TEST(ColourTextLines, ColourChangesAndAResetEndingEachLine) {
   Screen s;
   put(s, 1, 1, 'a', 0x1E);
   put(s, 2, 1, 'b', 0x1E);
   put(s, 3, 1, 'c', 0x8C);
   put(s, 2, 2, 'd', 0x07);
   GlyphTable glyphs = readable_glyphs();
-  EXPECT_EQ(paint_text_lines(s, 1, 1, 3, 2, ColourDepth::COLOURS_16, glyphs),
+  EXPECT_EQ(colour_text_lines(cells_of_screen(s, Window{1, 1, 3, 2}), ColourDepth::COLOURS_16, glyphs),
             "\033[0;93;44mab\033[0;5;91;40mc\033[0m\n"
             "\033[0;37;40m d \033[0m\n");
-  EXPECT_EQ(paint_text_lines(s, 2, 2, 2, 2, ColourDepth::COLOURS_8, glyphs), "\033[0;37;40md\033[0m\n");
-  EXPECT_EQ(paint_text_lines(s, 3, 1, 3, 1, ColourDepth::COLOURS_256, glyphs, "\r\n"),
+  EXPECT_EQ(colour_text_lines(cells_of_screen(s, Window{2, 2, 2, 2}), ColourDepth::COLOURS_8, glyphs), "\033[0;37;40md\033[0m\n");
+  EXPECT_EQ(colour_text_lines(cells_of_screen(s, Window{3, 1, 3, 1}), ColourDepth::COLOURS_256, glyphs, "\r\n"),
             "\033[0;5;38;5;203;48;5;16mc\033[0m\r\n");
-  EXPECT_EQ(paint_text_lines(s, 1, 1, 2, 1, ColourDepth::COLOURS_24BIT, glyphs),
+  EXPECT_EQ(colour_text_lines(cells_of_screen(s, Window{1, 1, 2, 1}), ColourDepth::COLOURS_24BIT, glyphs),
             "\033[0;38;2;255;255;85;48;2;0;0;170mab\033[0m\n");
-  EXPECT_EQ(paint_text_lines(s, 80, 25, 80, 25, ColourDepth::COLOURS_16, utf8_glyph_table()),
+  EXPECT_EQ(colour_text_lines(cells_of_screen(s, Window{80, 25, 80, 25}), ColourDepth::COLOURS_16, utf8_glyph_table()),
             "\033[0;37;40m \033[0m\n");
 }
 

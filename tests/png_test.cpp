@@ -213,8 +213,8 @@ TEST_F(ViewerScreen, IsWhatTheViewerShowsOfThePicture) {
       if (!name) ASSERT_EQ(converted.cell(column, row).attr, attr_at(column, row)) << column << "," << row;
       else EXPECT_EQ(converted.cell(column, row).attr, SHOWN_NAME_COLOUR);
     }
-  EXPECT_EQ(converted.cell(VIEWER_CANVAS.left, VIEWER_CANVAS.top), (ScreenCell{0xDB, 0x8C}));
-  EXPECT_EQ(converted.cell(VIEWER_CANVAS.right, VIEWER_CANVAS.bottom), (ScreenCell{0xC4, 0x8E}));
+  EXPECT_EQ(converted.cell(CANVAS.left, CANVAS.top), (ScreenCell{0xDB, 0x8C}));
+  EXPECT_EQ(converted.cell(CANVAS.right, CANVAS.bottom), (ScreenCell{0xC4, 0x8E}));
 }
 
 }  // namespace

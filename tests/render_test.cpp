@@ -1,3 +1,4 @@
+#include "picture_screen.h"
 #include "scenario.h"
 
 namespace {

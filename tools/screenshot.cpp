@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
   for (const Scene& scene : scenes) {
     ScriptFace face(scene.keys);
     run_script(face, scene.program);
-    std::vector<std::uint8_t> png = render_png(cells_of_screen(screen(), 1, 1, SCREEN_COLUMNS, SCREEN_ROWS), {});
+    std::vector<std::uint8_t> png = render_png(cells_of_screen(screen(), Window{}), {});
     if (replace_file_safely(output / scene.file, png, WriteMode::REPLACE) != 0) {
       std::fprintf(stderr, "screenshot: cannot write %s\n", (output / scene.file).c_str());
       return 1;

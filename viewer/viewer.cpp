@@ -11,6 +11,7 @@
 #include "console.h"
 #include "cp852.h"
 #include "picture.h"
+#include "picture_screen.h"
 #include "picture_search.h"
 #include "run_time_error.h"
 

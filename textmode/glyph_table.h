@@ -1,0 +1,17 @@
+// What a terminal is sent for each code, and cells as lines of coloured text.
+#pragma once
+#include <array>
+#include <string>
+
+#include "palette.h"
+#include "text_cell.h"
+
+// The bytes each console code is shown as.
+using GlyphTable = std::array<std::string, 256>;
+// Every code as its glyph in UTF-8: no byte of a screen reaches a terminal raw.
+GlyphTable utf8_glyph_table();
+
+// The cells as lines of text that need no terminfo: ANSI SGR colours at the
+// depth, each line ending with a reset and line_end.
+std::string colour_text_lines(const CellGrid& cells, ColourDepth depth, const GlyphTable& glyphs,
+                              const std::string& line_end = "\n");

@@ -1,0 +1,28 @@
+// A text-mode cell as video memory holds it: a character code and an
+// attribute byte; and rectangles of such cells.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+// Attribute byte as on VGA: bits 0-3 foreground, 4-6 background, 7 blink.
+constexpr std::uint8_t ATTR_BLINK = 0x80;
+constexpr std::uint8_t DEFAULT_ATTR = 0x07;
+
+inline int attr_foreground(std::uint8_t attr) { return attr & 0x0F; }
+inline int attr_background(std::uint8_t attr) { return (attr >> 4) & 0x07; }
+inline bool attr_blink(std::uint8_t attr) { return (attr & ATTR_BLINK) != 0; }
+
+struct ScreenCell {
+  std::uint8_t code = ' ';
+  std::uint8_t attr = DEFAULT_ATTR;
+  bool operator==(const ScreenCell&) const = default;
+};
+
+// A rectangle of text-mode cells, row by row from the top left.
+struct CellGrid {
+  int columns = 0;
+  int rows = 0;
+  std::vector<ScreenCell> cells;
+  // Column and row from 0.
+  const ScreenCell& at(int column, int row) const { return cells[row * columns + column]; }
+};
