@@ -230,13 +230,27 @@ ProgramExit run_console_program(ConsoleFace& face, const ConsoleProgram& program
   return result;
 }
 
-bool read_yes_no(bool escape_means_no) {
+bool ask_yes_no(const YesNoQuestion& question) {
+  set_text_color(question.colour);
+  goto_xy(question.x, question.y);
+  if (question.beep == QuestionBeep::BEFORE_TEXT) beep();
+  write_text(question.text);
+  if (question.answer_x == 0) {
+    write_text(" (t)ak / (n)ie");
+  } else {
+    if (question.beep == QuestionBeep::AFTER_TEXT) {
+      write_line();
+      beep();
+    }
+    set_text_color(question.answer_colour);
+    write_at(question.answer_x, question.answer_y, "(t)ak / (n)ie");
+  }
   for (;;) {
     switch (read_key()) {
       case 't': case 'T': return true;
       case 'n': case 'N': return false;
       case 27:
-        if (escape_means_no) return false;
+        if (question.escape_means_no) return false;
     }
   }
 }

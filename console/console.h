@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "console_face.h"
+#include "keys.h"
 #include "program.h"
 #include "screen.h"
 
@@ -47,11 +48,27 @@ int random_below(int n);
 // The screen as it stands, for the faces and for tests.
 const Screen& screen();
 
-// The answer to a question shown with "(t)ak / (n)ie": takes codes until one
-// of t, T, n, N comes (and Esc, as no, where it is allowed); true for yes.
-bool read_yes_no(bool escape_means_no = false);
+// Where a yes/no question beeps: before its text, or after it at the start
+// of the next row.
+enum class QuestionBeep { NONE, BEFORE_TEXT, AFTER_TEXT };
 
-constexpr int NO_KEY = -1;
+// A question and its "(t)ak / (n)ie": the text at (x, y) of the window in
+// colour, the answer in answer_colour at (answer_x, answer_y), or right after
+// the text where answer_x is 0.
+struct YesNoQuestion {
+  int x, y;
+  std::string_view text;
+  int colour;
+  int answer_x = 0, answer_y = 0;
+  int answer_colour = 15;
+  QuestionBeep beep = QuestionBeep::NONE;
+  bool escape_means_no = false;
+};
+
+// Shows the question and takes codes until one of t, T, n, N comes (and
+// Esc, as no, where it is allowed); true for yes. Other codes are ignored.
+bool ask_yes_no(const YesNoQuestion& question);
+
 // The next key code, or NO_KEY when none comes within timeout_us. Timed
 // waits and delays that follow each other keep one timeline, so that a
 // series of them does not drift.

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
-constexpr int CODE_CTRL_BREAK = -1;    // Ctrl-C, the console's Ctrl-Break
-constexpr int CODE_SUSPEND = -2;  // Ctrl-Z
+// Codes that are no key, each its own.
+constexpr int CODE_CTRL_BREAK = -1;  // Ctrl-C, the console's Ctrl-Break
+constexpr int CODE_SUSPEND = -2;     // Ctrl-Z
+constexpr int NO_KEY = -3;           // none came in time
 
 // Scan codes of the extended keys the programs bind.
 constexpr int SCAN_UP = 72;

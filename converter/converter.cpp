@@ -249,7 +249,7 @@ Screen viewer_screen(const Picture& shown, const std::string& name) {
   ScriptFace face({});
   run_script(face, [&] {
     draw_viewer_panel(name, 1, SHOWN_NAME_COLOUR);
-    render_picture(25, 0);
+    render_picture(CANVAS_OFFSET, 0);
     return 0;
   });
   return screen();

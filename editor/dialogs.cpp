@@ -70,21 +70,15 @@ void open_dialog() {
     write_at(12, 8, "NIE MA TAKIEGO PLIKU!");
     write_line();
     beep();
-    set_text_color(14);
-    write_at(10, 9, "Powtarza\x86? (t)ak / (n)ie");
-    if (!read_yes_no(true)) break;
+    if (!ask_yes_no({.x = 10, .y = 9, .text = "Powtarza\x86?", .colour = 14, .escape_means_no = true})) break;
   }
   set_window(1, 1, 80, 25);
 }
 
 bool save_dialog() {
-  set_text_color(12);
-  write_at(5, 14, "Zapisa\x86 rysunek?");
-  write_line();
-  beep();
-  set_text_color(15);
-  write_at(6, 15, "(t)ak / (n)ie");
-  if (!read_yes_no()) return false;
+  if (!ask_yes_no({.x = 5, .y = 14, .text = "Zapisa\x86 rysunek?", .colour = 12, .answer_x = 6, .answer_y = 15,
+                   .beep = QuestionBeep::AFTER_TEXT}))
+    return false;
 
   grow_box(29, 72, false);
   set_text_color(15);
@@ -106,11 +100,8 @@ bool save_dialog() {
       name = read_line();
       entered = true;
       if (name_exists(picture_path(name))) {
-        set_text_color(12);
-        goto_xy(4, where_y());
-        beep();
-        write_text("Plik istnieje! Nadpisa\x86? (t)ak / (n)ie");
-        entered = read_yes_no();
+        entered = ask_yes_no({.x = 4, .y = where_y(), .text = "Plik istnieje! Nadpisa\x86?", .colour = 12,
+                              .beep = QuestionBeep::BEFORE_TEXT});
       }
     }
     goto_xy(3, 6);

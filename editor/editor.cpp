@@ -57,12 +57,8 @@ void start_up() {
 }
 
 bool end_question() {
-  set_text_color(15);
-  goto_xy(4, 17);
-  beep();
-  write_text("Zako\xE4" "czy\x86 program?");
-  write_at(6, 18, "(t)ak / (n)ie");
-  return read_yes_no();
+  return ask_yes_no({.x = 4, .y = 17, .text = "Zako\xE4" "czy\x86 program?", .colour = 15, .answer_x = 6, .answer_y = 18,
+                     .beep = QuestionBeep::BEFORE_TEXT});
 }
 
 }  // namespace
@@ -81,7 +77,7 @@ std::string demo_picture_path() {
 void show_demo(int delay) {
   drawing_unsaved = false;
   load_picture(demo_picture_path());
-  render_picture(14, delay);
+  render_picture(DEMO_OFFSET, delay);
 }
 
 void draw_version_stamp() {
@@ -100,8 +96,7 @@ void show_opened_picture() {
   clear_window();
   draw_frame();
   draw_side_panel();
-  render_picture(25, 0);
-  current_colour = 15;
+  render_picture(CANVAS_OFFSET, 0);
 }
 
 }  // namespace
@@ -155,7 +150,7 @@ void about_box() {
   sound_off();
   set_text_color(0);
   draw_dialog_box(SMILE_CORNERS);
-  write_at(12, 2, "   BAZGR 0.0.6.5");
+  write_at(12, 2, std::string("   BAZGR ") + VERSION);
   write_at(8, 4, "Dru\xBEyna ");
   set_text_color(12);
   write_text("Kleks");
@@ -172,6 +167,9 @@ void about_box() {
   clear_window();
   show_demo(0);
   draw_version_stamp();
+  // The menu again, called from within: the key left waiting acts there, and
+  // each visit is one call deeper until a choice other than 6 is made, a few
+  // frames for each box a user can open by hand.
   main_menu();
 }
 

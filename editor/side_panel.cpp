@@ -1,6 +1,7 @@
 #include "side_panel.h"
 
 #include "console.h"
+#include "editor.h"
 
 namespace {
 
@@ -56,7 +57,8 @@ void draw_side_panel() {
     write_char("BAZGR"[i]);
   }
   set_text_color(15);
-  write_text(" 0.0.6.5");
+  write_char(' ');
+  write_text(VERSION);
 
   write_at(2, 4, "  p\xA9" "dzle: q");
   write_char(219);

@@ -94,7 +94,7 @@ bool show_picture(const SlidePicture& slide) {
   ++picture_count;
   draw_viewer_panel(slide.shown_name, picture_count, 1 + random_below(14));
   load_opened_picture(file, slide.path);
-  render_picture(25, 0);
+  render_picture(CANVAS_OFFSET, 0);
   return true;
 }
 
@@ -107,10 +107,7 @@ void wait_for_next(const SlideshowOptions& options) {
 }
 
 bool again() {
-  set_text_color(15);
-  write_at(8, 14, "Powtarza\x86?");
-  write_at(6, 16, "(t)ak / (n)ie");
-  return read_yes_no();
+  return ask_yes_no({.x = 8, .y = 14, .text = "Powtarza\x86?", .colour = 15, .answer_x = 6, .answer_y = 16});
 }
 
 // Whether a pass that showed `shown` pictures is followed by another. A loop
