@@ -23,3 +23,14 @@ inline void check_format_reader(Format format, const std::uint8_t* data, std::si
   Picture back = read_format(format, bytes, read_back);
   if (written.warnings.empty() && (!(back == picture) || !read_back.warnings.empty())) std::abort();
 }
+
+// Any picture comes back cell for cell through each art format's writer and
+// reader, unless the writer warned of what that format can't carry.
+inline void check_art_writers(const Picture& picture) {
+  for (Format format : {Format::ANSI, Format::XBIN, Format::BIN}) {
+    Diagnostics written, read_back;
+    std::vector<std::uint8_t> bytes = write_format(format, picture, {}, written);
+    Picture back = read_format(format, bytes, read_back);
+    if (written.warnings.empty() && (!(back == picture) || !read_back.warnings.empty())) std::abort();
+  }
+}

@@ -1,5 +1,6 @@
 // Any sequence of console operations on the screen model: the cursor stays
-// inside the window, and nothing outside the window changes.
+// inside the window, and nothing outside the window changes. The cells of the
+// window at the end, as the drawings take them, are the window's own.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -47,5 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!inside && !(screen.cell(column, row) == before[row - 1][column - 1])) std::abort();
       }
   }
+  const Window& w = screen.window();
+  const CellGrid grid = cells_of_screen(screen, w);
+  if (grid.columns != w.width() || grid.rows != w.height() ||
+      grid.cells.size() != static_cast<std::size_t>(grid.columns) * grid.rows)
+    std::abort();
+  for (int row = 0; row < grid.rows; ++row)
+    for (int column = 0; column < grid.columns; ++column)
+      if (!(grid.at(column, row) == screen.cell(w.left + column, w.top + row))) std::abort();
   return 0;
 }
