@@ -105,6 +105,43 @@ TEST_F(Drawing, UndoRestoresTheExactWordsOfAnOpenedPicture) {
   expect_shown(3, 4);
 }
 
+// A cell put back by undo is shown as render_picture shows it: a control code
+// acts as the control it is and draws nothing, as when the picture opened.
+TEST_F(Drawing, UndoShowsControlCodesAsTheyActWhenThePictureIsDrawn) {
+  auto whole_screen = [] {
+    std::string text;
+    for (int row = 1; row <= 25; ++row) text += screen_text(1, row, 80);
+    return text;
+  };
+  auto cells_differing = [](const std::string& a, const std::string& b) {
+    int count = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) count += a[i] != b[i];
+    return count;
+  };
+  for (std::uint16_t code : {7, 8, 10, 13}) {
+    Picture start = patterned_picture(3);
+    start.at(4, 3) = {12, code};
+    // Undoing a painted step: the screen stays as the step left it.
+    ASSERT_TRUE(draw_on(start, RIGHT).ran_out_of_keys);
+    const std::string painted = whole_screen();
+    const int bells = face->bells;
+    ASSERT_TRUE(draw_on(start, RIGHT + UNDO).ran_out_of_keys);
+    EXPECT_TRUE(picture == start) << code;
+    EXPECT_EQ(cells_differing(whole_screen(), painted), 0) << code;
+    EXPECT_EQ(code_at(29, 4), 177) << code;
+    EXPECT_EQ(face->bells, bells + (code == 7)) << code;
+    EXPECT_EQ(where_x(), 29) << code;
+    EXPECT_EQ(where_y(), 4) << code;
+    // Undoing a clear: the canvas is drawn again whole, the control's cell
+    // left blank as the clear left it.
+    ASSERT_TRUE(draw_on(start, keys_of("c") + UNDO).ran_out_of_keys);
+    EXPECT_TRUE(picture == start) << code;
+    EXPECT_EQ(code_at(29, 4), ' ') << code;
+    EXPECT_EQ(code_at(30, 4), start.at(5, 3).glyph) << code;
+    EXPECT_EQ(face->bells, bells + (code == 7)) << code;
+  }
+}
+
 TEST_F(Drawing, ClearIsOneStepAndUndoBringsEveryCellBack) {
   Picture start = patterned_picture(6);
   for (const std::vector<int>& clear : {keys_of("c"), keys_of("C"), extended_key(67) /* F9 */}) {
