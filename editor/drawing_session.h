@@ -30,7 +30,7 @@ constexpr std::int16_t START_BRUSH = 177;  // ▒
 constexpr std::int16_t START_COLOUR = 15;
 
 struct DrawingSession {
-  Picture& picture;  // the program's one picture
+  Picture& picture;  // the program's one picture, the one the screen routines show
   Place cursor = START_CURSOR;
   std::int16_t current_brush = START_BRUSH;    // glyph written when painting
   std::int16_t current_colour = START_COLOUR;  // colour written when painting
