@@ -110,19 +110,6 @@ std::optional<std::vector<std::uint8_t>> read_input(const std::string& name) {
   return bytes;
 }
 
-// The format of input whose name does not tell it.
-Format format_of_contents(const std::vector<std::uint8_t>& bytes) {
-  constexpr std::string_view XBIN_ID = "XBIN\x1a", SAUCE_ID = "SAUCE00";
-  constexpr std::size_t SAUCE_BYTES = 128, SAUCE_DATA_TYPE = 94, DATA_TYPE_BINARY_TEXT = 5;
-  std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  if (text.starts_with(XBIN_ID)) return Format::XBIN;
-  if (bytes.size() == PICTURE_FILE_BYTES) return Format::RSN;
-  if (bytes.size() >= SAUCE_BYTES && text.substr(bytes.size() - SAUCE_BYTES).starts_with(SAUCE_ID) &&
-      bytes[bytes.size() - SAUCE_BYTES + SAUCE_DATA_TYPE] == DATA_TYPE_BINARY_TEXT)
-    return Format::BIN;
-  return Format::ANSI;
-}
-
 // A name that can't be looked at (too long, a loop of links) is no folder.
 bool is_folder(const std::string& name) {
   std::error_code unreadable;
