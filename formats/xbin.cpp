@@ -61,6 +61,7 @@ std::array<int, 16> colours_of_palette(std::span<const std::uint8_t> palette, Di
 // The code page 852 code each glyph of an embedded font looks most like.
 std::vector<std::uint8_t> codes_of_font(std::span<const std::uint8_t> font, int height, int glyphs,
                                         Diagnostics& diagnostics) {
+  static const GlyphMatcher VGA_GLYPHS(vga_font());
   std::vector<std::uint8_t> codes(glyphs);
   int differing = 0;
   for (int glyph = 0; glyph < glyphs; ++glyph) {
@@ -70,7 +71,7 @@ std::vector<std::uint8_t> codes_of_font(std::span<const std::uint8_t> font, int 
     if (height == GLYPH_HEIGHT && rows == vga_font()[own]) {
       codes[glyph] = own;
     } else {
-      codes[glyph] = nearest_glyph(rows, vga_font());
+      codes[glyph] = VGA_GLYPHS.nearest(rows);
       ++differing;
     }
   }

@@ -5,11 +5,8 @@
 
 namespace {
 
-using Blurred = std::array<std::array<std::uint8_t, GLYPH_WIDTH>, GLYPH_HEIGHT>;
-
-// Each pixel as the count of lit pixels in the 3 x 3 square around it.
-Blurred blurred(const GlyphRows& rows) {
-  Blurred out{};
+GlyphMatcher::Blurred blurred(const GlyphRows& rows) {
+  GlyphMatcher::Blurred out{};
   for (int y = 0; y < GLYPH_HEIGHT; ++y)
     for (int x = 0; x < GLYPH_WIDTH; ++x)
       for (int dy = -1; dy <= 1; ++dy)
@@ -21,24 +18,35 @@ Blurred blurred(const GlyphRows& rows) {
   return out;
 }
 
+bool lit(const GlyphRows& glyph) { return glyph != GlyphRows{}; }
+
 }  // namespace
 
-std::uint8_t nearest_glyph(const GlyphRows& rows, const std::array<GlyphRows, 256>& font,
-                           const std::bitset<256>& candidates) {
+GlyphMatcher::GlyphMatcher(const std::array<GlyphRows, 256>& font) {
+  for (int code = 0; code < 256; ++code) {
+    blurred_[code] = blurred(font[code]);
+    lit_[code] = lit(font[code]);
+  }
+}
+
+std::uint8_t GlyphMatcher::nearest(const GlyphRows& rows, const std::bitset<256>& candidates) const {
   Blurred target = blurred(rows);
-  auto lit = [](const GlyphRows& glyph) { return glyph != GlyphRows{}; };
   int best = 0, best_distance = INT_MAX;
   for (int code = 0; code < 256; ++code) {
     // A mark, however small, stays a mark.
-    if (!candidates[code] || lit(font[code]) != lit(rows)) continue;
-    Blurred other = blurred(font[code]);
+    if (!candidates[code] || lit_[code] != lit(rows)) continue;
     int distance = 0;
     for (int y = 0; y < GLYPH_HEIGHT; ++y)
-      for (int x = 0; x < GLYPH_WIDTH; ++x) distance += std::abs(target[y][x] - other[y][x]);
+      for (int x = 0; x < GLYPH_WIDTH; ++x) distance += std::abs(target[y][x] - blurred_[code][y][x]);
     if (distance < best_distance) {
       best = code;
       best_distance = distance;
     }
   }
   return static_cast<std::uint8_t>(best);
+}
+
+std::uint8_t nearest_glyph(const GlyphRows& rows, const std::array<GlyphRows, 256>& font,
+                           const std::bitset<256>& candidates) {
+  return GlyphMatcher(font).nearest(rows, candidates);
 }
