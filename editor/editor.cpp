@@ -2,11 +2,8 @@
 
 #include <unistd.h>
 
-#include <climits>
 #include <csignal>
-#include <cstdlib>
 #include <utility>
-#include <vector>
 
 #include "console.h"
 #include "dialogs.h"
@@ -14,6 +11,7 @@
 #include "drawing_state.h"
 #include "picture.h"
 #include "picture_screen.h"
+#include "recovery.h"
 #include "run_time_error.h"
 #include "side_panel.h"
 
@@ -182,37 +180,6 @@ void sign_off() {
   delay_ms(1500);
   write_at(7, 23, "Z \x03 od dru\xBEyny BAZGR");
   delay_ms(180);
-}
-
-namespace {
-
-// Where a recovery copy may go, the first that takes it: the current folder,
-// the home folder, the folder for temporary files.
-std::vector<std::string> recovery_folders() {
-  std::vector<std::string> folders;
-  char here[PATH_MAX];
-  if (getcwd(here, sizeof here)) folders.push_back(here);
-  const char* home = std::getenv("HOME");
-  if (home && *home) folders.push_back(home);
-  const char* temporary = std::getenv("TMPDIR");
-  folders.push_back(temporary && *temporary ? temporary : "/tmp");
-  return folders;
-}
-
-}  // namespace
-
-std::string save_recovery_copy() {
-  constexpr int ATTEMPTS = 1000;
-  for (std::string folder : recovery_folders()) {
-    if (folder.back() != '/') folder += '/';
-    for (int n = 0; n < ATTEMPTS; ++n) {
-      std::string path = folder + "odzysk" + (n == 0 ? std::string() : std::to_string(n)) + PICTURE_EXTENSION;
-      int result = write_picture_file(path, WriteMode::NEW_ONLY);
-      if (result == 0) return path;
-      if (result != ERROR_FILE_EXISTS) break;
-    }
-  }
-  return "";
 }
 
 namespace {

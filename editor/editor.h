@@ -17,11 +17,6 @@ void main_menu();
 void about_box();
 void sign_off();
 
-// Writes the picture to a new file "odzysk.rsn" (or odzysk1.rsn, odzysk2.rsn,
-// ...) in the current folder, else in $HOME, else in $TMPDIR or /tmp, and
-// returns its whole path, or "" when none could be written.
-std::string save_recovery_copy();
-
 int bazgr_main();
 // The editor with a picture already read: after the start-up prompt it goes
 // straight to drawing on it, as the menu's open choice would have.
