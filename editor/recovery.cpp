@@ -1,8 +1,10 @@
 #include "recovery.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -18,32 +20,34 @@
 
 namespace {
 
-// The run's own copy: where it is, which file it is (a file put in its
-// place by anyone else is never written over or removed), what it holds.
+// The run's own copy: where it is and what it holds. A file that holds
+// anything else is not the run's, whoever put it there, and is never
+// written over or removed.
 struct RecoveryCopy {
   std::string path;  // "" until the run has written one
-  dev_t device = 0;
-  ino_t inode = 0;
   PictureBytes bytes{};
 };
 
 RecoveryCopy copy;
 
-bool copy_is_ours() {
+// Whether path is a regular file holding exactly bytes.
+bool file_holds(const std::string& path, const PictureBytes& bytes) {
+  int fd = file_ops.open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
+  if (fd < 0) return false;
   struct stat info;
-  return !copy.path.empty() && file_ops.lstat(copy.path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-         info.st_dev == copy.device && info.st_ino == copy.inode;
+  bool same = file_ops.fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size == PICTURE_FILE_BYTES;
+  PictureBytes held;
+  for (std::size_t have = 0; same && have < held.size();) {
+    ssize_t count = file_ops.read(fd, held.data() + have, held.size() - have);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) same = false;
+    have += count > 0 ? static_cast<std::size_t>(count) : 0;
+  }
+  file_ops.close(fd);
+  return same && held == bytes;
 }
 
-// The file now at path is the run's copy, holding bytes.
-void take_as_copy(const std::string& path, const PictureBytes& bytes) {
-  struct stat info;
-  if (file_ops.lstat(path.c_str(), &info) != 0) {
-    copy = {};
-    return;
-  }
-  copy = {path, info.st_dev, info.st_ino, bytes};
-}
+bool copy_is_ours() { return !copy.path.empty() && file_holds(copy.path, copy.bytes); }
 
 // Where a recovery copy may go, the first that takes it: the current folder,
 // the home folder, the folder for temporary files.
@@ -89,7 +93,7 @@ std::string save_recovery_copy() {
   if (copy_is_ours()) {
     if (bytes == copy.bytes) return copy.path;
     if (replace_file_safely(copy.path, bytes, WriteMode::REPLACE) == 0) {
-      take_as_copy(copy.path, bytes);
+      copy.bytes = bytes;
       return copy.path;
     }
     kept = copy.path;
@@ -97,7 +101,7 @@ std::string save_recovery_copy() {
   std::string path = write_new_copy(bytes);
   if (path.empty()) return "";
   if (!kept.empty()) file_ops.unlink(kept.c_str());
-  take_as_copy(path, bytes);
+  copy = {path, bytes};
   return path;
 }
 
