@@ -202,8 +202,12 @@ int run_editor() {
       main_menu();
     }
     drawing_unsaved = true;
+    start_timed_recovery([] { return picture_modified; });
     drawing_loop();
     if (picture_modified && save_dialog()) drawing_unsaved = false;
+    // Saved, declined or undone: the drawing's copy is needed no more.
+    stop_timed_recovery();
+    remove_recovery_copy();
   } while (!end_question());
   sign_off();
   set_text_color(0);
@@ -217,6 +221,7 @@ int run_editor() {
 
 int bazgr_main() {
   drawing_unsaved = false;
+  forget_recovery_copy();
   try {
     return run_editor();
   } catch (ProgramExit& exit) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "editor.h"
 #include "file_ops.h"
@@ -199,6 +200,174 @@ TEST_F(RecoveryCopyFile, ACopyThatCanNoLongerBeWrittenMovesToTheNextFolder) {
     setenv("HOME", saved_home.c_str(), 1);
   else
     unsetenv("HOME");
+}
+
+}  // namespace
+
+// --- the timed copies of the editor ------------------------------------------
+
+namespace {
+
+const std::vector<int> UP = extended_key(72), DOWN = extended_key(80), RIGHT = extended_key(77);
+const std::vector<int> ESC = {27}, NO_KEY_COMES = {SCRIPT_NO_KEY};
+// The virtual clock when the drawing loop starts: the start-up reveal.
+constexpr std::int64_t DRAWING_STARTS_US = 1'166'000;
+constexpr std::int64_t SECOND_US = 1'000'000;
+
+class TimedCopy : public InTemporaryFolder {
+ protected:
+  void SetUp() override {
+    InTemporaryFolder::SetUp();
+    if (const char* value = std::getenv("BAZGR_AUTOSAVE")) saved_setting = value;
+    unsetenv("BAZGR_AUTOSAVE");
+    write_bytes("BAZGR.DMO", picture_bytes(patterned_picture(99)));
+  }
+  void TearDown() override {
+    if (saved_setting)
+      setenv("BAZGR_AUTOSAVE", saved_setting->c_str(), 1);
+    else
+      unsetenv("BAZGR_AUTOSAVE");
+    file_ops = system_file_ops();
+    InTemporaryFolder::TearDown();
+  }
+  // Past the start-up prompt into a new drawing, then the keys. A run whose
+  // keys run out ends as a kill would end it: nothing of the program's own
+  // runs after the last key.
+  ScriptRun draw(const std::vector<int>& keys) {
+    face = std::make_unique<ScriptFace>(keys_of(" 1") + keys);
+    return run_script(*face, bazgr_main);
+  }
+  // The picture with cells painted (the brush and colour the drawing starts
+  // with) at picture columns and rows.
+  static std::vector<unsigned char> painted(std::initializer_list<std::pair<int, int>> cells) {
+    Picture p;
+    for (auto& column : p.cells)
+      for (Cell& cell : column) cell = {CLEAR_COLOUR, CLEAR_GLYPH};
+    for (auto [column, row] : cells) p.at(column, row) = {15, 177};
+    return picture_bytes(p);
+  }
+  std::unique_ptr<ScriptFace> face;
+  std::optional<std::string> saved_setting;
+};
+
+// The cursor starts at picture column 3, row 3: Right paints (4, 3), Down then (4, 4).
+TEST_F(TimedCopy, EveryThirtySecondsOfWaitingTheDrawingIsCopiedToTheSameFile) {
+  ScriptRun result = draw(RIGHT + NO_KEY_COMES + DOWN);
+  ASSERT_TRUE(result.ran_out_of_keys);
+  EXPECT_EQ(face->clock_us, DRAWING_STARTS_US + 30 * SECOND_US);
+  // Killed after the copy: the copy holds the drawing as it was at 30 s.
+  EXPECT_EQ(read_bytes("odzysk.rsn"), painted({{4, 3}}));
+  EXPECT_EQ(picture_bytes(picture), painted({{4, 3}, {4, 4}}));
+
+  result = draw(RIGHT + NO_KEY_COMES + DOWN + NO_KEY_COMES + UP);
+  ASSERT_TRUE(result.ran_out_of_keys);
+  EXPECT_EQ(face->clock_us, DRAWING_STARTS_US + 60 * SECOND_US);
+  EXPECT_EQ(read_bytes("odzysk1.rsn"), painted({{4, 3}, {4, 4}}));
+  // The first run's copy, left as a kill leaves it, is not this run's: kept whole.
+  EXPECT_EQ(read_bytes("odzysk.rsn"), painted({{4, 3}}));
+}
+
+TEST_F(TimedCopy, TheSettingSetsTheIntervalOrTurnsTheCopiesOff) {
+  struct Case {
+    const char* setting;
+    std::int64_t copy_at_us;  // -1: no copy, and no time passes while no key comes
+  };
+  for (const Case& c : {Case{"5", 5 * SECOND_US}, Case{"0", -1}, Case{"abc", 30 * SECOND_US},
+                        Case{"-5", 30 * SECOND_US}, Case{"86401", 30 * SECOND_US}}) {
+    setenv("BAZGR_AUTOSAVE", c.setting, 1);
+    ASSERT_TRUE(draw(RIGHT + NO_KEY_COMES).ran_out_of_keys) << c.setting;
+    if (c.copy_at_us < 0) {
+      EXPECT_EQ(face->clock_us, DRAWING_STARTS_US) << c.setting;
+      EXPECT_FALSE(fs::exists("odzysk.rsn")) << c.setting;
+    } else {
+      EXPECT_EQ(face->clock_us, DRAWING_STARTS_US + c.copy_at_us) << c.setting;
+      EXPECT_EQ(read_bytes("odzysk.rsn"), painted({{4, 3}})) << c.setting;
+    }
+    fs::remove("odzysk.rsn");
+  }
+}
+
+TEST_F(TimedCopy, NothingIsWrittenWithNothingAtRiskOrNothingNew) {
+  static int renames;
+  file_ops.rename = [](const char* from, const char* to) {
+    ++renames;
+    return ::rename(from, to);
+  };
+  file_ops.rename_new = [](const char* from, const char* to) {
+    ++renames;
+    return renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+  };
+  struct Case {
+    const char* what;
+    std::vector<int> keys;
+    int writes;
+  };
+  for (const Case& c :
+       {Case{"at the menu", keys_of(" ") + NO_KEY_COMES + NO_KEY_COMES, 0},
+        Case{"moving with the pen up", keys_of(" 1a") + RIGHT + NO_KEY_COMES + NO_KEY_COMES, 0},
+        Case{"painted, then undone", keys_of(" 1") + RIGHT + keys_of("u") + NO_KEY_COMES, 0},
+        Case{"unchanged since the copy", keys_of(" 1") + RIGHT + NO_KEY_COMES + NO_KEY_COMES + NO_KEY_COMES, 1}}) {
+    renames = 0;
+    face = std::make_unique<ScriptFace>(c.keys);
+    ASSERT_TRUE(run_script(*face, bazgr_main).ran_out_of_keys) << c.what;
+    EXPECT_EQ(renames, c.writes) << c.what;
+    fs::remove("odzysk.rsn");
+  }
+}
+
+// Saved, declined at the question, or undone: the run's copy goes; any other
+// end leaves it; another's copy stays whole whatever comes.
+TEST_F(TimedCopy, ACleanEndRemovesTheRunsCopyAndOnlyThat) {
+  const std::vector<unsigned char> EARLIER = picture_bytes(patterned_picture(7));
+  struct Case {
+    const char* what;
+    std::vector<int> keys;
+    bool copy_left;
+    bool saved = false;
+  };
+  for (bool earlier : {false, true}) {
+    for (const Case& c : {Case{"saved", RIGHT + NO_KEY_COMES + ESC + keys_of("tkot\r"), false, true},
+                          Case{"save declined", RIGHT + NO_KEY_COMES + ESC + keys_of("n"), false},
+                          Case{"undone", RIGHT + NO_KEY_COMES + keys_of("u") + ESC, false},
+                          Case{"ended at the end question", RIGHT + NO_KEY_COMES + ESC + keys_of("nt"), false},
+                          Case{"killed in the drawing", RIGHT + NO_KEY_COMES, true},
+                          Case{"killed at the save question", RIGHT + ESC + NO_KEY_COMES, true}}) {
+      std::string what = std::string(c.what) + (earlier ? ", with an earlier copy" : "");
+      if (earlier) write_bytes("odzysk.rsn", EARLIER);
+      ScriptRun result = draw(c.keys);
+      EXPECT_TRUE(result.ran_out_of_keys || result.exit.code == 0) << what;
+      const char* own = earlier ? "odzysk1.rsn" : "odzysk.rsn";
+      EXPECT_EQ(fs::exists(own), c.copy_left) << what;
+      if (c.copy_left) {
+        EXPECT_EQ(read_bytes(own), painted({{4, 3}})) << what;
+      }
+      if (earlier) {
+        EXPECT_EQ(read_bytes("odzysk.rsn"), EARLIER) << what;
+      }
+      if (c.saved) {
+        EXPECT_EQ(read_bytes("kot.rsn"), painted({{4, 3}})) << what;
+      }
+      for (const char* name : {"odzysk.rsn", "odzysk1.rsn", "kot.rsn"}) fs::remove(name);
+    }
+  }
+}
+
+// The ways out the editor sees write to the same file as the timed copies.
+TEST_F(TimedCopy, ASignalAfterATimedCopyReplacesThatCopy) {
+  const std::vector<unsigned char> EARLIER = picture_bytes(patterned_picture(8));
+  for (bool earlier : {false, true}) {
+    if (earlier) write_bytes("odzysk.rsn", EARLIER);
+    ScriptRun result = draw(RIGHT + NO_KEY_COMES + DOWN + std::vector<int>{script_signal(SIGHUP)});
+    EXPECT_EQ(result.exit.code, 128 + SIGHUP);
+    std::string own = earlier ? "odzysk1.rsn" : "odzysk.rsn";
+    EXPECT_EQ(result.exit.notice, "niezapisany rysunek zachowano w pliku " + (fs::canonical(folder) / own).string());
+    EXPECT_EQ(read_bytes(own), painted({{4, 3}, {4, 4}})) << earlier;
+    if (earlier) {
+      EXPECT_EQ(read_bytes("odzysk.rsn"), EARLIER);
+    }
+    EXPECT_FALSE(fs::exists(earlier ? "odzysk2.rsn" : "odzysk1.rsn")) << earlier;
+    fs::remove(own);
+  }
 }
 
 }  // namespace
