@@ -72,9 +72,17 @@ std::string demo_picture_path() {
   return access(installed.c_str(), F_OK) == 0 ? installed : DEMO_PICTURE;
 }
 
+namespace {
+
+// The demo found before the program moved to a picture's folder; "" to look
+// for it where the program is.
+std::string demo_found_before;
+
+}  // namespace
+
 void show_demo(int delay) {
   drawing_unsaved = false;
-  load_picture(demo_picture_path());
+  load_picture(demo_found_before.empty() ? demo_picture_path() : demo_found_before);
   render_picture(DEMO_OFFSET, delay);
 }
 
@@ -235,10 +243,14 @@ int bazgr_main() {
   }
 }
 
-int bazgr_open_main(const Picture& opened) {
+int bazgr_open_main(const Picture& opened, const std::string& demo) {
   picture_at_start = &opened;
+  demo_found_before = demo;
   struct Forget {
-    ~Forget() { picture_at_start = nullptr; }
+    ~Forget() {
+      picture_at_start = nullptr;
+      demo_found_before.clear();
+    }
   } forget;
   return bazgr_main();
 }

@@ -19,5 +19,6 @@ void sign_off();
 
 int bazgr_main();
 // The editor with a picture already read: after the start-up prompt it goes
-// straight to drawing on it, as the menu's open choice would have.
-int bazgr_open_main(const Picture& opened);
+// straight to drawing on it, as the menu's open choice would have. demo is
+// the demo picture, as found before the program moved to the picture's folder.
+int bazgr_open_main(const Picture& opened, const std::string& demo = demo_picture_path());
