@@ -171,20 +171,21 @@ TEST_F(RecoveryCopyFile, ACopyThatCanNoLongerBeWrittenMovesToTheNextFolder) {
   ASSERT_EQ(save(patterned_picture(40)), "odzysk.rsn");
   static std::string refused;
   refused = here;
+  // Whether a file is right in the folder that is full.
+  static auto in_refused = [](std::string_view path) {
+    return path.starts_with(refused) && path.substr(refused.size()).find('/') == std::string_view::npos;
+  };
   file_ops.mkostemps = [](char* pattern, int suffix_length, int flags) {
-    std::string_view name(pattern);
-    if (name.starts_with(refused) && name.substr(refused.size()).find('/') == std::string_view::npos) {
+    if (in_refused(pattern)) {
       errno = ENOSPC;
       return -1;
     }
     return ::mkostemps(pattern, suffix_length, flags);
   };
   file_ops.write = [](int fd, const void* bytes, size_t count) -> ssize_t {
-    char link[64], target[4096];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    ssize_t length = readlink(link, target, sizeof target - 1);
-    if (length > 0 && std::string_view(target, length).starts_with(refused) &&
-        std::string_view(target, length).substr(refused.size()).find('/') == std::string_view::npos) {
+    char target[4096];
+    ssize_t length = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
+    if (length > 0 && in_refused(std::string_view(target, length))) {
       errno = ENOSPC;
       return -1;
     }

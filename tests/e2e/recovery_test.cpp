@@ -58,6 +58,26 @@ std::vector<std::string> entries(const fs::path& folder) {
   return names;
 }
 
+// From the start-up prompt through the menu into a new drawing.
+bool into_new_drawing(TmuxSession& pane) {
+  if (!pane.wait_for_text("Naciśnij")) return false;
+  pane.keys({"Space"});
+  if (!pane.wait_for_text("(M E N U)")) return false;
+  pane.keys({"1"});
+  return pane.wait_for_text("kolory:");
+}
+
+// From the drawing to the name of the save dialog, typed and entered.
+bool save_as(TmuxSession& pane, const char* name) {
+  pane.keys({"Escape"});
+  if (!pane.wait_for_text("Zapisać rysunek?")) return false;
+  pane.keys({"t"});
+  if (!pane.wait_for_text("Podaj nazwę pliku:")) return false;
+  pane.text(name);
+  pane.keys({"Enter"});
+  return true;
+}
+
 // As 30 seconds are to the default (tested on the scripted face's clock),
 // so 3 are here: a kill 2 intervals and a little into a changed drawing finds
 // the drawing as it was 2 intervals in.
@@ -65,12 +85,8 @@ TEST_F(RecoveryOnTheTerminal, AKillLeavesTheLastTimedCopyAndAnEarlierCopyWhole) 
   const std::vector<unsigned char> EARLIER = picture_bytes(patterned_picture(5));
   write_bytes("odzysk.rsn", EARLIER);
   TmuxSession pane(std::string("BAZGR_AUTOSAVE=3 ") + BAZGR + "; sleep 600", folder.string());
-  ASSERT_TRUE(pane.wait_for_text("Naciśnij"));
-  pane.keys({"Space"});
-  ASSERT_TRUE(pane.wait_for_text("(M E N U)"));
-  auto asked = Clock::now();
-  pane.keys({"1"});
-  ASSERT_TRUE(pane.wait_for_text("kolory:"));
+  auto asked = Clock::now();  // the drawing begins after this
+  ASSERT_TRUE(into_new_drawing(pane));
   pane.keys({"Right", "Right"});
   ASSERT_TRUE(pane.wait_for(shows_painted(5, 3)));
   ASSERT_TRUE(file_comes_to_hold("odzysk1.rsn", painted({{4, 3}, {5, 3}}), 10s));
@@ -92,19 +108,10 @@ TEST_F(RecoveryOnTheTerminal, AKillLeavesTheLastTimedCopyAndAnEarlierCopyWhole) 
 
 TEST_F(RecoveryOnTheTerminal, ASavedDrawingLeavesNoCopy) {
   TmuxSession pane(std::string("BAZGR_AUTOSAVE=1 ") + BAZGR + "; sleep 600", folder.string());
-  ASSERT_TRUE(pane.wait_for_text("Naciśnij"));
-  pane.keys({"Space"});
-  ASSERT_TRUE(pane.wait_for_text("(M E N U)"));
-  pane.keys({"1"});
-  ASSERT_TRUE(pane.wait_for_text("kolory:"));
+  ASSERT_TRUE(into_new_drawing(pane));
   pane.keys({"Right"});
   ASSERT_TRUE(file_comes_to_hold("odzysk.rsn", painted({{4, 3}}), 10s));
-  pane.keys({"Escape"});
-  ASSERT_TRUE(pane.wait_for_text("Zapisać rysunek?"));
-  pane.keys({"t"});
-  ASSERT_TRUE(pane.wait_for_text("Podaj nazwę pliku:"));
-  pane.text("kot");
-  pane.keys({"Enter"});
+  ASSERT_TRUE(save_as(pane, "kot"));
   ASSERT_TRUE(pane.wait_for_text("Zakończyć program?"));
   EXPECT_EQ(entries(folder), (std::vector<std::string>{"BAZGR.DMO", "kot.rsn"}));
   EXPECT_EQ(read_bytes("kot.rsn"), painted({{4, 3}}));
@@ -123,12 +130,7 @@ TEST_F(RecoveryOnTheTerminal, WithAPictureTheEditorWorksInThePicturesFolder) {
   ASSERT_TRUE(pane.wait_for_text("kolory:"));
   pane.keys({"Right"});
   ASSERT_TRUE(pane.wait_for(shows_painted(4, 3)));
-  pane.keys({"Escape"});
-  ASSERT_TRUE(pane.wait_for_text("Zapisać rysunek?"));
-  pane.keys({"t"});
-  ASSERT_TRUE(pane.wait_for_text("Podaj nazwę pliku:"));
-  pane.text("kot");
-  pane.keys({"Enter"});
+  ASSERT_TRUE(save_as(pane, "kot"));
   ASSERT_TRUE(pane.wait_for_text("Plik istnieje! Nadpisać?"));
   pane.keys({"t"});
   ASSERT_TRUE(pane.wait_for_text("Zakończyć program?"));
