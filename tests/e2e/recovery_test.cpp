@@ -94,14 +94,21 @@ TEST_F(RecoveryOnTheTerminal, AKillLeavesTheLastTimedCopyAndAnEarlierCopyWhole) 
   pane.keys({"Down"});
   ASSERT_TRUE(pane.wait_for(shows_painted(5, 4)));
   ASSERT_TRUE(file_comes_to_hold("odzysk1.rsn", painted({{4, 3}, {5, 3}, {5, 4}}), 10s));
-  EXPECT_GE(Clock::now() - asked, 6s);
+  auto second_copy = Clock::now();
+  EXPECT_GE(second_copy - asked, 6s);
   pane.keys({"Down"});
   ASSERT_TRUE(pane.wait_for(shows_painted(5, 5)));
   run_command({"kill", "-KILL", pane.program_pid()});
+  bool third_copy_possible = Clock::now() - second_copy > 2900ms;  // only on a machine slow beyond measure
   std::this_thread::sleep_for(200ms);
   // What came after the last copy is lost; the copy is whole, the other run's
   // copy untouched, and no temporary file is left.
-  EXPECT_EQ(read_bytes("odzysk1.rsn"), painted({{4, 3}, {5, 3}, {5, 4}}));
+  std::vector<unsigned char> left = read_bytes("odzysk1.rsn");
+  if (third_copy_possible) {
+    EXPECT_TRUE(left == painted({{4, 3}, {5, 3}, {5, 4}}) || left == painted({{4, 3}, {5, 3}, {5, 4}, {5, 5}}));
+  } else {
+    EXPECT_EQ(left, painted({{4, 3}, {5, 3}, {5, 4}}));
+  }
   EXPECT_EQ(read_bytes("odzysk.rsn"), EARLIER);
   EXPECT_EQ(entries(folder), (std::vector<std::string>{"BAZGR.DMO", "odzysk.rsn", "odzysk1.rsn"}));
 }
