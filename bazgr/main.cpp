@@ -44,7 +44,9 @@ int main(int argc, char* argv[]) {
   // The editor works in the picture's folder: its name saves it back there,
   // and the open dialog and the recovery copy look there first. The demo is
   // the one found from where the program started.
-  std::string demo = std::filesystem::absolute(demo_picture_path());
+  std::error_code no_current_folder;
+  std::string demo = std::filesystem::absolute(demo_picture_path(), no_current_folder);
+  if (demo.empty()) demo = demo_picture_path();
   std::string folder = std::filesystem::path(line.operands[0]).parent_path();
   if (!folder.empty() && chdir(folder.c_str()) != 0) {
     int system_errno = errno;

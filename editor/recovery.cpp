@@ -81,7 +81,7 @@ std::string write_new_copy(const PictureBytes& bytes) {
 
 int autosave_interval_s(const char* setting) {
   long seconds = DEFAULT_AUTOSAVE_S;
-  if (setting && !take_whole_number(setting, 0, LONGEST_AUTOSAVE_S, seconds)) seconds = DEFAULT_AUTOSAVE_S;
+  if (setting) take_whole_number(setting, 0, LONGEST_AUTOSAVE_S, seconds);  // a bad value leaves the default
   return static_cast<int>(seconds);
 }
 
