@@ -54,8 +54,10 @@ bool format_readable(Format format) { return format != Format::PNG && format != 
 
 Format format_of_contents(std::span<const std::uint8_t> bytes) {
   if (has_xbin_id(bytes)) return Format::XBIN;
+  // Before the size: art with its record may be exactly as long as a picture file.
+  if (std::optional<std::uint8_t> type = sauce_data_type(bytes))
+    return *type == SAUCE_BINARY_TEXT ? Format::BIN : Format::ANSI;
   if (bytes.size() == PICTURE_FILE_BYTES) return Format::RSN;
-  if (sauce_data_type(bytes) == SAUCE_BINARY_TEXT) return Format::BIN;
   return Format::ANSI;
 }
 

@@ -185,6 +185,12 @@ TEST(FormatNames, ContentsTellTheFormatWhereTheNameDoesNot) {
                {"binary text by its SAUCE record", bin, Format::BIN},
                {"a record cut short is no record", bin_sauce_cut, Format::ANSI},
                {"ANSI art with its SAUCE record", with_sauce("\x1b[31mx", 80), Format::ANSI},
+               {"ANSI art of the picture file's size", with_sauce(std::string(PICTURE_FILE_BYTES - 129, 'x'), 80),
+                Format::ANSI},
+               {"binary text of the picture file's size, its record without the end-of-file mark",
+                concatenated({repeated("a\x07", PICTURE_FILE_BYTES - 128),
+                              Bytes(bin_sauce.begin() + 1, bin_sauce.end())}),
+                Format::BIN},
                {"anything else", bytes_of("XBI"), Format::ANSI},
                {"nothing", Bytes{}, Format::ANSI}};
   for (const Case& c : cases) EXPECT_EQ(format_of_contents(c.bytes), c.format) << c.what;
