@@ -1,6 +1,7 @@
 // What every format reader must do with any bytes: give a picture or throw a
 // FormatError with a one-line message; and a picture it gives comes back cell
-// for cell through the format's own writer, unless that writer warned.
+// for cell through the format's own writer, unless that writer warned, and
+// what the writer wrote is known as that format by its contents alone.
 #pragma once
 #include <cstdint>
 #include <cstdlib>
@@ -22,6 +23,7 @@ inline void check_format_reader(Format format, const std::uint8_t* data, std::si
   std::vector<std::uint8_t> bytes = write_format(format, picture, {}, written);
   Picture back = read_format(format, bytes, read_back);
   if (written.warnings.empty() && (!(back == picture) || !read_back.warnings.empty())) std::abort();
+  if (format_of_contents(bytes) != format) std::abort();
 }
 
 // Any picture comes back cell for cell through each art format's writer and
