@@ -128,7 +128,7 @@ void draw_title() {
 
 void draw_facts(const TerminalFacts& facts) {
   std::string term = facts.colours.term.empty() ? cp852("nie ustawiono") : facts.colours.term;
-  if (!facts.terminfo_found) term += cp852(" (terminfo go nie zna)");
+  if (!facts.terminfo_found) term += cp852(" (brak w terminfo)");
   write_label_and_value(2, 2, "TERM: ", term, FACT_WIDTH);
   std::string codeset = facts.codeset.empty() ? cp852("nieznany") : facts.codeset;
   if (facts.codeset_converted)
@@ -340,6 +340,7 @@ void draw_end(const CheckState& state) {
 }
 
 void draw_check_screen(const CheckState& state) {
+  set_text_color(7);
   set_text_background(0);
   clear_window();
   draw_title();
