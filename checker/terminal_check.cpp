@@ -505,13 +505,11 @@ std::string terminal_report(const TerminalFacts& facts, const GlyphTable& glyphs
     report += width == GLYPH_WIDTH_UNKNOWN ? "  unknown" : "  " + std::to_string(width);
     report += width > 1 ? " WIDE\n" : width == 0 ? " NONE\n" : "\n";
   }
-  bool any_known = std::any_of(widths.begin(), widths.end(), [](int width) { return width != GLYPH_WIDTH_UNKNOWN; });
+  int unknown = static_cast<int>(std::count(widths.begin(), widths.end(), GLYPH_WIDTH_UNKNOWN));
   report += "glyph widths: ";
-  if (!any_known)
-    report += "unknown: " + why_unknown + "\n";
-  else if (wrong > 0)
-    report += std::to_string(wrong) + " not one cell\n";
-  else
-    report += "every glyph one cell\n";
+  if (wrong > 0) report += std::to_string(wrong) + " not one cell" + (unknown > 0 ? ", " : "");
+  if (unknown > 0) report += std::to_string(unknown) + " unknown: " + why_unknown;
+  if (wrong == 0 && unknown == 0) report += "every glyph one cell";
+  report += "\n";
   return report;
 }

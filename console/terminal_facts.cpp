@@ -121,6 +121,10 @@ std::vector<int> measure_glyph_widths_in_place(const std::vector<std::string>& g
   close(out);
   std::vector<int> reported_columns;
   take_cursor_reports(answer, reported_columns);
-  if (reported_columns.empty()) why_unknown = "the terminal did not answer where its cursor is (ESC [ 6 n)";
+  if (reported_columns.empty())
+    why_unknown = "the terminal did not answer where its cursor is (ESC [ 6 n)";
+  else if (reported_columns.size() < glyphs.size())
+    why_unknown = "the terminal answered " + std::to_string(reported_columns.size()) + " of " +
+                  std::to_string(glyphs.size()) + " questions where its cursor is";
   return widths_from_columns(reported_columns, glyphs.size());
 }

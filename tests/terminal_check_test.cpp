@@ -323,7 +323,8 @@ TEST(TerminalReport, TellsTheDepthTheCharacterSetAndTheWidths) {
   std::vector<int> widths = widths_of_one();
   widths[0] = 2;
   widths[1] = 0;
-  std::string report = terminal_report(facts, glyphs, widths, "");
+  widths.back() = GLYPH_WIDTH_UNKNOWN;
+  std::string report = terminal_report(facts, glyphs, widths, "the terminal answered 44 of 45");
   for (const char* line : {"TERM: xterm-256color\n", "terminfo: colors 256, RGB or Tc no\n",
                            "COLORTERM: truecolor\n", "colour depth: 24bit (COLORTERM=truecolor)\n",
                            "locale: LC_ALL=pl_PL.ISO-8859-2\n",
@@ -332,7 +333,8 @@ TEST(TerminalReport, TellsTheDepthTheCharacterSetAndTheWidths) {
                            "   6 brown          #AA5500  RGB #AA5500\n",
                            " 219 U+2588 █  e2 96 88  2 WIDE\n", " 176 U+2591 ░  e2 96 91  0 NONE\n",
                            " 177 U+2592 ▒  e2 96 92  1\n", " 165 U+0105 ą  c4 85  1\n",
-                           "glyph widths: 2 not one cell\n"})
+                           " 189 U+017B Ż  c5 bb  unknown\n",
+                           "glyph widths: 2 not one cell, 1 unknown: the terminal answered 44 of 45\n"})
     EXPECT_NE(report.find(line), std::string::npos) << line << report;
 }
 
@@ -341,7 +343,7 @@ TEST(TerminalReport, TellsWhyTheWidthsAreUnknownAndTheColoursAtEachDepth) {
   std::vector<int> unknown(program_glyph_codes().size(), GLYPH_WIDTH_UNKNOWN);
   std::string report = terminal_report(facts, utf8_glyph_table(), unknown, "standard input is not a terminal");
   EXPECT_NE(report.find(" 219 U+2588 █  e2 96 88  unknown\n"), std::string::npos) << report;
-  EXPECT_NE(report.find("glyph widths: unknown: standard input is not a terminal\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("glyph widths: 45 unknown: standard input is not a terminal\n"), std::string::npos) << report;
   EXPECT_NE(report.find("colour depth: 256 (terminfo's colors)\n"), std::string::npos) << report;
   EXPECT_NE(report.find("   6 brown          #AA5500  colour 130\n"), std::string::npos) << report;
   facts.colours = {8, false, "linux", "", false, ""};
