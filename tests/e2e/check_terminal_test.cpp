@@ -97,18 +97,14 @@ TEST_F(CheckTerminal, TheReportInTmuxMeasuresTheGlyphsAndWipesItsRow) {
 }
 
 TEST_F(CheckTerminal, TheReportTellsTheDepthAndTheLocaleItFound) {
-  fs::path locales = folder / "locales";
-  fs::create_directory(locales);
-  int made;
-  run_command({"localedef", "-i", "pl_PL", "-f", "ISO-8859-2", (locales / "pl_PL.ISO-8859-2").string()}, &made);
-  if (made != 0 || !fs::exists(locales / "pl_PL.ISO-8859-2"))
-    GTEST_SKIP() << "localedef could not make pl_PL.ISO-8859-2";
+  const std::vector<std::string> latin2 = make_latin2_locale((folder / "locales").string());
+  if (latin2.empty()) GTEST_SKIP() << "localedef could not make pl_PL.ISO-8859-2";
+  std::vector<std::string> command{"env", "-u", "XTERM_VERSION", "-u", "BAZGR_COLOURS", "-u", "LANG",
+                                   "-u", "LC_CTYPE", "TERM=xterm-256color", "COLORTERM=truecolor"};
+  command.insert(command.end(), latin2.begin(), latin2.end());
+  command.insert(command.end(), {BAZGR, "--check-terminal", "--report"});
   int status = -1;
-  std::string report =
-      run_command({"env", "-u", "XTERM_VERSION", "-u", "BAZGR_COLOURS", "-u", "LANG", "-u", "LC_CTYPE",
-                   "TERM=xterm-256color", "COLORTERM=truecolor", "LOCPATH=" + locales.string(),
-                   "LC_ALL=pl_PL.ISO-8859-2", BAZGR, "--check-terminal", "--report"},
-                  &status);
+  std::string report = run_command(command, &status);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   // Written in the locale's set: ą is Latin-2's b1, and the full block,
