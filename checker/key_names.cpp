@@ -13,10 +13,10 @@ struct NamedKey {
   int plain, ctrl, alt;
 };
 
-constexpr NamedKey MOVING_KEYS[] = {
-    {"↑", 72, 141, 152},     {"↓", 80, 145, 160},    {"←", 75, 115, 155},   {"→", 77, 116, 157},
-    {"Home", 71, 119, 151},  {"End", 79, 117, 159},  {"PgUp", 73, 132, 153}, {"PgDn", 81, 118, 161},
-    {"Insert", 82, 146, 162}, {"Delete", 83, 147, 163}};
+constexpr NamedKey MOVING_KEYS[] = {{"↑", 72, 141, 152},     {"↓", 80, 145, 160},    {"←", 75, 115, 155},
+                                    {"→", 77, 116, 157},     {"Home", 71, 119, 151}, {"End", 79, 117, 159},
+                                    {"PgUp", 73, 132, 153},  {"PgDn", 81, 118, 161}, {"Insert", 82, 146, 162},
+                                    {"Delete", 83, 147, 163}};
 
 // The function keys' scan codes: alone, with Shift, Ctrl and Alt.
 constexpr int FUNCTION_KEY_COUNT = 12;
@@ -39,8 +39,8 @@ struct OtherKey {
   int scan;
   std::string_view name;
 };
-constexpr OtherKey OTHER_KEYS[] = {{1, "Alt+Esc"},   {14, "Alt+Backspace"}, {28, "Alt+Enter"},
-                                   {15, "Shift+Tab"}, {148, "Ctrl+Tab"},    {165, "Alt+Tab"}};
+constexpr OtherKey OTHER_KEYS[] = {{1, "Alt+Esc"},    {14, "Alt+Backspace"}, {28, "Alt+Enter"},
+                                   {15, "Shift+Tab"}, {148, "Ctrl+Tab"},     {165, "Alt+Tab"}};
 
 constexpr std::string_view CONTROL_KEYS[] = {"\\", "]", "^", "_"};  // codes 28 to 31
 
@@ -88,7 +88,8 @@ bool is_alt_letter(const std::vector<int>& codes) {
   if (codes.size() != 2 || codes[0] != 0) return false;
   for (const KeyboardRow& row : KEYBOARD_ROWS) {
     int offset = codes[1] - row.first_scan;
-    if (offset >= 0 && offset < static_cast<int>(row.keys.size())) return row.keys[offset] >= 'A' && row.keys[offset] <= 'Z';
+    if (offset >= 0 && offset < static_cast<int>(row.keys.size()))
+      return row.keys[offset] >= 'A' && row.keys[offset] <= 'Z';
   }
   return false;
 }

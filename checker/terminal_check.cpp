@@ -30,24 +30,33 @@ struct ColourName {
   std::string_view polish, english;
 };
 
-constexpr ColourName COLOUR_NAMES[16] = {
-    {"czarny", "black"},          {"niebieski", "blue"},          {"zielony", "green"},
-    {"turkusowy", "cyan"},        {"czerwony", "red"},            {"purpurowy", "magenta"},
-    {"brązowy", "brown"},         {"jasnoszary", "light grey"},   {"ciemnoszary", "dark grey"},
-    {"jasnoniebieski", "light blue"}, {"jasnozielony", "light green"}, {"jasnoturkusowy", "light cyan"},
-    {"jasnoczerwony", "light red"}, {"jasnopurpurowy", "light magenta"}, {"żółty", "yellow"},
-    {"biały", "white"}};
+constexpr ColourName COLOUR_NAMES[16] = {{"czarny", "black"},
+                                         {"niebieski", "blue"},
+                                         {"zielony", "green"},
+                                         {"turkusowy", "cyan"},
+                                         {"czerwony", "red"},
+                                         {"purpurowy", "magenta"},
+                                         {"brązowy", "brown"},
+                                         {"jasnoszary", "light grey"},
+                                         {"ciemnoszary", "dark grey"},
+                                         {"jasnoniebieski", "light blue"},
+                                         {"jasnozielony", "light green"},
+                                         {"jasnoturkusowy", "light cyan"},
+                                         {"jasnoczerwony", "light red"},
+                                         {"jasnopurpurowy", "light magenta"},
+                                         {"żółty", "yellow"},
+                                         {"biały", "white"}};
 
 // The keys the programs need; Alt with a letter is any of them.
-const std::vector<std::vector<int>> NEEDED_KEYS = {{0, 72}, {0, 80}, {0, 75}, {0, 77}, {27},    {13},
+const std::vector<std::vector<int>> NEEDED_KEYS = {{0, 72}, {0, 80}, {0, 75}, {0, 77}, {27},   {13},
                                                    {8},     {0, 59}, {0, 65}, {0, 67}, {0, 68}};
 constexpr std::string_view ANY_ALT_LETTER = "Alt+litera";
 
 constexpr int BELL_KEY = 'd';
 constexpr std::size_t KEY_ROWS = 6;
-constexpr int RIGHT_X = 25;                    // the right half: glyphs, keys, mouse, bell
+constexpr int RIGHT_X = 25;  // the right half: glyphs, keys, mouse, bell
 constexpr int RIGHT_WIDTH = SCREEN_COLUMNS - RIGHT_X + 1;
-constexpr int FACT_WIDTH = 38;                 // each of two facts on a row
+constexpr int FACT_WIDTH = 38;                            // each of two facts on a row
 constexpr int MARKED_COLOUR = 14, MARKED_BACKGROUND = 4;  // yellow on red: what is wrong
 
 struct SeenKey {
@@ -57,8 +66,8 @@ struct SeenKey {
 
 struct CheckState {
   TerminalFacts facts;
-  std::vector<int> widths;  // of program_glyph_codes()
-  std::deque<SeenKey> keys;  // the latest last
+  std::vector<int> widths;     // of program_glyph_codes()
+  std::deque<SeenKey> keys;    // the latest last
   std::deque<KeyBytes> noted;  // from the face, not yet matched with keys read
   std::size_t noted_used = 0;  // codes of the first note matched so far
   std::vector<bool> needed_arrived = std::vector<bool>(NEEDED_KEYS.size());
@@ -137,14 +146,12 @@ void draw_facts(const TerminalFacts& facts) {
     codeset += cp852(" (wysyłamy UTF-8)");
   write_label_and_value(42, 2, "Znaki: ", codeset, FACT_WIDTH);
   ColourChoice choice = colour_choice_for(facts.colours);
-  write_label_and_value(2, 3, "Kolory: ",
-                        cp852(polish_depth_name(choice.depth) + ", bo " + polish_depth_reason(facts.colours, choice.source)),
-                        SCREEN_COLUMNS - 2);
-  write_label_and_value(2, 4, "Mysz: ", cp852(facts.mouse_allowed ? "raporty SGR (1002, 1006)" : "wyłączona (BAZGR_MOUSE=0)"),
-                        FACT_WIDTH);
-  write_label_and_value(42, 4, "Alt: ",
-                        cp852(facts.xterm_alt_modes ? "Esc przed klawiszem (1036, 1039)" : "jak go wysyła terminal"),
-                        FACT_WIDTH);
+  std::string depth = polish_depth_name(choice.depth) + ", bo " + polish_depth_reason(facts.colours, choice.source);
+  write_label_and_value(2, 3, "Kolory: ", cp852(depth), SCREEN_COLUMNS - 2);
+  std::string mouse = facts.mouse_allowed ? "raporty SGR (1002, 1006)" : "wyłączona (BAZGR_MOUSE=0)";
+  write_label_and_value(2, 4, "Mysz: ", cp852(mouse), FACT_WIDTH);
+  std::string alt = facts.xterm_alt_modes ? "Esc przed klawiszem (1036, 1039)" : "jak go wysyła terminal";
+  write_label_and_value(42, 4, "Alt: ", cp852(alt), FACT_WIDTH);
 }
 
 void draw_lines() {
@@ -174,6 +181,20 @@ void draw_colours() {
   }
 }
 
+// A glyph the terminal draws wider than a cell, or not at all.
+bool drawn_amiss(int width) { return width != GLYPH_WIDTH_UNKNOWN && width != 1; }
+
+// The first count bytes in hexadecimal, separated by blanks.
+std::string hex_bytes(std::string_view bytes, std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < bytes.size() && i < count; ++i) {
+    char hex[4];
+    std::snprintf(hex, sizeof hex, "%s%02x", i > 0 ? " " : "", static_cast<unsigned char>(bytes[i]));
+    text += hex;
+  }
+  return text;
+}
+
 // The glyphs, those the terminal does not draw in one cell marked; a glyph
 // drawn wider pushes what follows it on its row, as it would in a picture.
 void draw_glyphs(const std::vector<int>& widths) {
@@ -187,7 +208,7 @@ void draw_glyphs(const std::vector<int>& widths) {
     goto_xy(group.x + GLYPH_LABEL_WIDTH, group.y);
     for (char code : group.codes) {
       int width = widths[index++];
-      bool marked = width != GLYPH_WIDTH_UNKNOWN && width != 1;
+      bool marked = drawn_amiss(width);
       wrong += marked;
       unknown += width == GLYPH_WIDTH_UNKNOWN;
       set_text_color(marked ? MARKED_COLOUR : 15);
@@ -221,13 +242,8 @@ std::string codes_text(const std::vector<int>& codes) {
 std::string bytes_text(const std::optional<std::string>& bytes) {
   constexpr std::size_t SHOWN_BYTES = 8;
   if (!bytes) return "?";
-  std::string text;
-  for (std::size_t i = 0; i < bytes->size() && i < SHOWN_BYTES; ++i) {
-    char hex[4];
-    std::snprintf(hex, sizeof hex, "%02x ", static_cast<unsigned char>((*bytes)[i]));
-    text += hex;
-  }
-  if (bytes->size() > SHOWN_BYTES) text += "+" + std::to_string(bytes->size() - SHOWN_BYTES);
+  std::string text = hex_bytes(*bytes, SHOWN_BYTES);
+  if (bytes->size() > SHOWN_BYTES) text += " +" + std::to_string(bytes->size() - SHOWN_BYTES);
   return text;
 }
 
@@ -300,9 +316,10 @@ std::string button_name(MouseButton button) {
 
 void draw_mouse(const CheckState& state) {
   std::string text = !state.facts.mouse_allowed ? "wyłączona (BAZGR_MOUSE=0)"
-                     : state.click ? button_name(state.click->button) + ", kolumna " + std::to_string(state.click->column) +
-                                         ", wiersz " + std::to_string(state.click->row)
-                                   : "kliknij gdziekolwiek";
+                     : state.click
+                         ? button_name(state.click->button) + ", kolumna " + std::to_string(state.click->column) +
+                               ", wiersz " + std::to_string(state.click->row)
+                         : "kliknij gdziekolwiek";
   goto_xy(RIGHT_X, 22);
   write_run(RIGHT_WIDTH, ' ');
   write_label_and_value(RIGHT_X, 22, "Mysz: ", cp852(text), RIGHT_WIDTH);
@@ -357,6 +374,12 @@ void draw_check_screen(const CheckState& state) {
   goto_xy(1, 25);
 }
 
+// The latest keys are kept for their rows.
+void remember(CheckState& state, SeenKey key) {
+  state.keys.push_back(std::move(key));
+  while (state.keys.size() > KEY_ROWS) state.keys.pop_front();
+}
+
 // The bytes the face noted for the codes just read. Its notes come in the
 // order of the codes; a note whose codes never come out (a Ctrl-Z, keys
 // dropped) is passed over, and bytes that made no key are shown as such.
@@ -365,7 +388,7 @@ std::optional<std::string> bytes_of(CheckState& state, const std::vector<int>& c
   while (!state.noted.empty()) {
     const KeyBytes& note = state.noted.front();
     if (note.codes.empty()) {
-      state.keys.push_back({{}, note.bytes});
+      remember(state, {{}, note.bytes});
     } else if (note.codes.size() >= state.noted_used + codes.size() &&
                std::equal(codes.begin(), codes.end(), note.codes.begin() + static_cast<long>(state.noted_used))) {
       std::string bytes = note.bytes;
@@ -390,8 +413,8 @@ void note_arrival(CheckState& state, const std::vector<int>& codes) {
 
 void on_key(CheckState& state, const std::vector<int>& codes) {
   const std::vector<int> ESCAPE{27}, ALT_ESCAPE{0, 1};
-  state.keys.push_back({codes, bytes_of(state, codes)});
-  while (state.keys.size() > KEY_ROWS) state.keys.pop_front();
+  std::optional<std::string> bytes = bytes_of(state, codes);
+  remember(state, {codes, bytes});
   note_arrival(state, codes);
   if (codes == std::vector<int>{BELL_KEY}) {
     beep();
@@ -408,6 +431,89 @@ void on_mouse(CheckState& state, int code) {
   bytes_of(state, {code});
   MouseEvent event = mouse_event_of(code);
   if (event.action == MouseAction::PRESS) state.click = event;
+}
+
+// Settings as they are, but for control characters, which go to no terminal.
+std::string setting(std::string value) {
+  for (char& c : value)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return value.empty() ? std::string("unset") : value;
+}
+
+std::string report_facts(const TerminalFacts& facts) {
+  const ColourFacts& colours = facts.colours;
+  std::string report = "TERM: " + setting(colours.term) + "\n";
+  report += "terminfo: ";
+  if (!facts.terminfo_found)
+    report += "no entry for TERM\n";
+  else
+    report += "colors " + std::to_string(colours.terminfo_colours) + ", RGB or Tc " +
+              (colours.terminfo_rgb ? "yes" : "no") + "\n";
+  report += "COLORTERM: " + setting(colours.colorterm) + "\n";
+  report += std::string("XTERM_VERSION: ") + (colours.xterm ? "set" : "unset") + "\n";
+  report += "BAZGR_COLOURS: " + setting(colours.requested) + "\n";
+  ColourChoice choice = colour_choice_for(colours);
+  report += "colour depth: " + depth_name(choice.depth) + " (";
+  switch (choice.source) {
+    case ColourSource::REQUESTED: report += "BAZGR_COLOURS or --colours"; break;
+    case ColourSource::TERMINFO_RGB: report += "terminfo's RGB or Tc"; break;
+    case ColourSource::DIRECT_ENTRY: report += "a -direct terminfo entry"; break;
+    case ColourSource::COLORTERM: report += "COLORTERM=" + setting(colours.colorterm); break;
+    case ColourSource::XTERM: report += "XTERM_VERSION: xterm itself"; break;
+    case ColourSource::TERMINFO_COLOURS: report += "terminfo's colors"; break;
+  }
+  report += ")\n";
+  report += "locale: " + setting(facts.locale_setting) + "\n";
+  report += "character set: " + setting(facts.codeset) +
+            (facts.codeset_converted ? ", the terminal is written and read in it\n"
+                                     : ", the terminal is written and read in UTF-8\n");
+  report += "ESCDELAY: " + setting(facts.escdelay) + "\n";
+  report += std::string("mouse: ") +
+            (facts.mouse_allowed ? "reports asked for (modes 1002 and 1006)\n" : "not asked for (BAZGR_MOUSE=0)\n");
+  report += std::string("Alt: ") + (facts.xterm_alt_modes ? "xterm asked for Esc before the key (modes 1036 and 1039)\n"
+                                                          : "as the terminal sends it\n");
+  return report;
+}
+
+std::string report_colours(ColourDepth depth) {
+  std::string report = "colours (number, name, VGA colour, as the terminal is asked for it):\n";
+  for (int colour = 0; colour < 16; ++colour) {
+    TerminalColour shown = terminal_colour(colour, depth);
+    char line[96];
+    std::string name(COLOUR_NAMES[colour].english);
+    if (depth == ColourDepth::COLOURS_24BIT)
+      std::snprintf(line, sizeof line, "%4d %-14s #%06X  RGB #%06X\n", colour, name.c_str(), vga_rgb(colour),
+                    static_cast<unsigned>(shown.number));
+    else
+      std::snprintf(line, sizeof line, "%4d %-14s #%06X  colour %d%s\n", colour, name.c_str(), vga_rgb(colour),
+                    shown.number, shown.bold ? " bold" : "");
+    report += line;
+  }
+  return report;
+}
+
+std::string report_glyphs(const GlyphTable& glyphs, const std::vector<int>& widths, const std::string& why_unknown) {
+  std::string report = "glyphs (code, character, bytes sent, width in cells):\n";
+  std::vector<std::uint8_t> codes = program_glyph_codes();
+  int amiss = 0, unknown = 0;
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    char32_t character = cp852_glyph(codes[i]);
+    char number[32];
+    std::snprintf(number, sizeof number, "%4d U+%04X ", codes[i], static_cast<unsigned>(character));
+    report += number;
+    append_utf8(report, character);
+    report += "  " + hex_bytes(glyphs[codes[i]], glyphs[codes[i]].size());
+    int width = i < widths.size() ? widths[i] : GLYPH_WIDTH_UNKNOWN;
+    amiss += drawn_amiss(width);
+    unknown += width == GLYPH_WIDTH_UNKNOWN;
+    report += width == GLYPH_WIDTH_UNKNOWN ? "  unknown" : "  " + std::to_string(width);
+    report += width > 1 ? " WIDE\n" : width == 0 ? " NONE\n" : "\n";
+  }
+  report += "glyph widths: ";
+  if (amiss > 0) report += std::to_string(amiss) + " not one cell" + (unknown > 0 ? ", " : "");
+  if (unknown > 0) report += std::to_string(unknown) + " unknown: " + why_unknown;
+  if (amiss == 0 && unknown == 0) report += "every glyph one cell";
+  return report + "\n";
 }
 
 }  // namespace
@@ -441,75 +547,6 @@ int check_terminal(const TerminalFacts& facts) {
 
 std::string terminal_report(const TerminalFacts& facts, const GlyphTable& glyphs, const std::vector<int>& widths,
                             const std::string& why_unknown) {
-  auto setting = [](const std::string& value) { return value.empty() ? std::string("unset") : value; };
-  const ColourFacts& colours = facts.colours;
-  ColourChoice choice = colour_choice_for(colours);
-  std::string report = "bazgr --check-terminal --report\n";
-  report += "TERM: " + setting(colours.term) + "\n";
-  report += "terminfo: ";
-  if (!facts.terminfo_found)
-    report += "no entry for TERM\n";
-  else
-    report += "colors " + std::to_string(colours.terminfo_colours) + ", RGB or Tc " +
-              (colours.terminfo_rgb ? "yes" : "no") + "\n";
-  report += "COLORTERM: " + setting(colours.colorterm) + "\n";
-  report += std::string("XTERM_VERSION: ") + (colours.xterm ? "set" : "unset") + "\n";
-  report += "BAZGR_COLOURS: " + setting(colours.requested) + "\n";
-  report += "colour depth: " + depth_name(choice.depth) + " (";
-  switch (choice.source) {
-    case ColourSource::REQUESTED: report += "BAZGR_COLOURS or --colours"; break;
-    case ColourSource::TERMINFO_RGB: report += "terminfo's RGB or Tc"; break;
-    case ColourSource::DIRECT_ENTRY: report += "a -direct terminfo entry"; break;
-    case ColourSource::COLORTERM: report += "COLORTERM=" + colours.colorterm; break;
-    case ColourSource::XTERM: report += "XTERM_VERSION: xterm itself"; break;
-    case ColourSource::TERMINFO_COLOURS: report += "terminfo's colors"; break;
-  }
-  report += ")\n";
-  report += "locale: " + setting(facts.locale_setting) + "\n";
-  report += "character set: " + setting(facts.codeset) +
-            (facts.codeset_converted ? ", the terminal is written and read in it\n" : ", the terminal is written UTF-8\n");
-  report += "ESCDELAY: " + setting(facts.escdelay) + "\n";
-  report += std::string("mouse: ") +
-            (facts.mouse_allowed ? "reports asked for (modes 1002 and 1006)\n" : "not asked for (BAZGR_MOUSE=0)\n");
-  report += std::string("Alt: ") +
-            (facts.xterm_alt_modes ? "xterm asked for Esc before the key (modes 1036 and 1039)\n"
-                                   : "as the terminal sends it\n");
-  report += "\ncolours (number, name, VGA colour, as the terminal is asked for it):\n";
-  for (int colour = 0; colour < 16; ++colour) {
-    TerminalColour shown = terminal_colour(colour, choice.depth);
-    char line[96];
-    if (choice.depth == ColourDepth::COLOURS_24BIT)
-      std::snprintf(line, sizeof line, "%4d %-14s #%06X  RGB #%06X\n", colour, std::string(COLOUR_NAMES[colour].english).c_str(),
-                    vga_rgb(colour), static_cast<unsigned>(shown.number));
-    else
-      std::snprintf(line, sizeof line, "%4d %-14s #%06X  colour %d%s\n", colour, std::string(COLOUR_NAMES[colour].english).c_str(),
-                    vga_rgb(colour), shown.number, shown.bold ? " bold" : "");
-    report += line;
-  }
-  report += "\nglyphs (code, character, bytes sent, width in cells):\n";
-  std::vector<std::uint8_t> codes = program_glyph_codes();
-  int wrong = 0;
-  for (std::size_t i = 0; i < codes.size(); ++i) {
-    char32_t character = cp852_glyph(codes[i]);
-    char line[64];
-    std::snprintf(line, sizeof line, "%4d U+%04X ", codes[i], static_cast<unsigned>(character));
-    report += line;
-    append_utf8(report, character);
-    report += " ";
-    for (unsigned char byte : glyphs[codes[i]]) {
-      std::snprintf(line, sizeof line, " %02x", byte);
-      report += line;
-    }
-    int width = i < widths.size() ? widths[i] : GLYPH_WIDTH_UNKNOWN;
-    wrong += width != GLYPH_WIDTH_UNKNOWN && width != 1;
-    report += width == GLYPH_WIDTH_UNKNOWN ? "  unknown" : "  " + std::to_string(width);
-    report += width > 1 ? " WIDE\n" : width == 0 ? " NONE\n" : "\n";
-  }
-  int unknown = static_cast<int>(std::count(widths.begin(), widths.end(), GLYPH_WIDTH_UNKNOWN));
-  report += "glyph widths: ";
-  if (wrong > 0) report += std::to_string(wrong) + " not one cell" + (unknown > 0 ? ", " : "");
-  if (unknown > 0) report += std::to_string(unknown) + " unknown: " + why_unknown;
-  if (wrong == 0 && unknown == 0) report += "every glyph one cell";
-  report += "\n";
-  return report;
+  return "bazgr --check-terminal --report\n" + report_facts(facts) + "\n" +
+         report_colours(colour_choice_for(facts.colours).depth) + "\n" + report_glyphs(glyphs, widths, why_unknown);
 }

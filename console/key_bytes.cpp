@@ -15,8 +15,7 @@ void KeyByteLog::note(std::span<const int> codes, std::size_t byte_count) {
   unclaimed_.erase(0, byte_count);
 }
 
-void KeyByteLog::byte_decoded(unsigned char byte, std::span<const int> codes, bool pending,
-                              bool stood_for_character) {
+void KeyByteLog::byte_decoded(unsigned char byte, std::span<const int> codes, bool pending, bool stood_for_character) {
   unclaimed_ += static_cast<char>(byte);
   if (!codes.empty())
     // A decoder still waiting waits on this byte: it begins the next key.

@@ -57,8 +57,8 @@ bool mouse_reports_allowed() { return environment("BAZGR_MOUSE") != "0"; }
 TerminalFacts gather_terminal_facts() {
   TerminalFacts facts;
   int status = 0;
-  facts.terminfo_found = cur_term != nullptr || (!environment("TERM").empty() &&
-                                                 setupterm(nullptr, STDOUT_FILENO, &status) == OK);
+  facts.terminfo_found =
+      cur_term != nullptr || (!environment("TERM").empty() && setupterm(nullptr, STDOUT_FILENO, &status) == OK);
   facts.colours = terminal_colour_facts();
   facts.codeset = locale_codeset();
   facts.locale_setting = locale_setting();

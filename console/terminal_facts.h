@@ -8,10 +8,10 @@
 #include "palette.h"
 
 struct TerminalFacts {
-  ColourFacts colours;          // TERM among them
-  bool terminfo_found = false;  // terminfo knows TERM
-  std::string codeset;          // the locale's character set
-  std::string locale_setting;   // what names it: "LC_ALL=...", "LC_CTYPE=...", "LANG=..." or ""
+  ColourFacts colours;             // TERM among them
+  bool terminfo_found = false;     // terminfo knows TERM
+  std::string codeset;             // the locale's character set
+  std::string locale_setting;      // what names it: "LC_ALL=...", "LC_CTYPE=...", "LANG=..." or ""
   bool codeset_converted = false;  // the terminal is written in that set, not UTF-8
   bool mouse_allowed = true;       // BAZGR_MOUSE is not 0
   bool xterm_alt_modes = false;    // xterm is asked for Alt as Esc before the key

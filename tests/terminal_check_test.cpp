@@ -1,5 +1,7 @@
 // bazgr --check-terminal on the scripted console: what it shows of the facts,
 // colours and glyphs, and its key, mouse and bell tests; and its report.
+#include "terminal_check.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 #include "cp852.h"
 #include "key_names.h"
 #include "scenario.h"
-#include "terminal_check.h"
 
 namespace {
 
@@ -116,10 +117,10 @@ TEST_F(TerminalCheck, ShowsTheFactsTheColoursAndTheGlyphsAndEndsAtEscTwice) {
   EXPECT_EQ(row_from(2, 3), "Kolory: 256, bo terminfo: colors=256");
   EXPECT_EQ(row_from(2, 4), "Mysz: raporty SGR (1002, 1006)          Alt: Esc przed klawiszem (1036, 1039)");
   // Each colour as a picture's cell: a full block on black, and its name.
-  const char* names[16] = {"czarny",        "niebieski",     "zielony",        "turkusowy",
-                           "czerwony",      "purpurowy",     "brązowy",        "jasnoszary",
-                           "ciemnoszary",   "jasnoniebieski", "jasnozielony",  "jasnoturkusowy",
-                           "jasnoczerwony", "jasnopurpurowy", "żółty",          "biały"};
+  const char* names[16] = {"czarny",        "niebieski",      "zielony",      "turkusowy",
+                           "czerwony",      "purpurowy",      "brązowy",      "jasnoszary",
+                           "ciemnoszary",   "jasnoniebieski", "jasnozielony", "jasnoturkusowy",
+                           "jasnoczerwony", "jasnopurpurowy", "żółty",        "biały"};
   for (int colour = 0; colour < 16; ++colour) {
     int row = 6 + colour;
     EXPECT_EQ(row_from(2, row).substr(0, 2), (colour < 10 ? " " : "") + std::to_string(colour));
@@ -148,16 +149,20 @@ TEST_F(TerminalCheck, TheFactsSayWhyTheColoursAreWhatTheyAre) {
     ColourFacts colours;
     const char* shown;
   };
-  for (const Case& c : {
-           Case{"terminfo", {8, false, "linux", "", false, ""}, "Kolory: 8 (jasne pogrubione), bo terminfo: colors=8"},
-           Case{"no colours", {-1, false, "vt100", "", false, ""}, "Kolory: 8 (jasne pogrubione), bo terminfo nie podaje kolorów"},
-           Case{"RGB", {256, true, "tmux-256color", "", false, ""}, "Kolory: 24 bity, bo terminfo ma RGB lub Tc"},
-           Case{"direct", {8, false, "kitty-direct", "", false, ""}, "Kolory: 24 bity, bo TERM=kitty-direct"},
-           Case{"COLORTERM", {256, false, "xterm-256color", "truecolor", false, ""},
-                "Kolory: 24 bity, bo COLORTERM=truecolor"},
-           Case{"xterm", {8, false, "xterm", "", true, ""}, "Kolory: 256, bo XTERM_VERSION: to xterm"},
-           Case{"override", {256, false, "xterm-256color", "truecolor", false, "16"},
-                "Kolory: 16, bo BAZGR_COLOURS=16 lub --colours"}}) {
+  for (const Case& c :
+       {Case{"terminfo", {8, false, "linux", "", false, ""}, "Kolory: 8 (jasne pogrubione), bo terminfo: colors=8"},
+        Case{"no colours",
+             {-1, false, "vt100", "", false, ""},
+             "Kolory: 8 (jasne pogrubione), bo terminfo nie podaje kolorów"},
+        Case{"RGB", {256, true, "tmux-256color", "", false, ""}, "Kolory: 24 bity, bo terminfo ma RGB lub Tc"},
+        Case{"direct", {8, false, "kitty-direct", "", false, ""}, "Kolory: 24 bity, bo TERM=kitty-direct"},
+        Case{"COLORTERM",
+             {256, false, "xterm-256color", "truecolor", false, ""},
+             "Kolory: 24 bity, bo COLORTERM=truecolor"},
+        Case{"xterm", {8, false, "xterm", "", true, ""}, "Kolory: 256, bo XTERM_VERSION: to xterm"},
+        Case{"override",
+             {256, false, "xterm-256color", "truecolor", false, "16"},
+             "Kolory: 16, bo BAZGR_COLOURS=16 lub --colours"}}) {
     TerminalFacts facts = xterm_256_facts();
     facts.colours = c.colours;
     run_plain(keys_of("\x1b\x1b"), facts);
@@ -191,11 +196,11 @@ TEST_F(TerminalCheck, GlyphsNotDrawnInOneCellAreMarked) {
   widths[index_of(165)] = 0;  // ą not drawn at all
   run({ESCAPE, ESCAPE}, widths);
   EXPECT_EQ(row_from(25, 10), "Na czerwono: nie w jednej komórce (2).");
-  EXPECT_EQ(attr_at(32, 7), 0x4E);  // █
-  EXPECT_EQ(attr_at(34, 7), 15);    // ░
-  EXPECT_EQ(attr_at(32, 9), 0x4E);  // ą
+  EXPECT_EQ(attr_at(32, 7), 0x4E);    // █
+  EXPECT_EQ(attr_at(34, 7), 15);      // ░
+  EXPECT_EQ(attr_at(32, 9), 0x4E);    // ą
   EXPECT_EQ(attr_at(33, 9) >> 4, 0);  // the blank after it
-  EXPECT_EQ(attr_at(34, 9), 15);    // ć
+  EXPECT_EQ(attr_at(34, 9), 15);      // ć
 }
 
 TEST_F(TerminalCheck, AFaceThatCannotMeasureSaysTheWidthsAreUnknown) {
@@ -208,7 +213,9 @@ TEST_F(TerminalCheck, EachKeyShowsItsCodesItsBytesAndItsName) {
   ScriptRun result = run({{{0, 72}, "\x1b[A"},
                           {{0, 68}, "\x1b[21~"},
                           {{}, "\x1b[99~"},
-                          {{0, 30}, "\x1b" "a"},
+                          {{0, 30},
+                           "\x1b"
+                           "a"},
                           {{'d'}, "d"},
                           {{190}, "\xC5\xBC"},
                           {{0, 116}, "\x1b[1;5C"}});
@@ -258,7 +265,10 @@ TEST_F(TerminalCheck, WhenEveryNeededKeyCameTheEndSaysSo) {
 }
 
 TEST_F(TerminalCheck, OnlyTwoEscsInARowEndIt) {
-  EXPECT_TRUE(run_plain(keys_of("\x1b" "a\x1b" "b\x1b")).ran_out_of_keys);
+  EXPECT_TRUE(run_plain(keys_of("\x1b"
+                                "a\x1b"
+                                "b\x1b"))
+                  .ran_out_of_keys);
   EXPECT_EQ(row_from(2, 24), "");
   EXPECT_FALSE(run_plain(keys_of("\x1b") + extended_key(1)).ran_out_of_keys);
   EXPECT_FALSE(run_plain(keys_of("\x1b") + extended_key(72) + keys_of("\x1b\x1b")).ran_out_of_keys);
@@ -292,24 +302,49 @@ TEST(KeyNames, NameEveryKeyAsItsCodesSay) {
     std::vector<int> codes;
     const char* name;
   };
-  for (const Case& c : {Case{{0, 72}, "↑"},          Case{{0, 141}, "Ctrl+↑"},   Case{{0, 152}, "Alt+↑"},
-                        Case{{0, 81}, "PgDn"},       Case{{0, 147}, "Ctrl+Delete"}, Case{{0, 59}, "F1"},
-                        Case{{0, 68}, "F10"},        Case{{0, 84}, "Shift+F1"},  Case{{0, 103}, "Ctrl+F10"},
-                        Case{{0, 113}, "Alt+F10"},   Case{{0, 133}, "F11"},      Case{{0, 136}, "Shift+F12"},
-                        Case{{0, 139}, "Alt+F11"},   Case{{0, 16}, "Alt+Q"},     Case{{0, 50}, "Alt+M"},
-                        Case{{0, 41}, "Alt+`"},      Case{{0, 120}, "Alt+1"},    Case{{0, 131}, "Alt+="},
-                        Case{{0, 1}, "Alt+Esc"},     Case{{0, 14}, "Alt+Backspace"}, Case{{0, 15}, "Shift+Tab"},
-                        Case{{0, 165}, "Alt+Tab"},   Case{{0, 200}, "?"},        Case{{8}, "Backspace"},
-                        Case{{9}, "Tab"},            Case{{13}, "Enter"},        Case{{27}, "Esc"},
-                        Case{{32}, "Spacja"},        Case{{1}, "Ctrl+A"},        Case{{26}, "Ctrl+Z"},
-                        Case{{28}, "Ctrl+\\"},       Case{{31}, "Ctrl+_"},       Case{{'a'}, "a"},
-                        Case{{'~'}, "~"},            Case{{165}, "ą"},           Case{{}, "?"}})
+  for (const Case& c : {Case{{0, 72}, "↑"},
+                        Case{{0, 141}, "Ctrl+↑"},
+                        Case{{0, 152}, "Alt+↑"},
+                        Case{{0, 81}, "PgDn"},
+                        Case{{0, 147}, "Ctrl+Delete"},
+                        Case{{0, 59}, "F1"},
+                        Case{{0, 68}, "F10"},
+                        Case{{0, 84}, "Shift+F1"},
+                        Case{{0, 103}, "Ctrl+F10"},
+                        Case{{0, 113}, "Alt+F10"},
+                        Case{{0, 133}, "F11"},
+                        Case{{0, 136}, "Shift+F12"},
+                        Case{{0, 139}, "Alt+F11"},
+                        Case{{0, 16}, "Alt+Q"},
+                        Case{{0, 50}, "Alt+M"},
+                        Case{{0, 41}, "Alt+`"},
+                        Case{{0, 120}, "Alt+1"},
+                        Case{{0, 131}, "Alt+="},
+                        Case{{0, 1}, "Alt+Esc"},
+                        Case{{0, 14}, "Alt+Backspace"},
+                        Case{{0, 15}, "Shift+Tab"},
+                        Case{{0, 165}, "Alt+Tab"},
+                        Case{{0, 200}, "?"},
+                        Case{{8}, "Backspace"},
+                        Case{{9}, "Tab"},
+                        Case{{13}, "Enter"},
+                        Case{{27}, "Esc"},
+                        Case{{32}, "Spacja"},
+                        Case{{1}, "Ctrl+A"},
+                        Case{{26}, "Ctrl+Z"},
+                        Case{{28}, "Ctrl+\\"},
+                        Case{{31}, "Ctrl+_"},
+                        Case{{'a'}, "a"},
+                        Case{{'~'}, "~"},
+                        Case{{165}, "ą"},
+                        Case{{}, "?"}})
     EXPECT_EQ(glyphs_of(key_name(c.codes)), c.name) << c.name;
 }
 
 TEST(KeyNames, AltLettersAreTheLettersOfTheKeyboardRows) {
   for (int scan : {16, 25, 30, 38, 44, 50}) EXPECT_TRUE(is_alt_letter({0, scan})) << scan;
-  for (std::vector<int> codes : std::vector<std::vector<int>>{{0, 26}, {0, 39}, {0, 43}, {0, 51}, {0, 120}, {0, 72}, {30}, {0}})
+  for (std::vector<int> codes :
+       std::vector<std::vector<int>>{{0, 26}, {0, 39}, {0, 43}, {0, 51}, {0, 120}, {0, 72}, {30}, {0}})
     EXPECT_FALSE(is_alt_letter(codes)) << codes.back();
 }
 
@@ -325,16 +360,14 @@ TEST(TerminalReport, TellsTheDepthTheCharacterSetAndTheWidths) {
   widths[1] = 0;
   widths.back() = GLYPH_WIDTH_UNKNOWN;
   std::string report = terminal_report(facts, glyphs, widths, "the terminal answered 44 of 45");
-  for (const char* line : {"TERM: xterm-256color\n", "terminfo: colors 256, RGB or Tc no\n",
-                           "COLORTERM: truecolor\n", "colour depth: 24bit (COLORTERM=truecolor)\n",
-                           "locale: LC_ALL=pl_PL.ISO-8859-2\n",
-                           "character set: ISO-8859-2, the terminal is written and read in it\n",
-                           "Alt: xterm asked for Esc before the key (modes 1036 and 1039)\n",
-                           "   6 brown          #AA5500  RGB #AA5500\n",
-                           " 219 U+2588 █  e2 96 88  2 WIDE\n", " 176 U+2591 ░  e2 96 91  0 NONE\n",
-                           " 177 U+2592 ▒  e2 96 92  1\n", " 165 U+0105 ą  c4 85  1\n",
-                           " 189 U+017B Ż  c5 bb  unknown\n",
-                           "glyph widths: 2 not one cell, 1 unknown: the terminal answered 44 of 45\n"})
+  for (const char* line :
+       {"TERM: xterm-256color\n", "terminfo: colors 256, RGB or Tc no\n", "COLORTERM: truecolor\n",
+        "colour depth: 24bit (COLORTERM=truecolor)\n", "locale: LC_ALL=pl_PL.ISO-8859-2\n",
+        "character set: ISO-8859-2, the terminal is written and read in it\n",
+        "Alt: xterm asked for Esc before the key (modes 1036 and 1039)\n", "   6 brown          #AA5500  RGB #AA5500\n",
+        " 219 U+2588 █  e2 96 88  2 WIDE\n", " 176 U+2591 ░  e2 96 91  0 NONE\n", " 177 U+2592 ▒  e2 96 92  1\n",
+        " 165 U+0105 ą  c4 85  1\n", " 189 U+017B Ż  c5 bb  unknown\n",
+        "glyph widths: 2 not one cell, 1 unknown: the terminal answered 44 of 45\n"})
     EXPECT_NE(report.find(line), std::string::npos) << line << report;
 }
 
@@ -346,9 +379,10 @@ TEST(TerminalReport, TellsWhyTheWidthsAreUnknownAndTheColoursAtEachDepth) {
   EXPECT_NE(report.find("glyph widths: 45 unknown: standard input is not a terminal\n"), std::string::npos) << report;
   EXPECT_NE(report.find("colour depth: 256 (terminfo's colors)\n"), std::string::npos) << report;
   EXPECT_NE(report.find("   6 brown          #AA5500  colour 130\n"), std::string::npos) << report;
-  facts.colours = {8, false, "linux", "", false, ""};
+  facts.colours = {8, false, "linux\x1b[2J", "", false, ""};
   facts.mouse_allowed = false;
   report = terminal_report(facts, utf8_glyph_table(), widths_of_one(), "");
+  EXPECT_NE(report.find("TERM: linux?[2J\n"), std::string::npos) << report;
   EXPECT_NE(report.find("  14 yellow         #FFFF55  colour 3 bold\n"), std::string::npos) << report;
   EXPECT_NE(report.find("mouse: not asked for (BAZGR_MOUSE=0)\n"), std::string::npos) << report;
   EXPECT_NE(report.find("glyph widths: every glyph one cell\n"), std::string::npos) << report;

@@ -39,19 +39,20 @@ TEST_P(KeyBytesOfEachKey, AreTheBytesItCameFrom) { EXPECT_EQ(keys_with_bytes(Get
 
 INSTANTIATE_TEST_SUITE_P(
     Reads, KeyBytesOfEachKey,
-    ::testing::Values(
-        BytesCase{"a letter", "a", {{{'a'}, "a"}}},
-        BytesCase{"keys in one read", "a\x1b[A\x1bOP\r",
-                  {{{'a'}, "a"}, {{0, 72}, "\x1b[A"}, {{0, 59}, "\x1bOP"}, {{13}, "\r"}}},
-        BytesCase{"a lone Esc once its wait ran out", "\x1b", {{{27}, "\x1b"}}},
-        BytesCase{"Alt as Esc before a letter", "\x1bx", {{{0, 45}, "\x1bx"}}},
-        BytesCase{"Alt with a key's sequence", "\x1b\x1b[A", {{{0, 152}, "\x1b\x1b[A"}}},
-        BytesCase{"a letter of two bytes", "\xC4\x85", {{{165}, "\xC4\x85"}}},
-        BytesCase{"a modified key", "\x1b[1;5C", {{{0, 116}, "\x1b[1;5C"}}},
-        BytesCase{"a sequence that is no key", "\x1b[99~b", {{{}, "\x1b[99~"}, {{'b'}, "b"}}},
-        BytesCase{"a mouse report", "\x1b[<0;3;4M",
-                  {{{mouse_code({MouseAction::PRESS, MouseButton::LEFT, 3, 4})}, "\x1b[<0;3;4M"}}},
-        BytesCase{"Esc and a key beyond ASCII", "\x1b\xC4\x85", {{{165}, "\x1b\xC4\x85"}}}),
+    ::testing::Values(BytesCase{"a letter", "a", {{{'a'}, "a"}}},
+                      BytesCase{"keys in one read",
+                                "a\x1b[A\x1bOP\r",
+                                {{{'a'}, "a"}, {{0, 72}, "\x1b[A"}, {{0, 59}, "\x1bOP"}, {{13}, "\r"}}},
+                      BytesCase{"a lone Esc once its wait ran out", "\x1b", {{{27}, "\x1b"}}},
+                      BytesCase{"Alt as Esc before a letter", "\x1bx", {{{0, 45}, "\x1bx"}}},
+                      BytesCase{"Alt with a key's sequence", "\x1b\x1b[A", {{{0, 152}, "\x1b\x1b[A"}}},
+                      BytesCase{"a letter of two bytes", "\xC4\x85", {{{165}, "\xC4\x85"}}},
+                      BytesCase{"a modified key", "\x1b[1;5C", {{{0, 116}, "\x1b[1;5C"}}},
+                      BytesCase{"a sequence that is no key", "\x1b[99~b", {{{}, "\x1b[99~"}, {{'b'}, "b"}}},
+                      BytesCase{"a mouse report",
+                                "\x1b[<0;3;4M",
+                                {{{mouse_code({MouseAction::PRESS, MouseButton::LEFT, 3, 4})}, "\x1b[<0;3;4M"}}},
+                      BytesCase{"Esc and a key beyond ASCII", "\x1b\xC4\x85", {{{165}, "\x1b\xC4\x85"}}}),
     [](const ::testing::TestParamInfo<BytesCase>& info) { return test_name(info.param.name); });
 
 TEST(KeyBytes, ABytePartOfACharacterStillToComeWaitsForIt) {
@@ -86,13 +87,13 @@ TEST(GlyphWidths, ReportsAreTakenOutOfWhatWasTyped) {
     std::vector<int> columns;
     std::string typed;
   };
-  for (const Case& c : {Case{"two reports", "\x1b[12;2R\x1b[12;3R", {2, 3}, ""},
-                        Case{"keys between", "a\x1b[1;2Rb\x1b[A\x1b[1;3R", {2, 3}, "ab\x1b[A"},
-                        Case{"a report cut off", "\x1b[1;2R\x1b[1;", {2}, "\x1b[1;"},
-                        Case{"one number is no report", "\x1b[5R", {}, "\x1b[5R"},
-                        Case{"another final byte", "\x1b[1;5A", {}, "\x1b[1;5A"},
-                        Case{"no digits", "\x1b[;R", {}, "\x1b[;R"},
-                        Case{"an endless column", "\x1b[1;99999999999R", {9999}, ""}}) {
+  for (const Case& c :
+       {Case{"two reports", "\x1b[12;2R\x1b[12;3R", {2, 3}, ""},
+        Case{"keys between", "a\x1b[1;2Rb\x1b[A\x1b[1;3R", {2, 3}, "ab\x1b[A"},
+        Case{"a report cut off", "\x1b[1;2R\x1b[1;", {2}, "\x1b[1;"},
+        Case{"one number is no report", "\x1b[5R", {}, "\x1b[5R"},
+        Case{"another final byte", "\x1b[1;5A", {}, "\x1b[1;5A"}, Case{"no digits", "\x1b[;R", {}, "\x1b[;R"},
+        Case{"an endless column", "\x1b[1;99999999999R", {9999}, ""}}) {
     std::vector<int> columns;
     EXPECT_EQ(take_cursor_reports(c.bytes, columns), c.typed) << c.name;
     EXPECT_EQ(columns, c.columns) << c.name;

@@ -99,8 +99,17 @@ TEST_F(CheckTerminal, TheReportInTmuxMeasuresTheGlyphsAndWipesItsRow) {
 TEST_F(CheckTerminal, TheReportTellsTheDepthAndTheLocaleItFound) {
   const std::vector<std::string> latin2 = make_latin2_locale((folder / "locales").string());
   if (latin2.empty()) GTEST_SKIP() << "localedef could not make pl_PL.ISO-8859-2";
-  std::vector<std::string> command{"env", "-u", "XTERM_VERSION", "-u", "BAZGR_COLOURS", "-u", "LANG",
-                                   "-u", "LC_CTYPE", "TERM=xterm-256color", "COLORTERM=truecolor"};
+  std::vector<std::string> command{"env",
+                                   "-u",
+                                   "XTERM_VERSION",
+                                   "-u",
+                                   "BAZGR_COLOURS",
+                                   "-u",
+                                   "LANG",
+                                   "-u",
+                                   "LC_CTYPE",
+                                   "TERM=xterm-256color",
+                                   "COLORTERM=truecolor"};
   command.insert(command.end(), latin2.begin(), latin2.end());
   command.insert(command.end(), {BAZGR, "--check-terminal", "--report"});
   int status = -1;
@@ -109,19 +118,19 @@ TEST_F(CheckTerminal, TheReportTellsTheDepthAndTheLocaleItFound) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   // Written in the locale's set: ą is Latin-2's b1, and the full block,
   // which Latin-2 lacks, is sent as #.
-  for (const char* line : {"TERM: xterm-256color\n", "terminfo: colors 256, RGB or Tc no\n",
-                           "COLORTERM: truecolor\n", "colour depth: 24bit (COLORTERM=truecolor)\n",
-                           "locale: LC_ALL=pl_PL.ISO-8859-2\n",
-                           "character set: ISO-8859-2, the terminal is written and read in it\n",
-                           " 165 U+0105 \xB1  b1  unknown\n", " 219 U+2588 #  23  unknown\n",
-                           "glyph widths: 45 unknown: standard input is not a terminal\n"})
+  for (const char* line :
+       {"TERM: xterm-256color\n", "terminfo: colors 256, RGB or Tc no\n", "COLORTERM: truecolor\n",
+        "colour depth: 24bit (COLORTERM=truecolor)\n", "locale: LC_ALL=pl_PL.ISO-8859-2\n",
+        "character set: ISO-8859-2, the terminal is written and read in it\n", " 165 U+0105 \xB1  b1  unknown\n",
+        " 219 U+2588 #  23  unknown\n", "glyph widths: 45 unknown: standard input is not a terminal\n"})
     EXPECT_NE(report.find(line), std::string::npos) << line << report;
   // --colours overrides what was found, as BAZGR_COLOURS does.
-  report = run_command({"env", "-u", "XTERM_VERSION", "-u", "BAZGR_COLOURS", "TERM=xterm-256color",
-                        "COLORTERM=truecolor", "LC_ALL=C.UTF-8", BAZGR, "--colours", "16", "--check-terminal",
-                        "--report"});
+  report =
+      run_command({"env", "-u", "XTERM_VERSION", "-u", "BAZGR_COLOURS", "TERM=xterm-256color", "COLORTERM=truecolor",
+                   "LC_ALL=C.UTF-8", BAZGR, "--colours", "16", "--check-terminal", "--report"});
   EXPECT_NE(report.find("colour depth: 16 (BAZGR_COLOURS or --colours)\n"), std::string::npos) << report;
-  EXPECT_NE(report.find("character set: UTF-8, the terminal is written UTF-8\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("character set: UTF-8, the terminal is written and read in UTF-8\n"), std::string::npos)
+      << report;
 }
 
 TEST_F(CheckTerminal, ATerminalThatSaysAGlyphIsWideHasItMarkedWide) {
@@ -152,8 +161,7 @@ TEST_F(CheckTerminal, ATerminalThatDoesNotAnswerLeavesTheWidthsUnknownWithoutAHa
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
   std::string report = read_text(folder / "report.txt");
-  EXPECT_NE(report.find("glyph widths: 45 unknown: the terminal did not answer where its cursor is"),
-            std::string::npos)
+  EXPECT_NE(report.find("glyph widths: 45 unknown: the terminal did not answer where its cursor is"), std::string::npos)
       << report;
   // The screen comes up all the same, and says so.
   PtyProgram screen(script(CHECK), folder.string(), {"LC_ALL=C.UTF-8"});
@@ -171,9 +179,9 @@ TEST_F(CheckTerminal, ItsOptionsGoTogetherAndOpenNoPicture) {
     std::vector<std::string> arguments;
     const char* error;
   };
-  for (const Case& c : {Case{{"--report"}, "bazgr: --report goes with --check-terminal; try 'bazgr --help'\n"},
-                        Case{{"--check-terminal", "a.rsn"},
-                             "bazgr: --check-terminal opens no picture; try 'bazgr --help'\n"}}) {
+  for (const Case& c :
+       {Case{{"--report"}, "bazgr: --report goes with --check-terminal; try 'bazgr --help'\n"},
+        Case{{"--check-terminal", "a.rsn"}, "bazgr: --check-terminal opens no picture; try 'bazgr --help'\n"}}) {
     std::vector<std::string> argv{BAZGR};
     argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
     int status = -1;
