@@ -1,12 +1,13 @@
-// The code pages of the text mode: 852, the console's own, and 437, that art
-// from elsewhere comes in. Each is the font the VGA has loaded: the codes
-// 1-31 and 127 show as the PC's signs and 32-126 as ASCII in both.
+// The code pages of the text mode, each the font the VGA has loaded: the
+// codes 1-31 and 127 show as the PC's signs and 32-126 as ASCII in both.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-enum class CodePage { CP852, CP437 };
+// The character sets text-mode art is drawn in: 437, the PC's own, for art
+// from elsewhere; 852 for our pictures and the programs' texts.
+enum class CodePage : std::uint16_t { CP437 = 437, CP852 = 852 };
 
 // The character a code of the code page shows as on screen; 0 is a blank.
 char32_t code_page_glyph(CodePage code_page, std::uint8_t code);
