@@ -3,13 +3,15 @@
 #include <array>
 #include <string>
 
+#include "code_pages.h"
 #include "palette.h"
 #include "text_cell.h"
 
 // The bytes each console code is shown as.
 using GlyphTable = std::array<std::string, 256>;
-// Every code as its glyph in UTF-8: no byte of a screen reaches a terminal raw.
-GlyphTable utf8_glyph_table();
+// Every code of the code page as its glyph in UTF-8: no byte of a screen
+// reaches a terminal raw.
+GlyphTable utf8_glyph_table(CodePage code_page = CodePage::CP852);
 
 // The cells as lines of text that need no terminfo: ANSI SGR colours at the
 // depth, each line ending with a reset and line_end.

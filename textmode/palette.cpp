@@ -75,12 +75,12 @@ TerminalColour terminal_colour(int console_colour, ColourDepth depth) {
   return {CONSOLE_TO_ANSI[console_colour & 7], console_colour >= 8};
 }
 
-std::string sgr_for_attr(std::uint8_t attr, ColourDepth depth) {
+std::string sgr_for_attr(std::uint8_t attr, ColourDepth depth, bool ice_colours) {
   TerminalColour fg = terminal_colour(attr & 15, depth);
-  TerminalColour bg = terminal_colour((attr >> 4) & 7, depth);
+  TerminalColour bg = terminal_colour((attr >> 4) & (ice_colours ? 15 : 7), depth);
   std::string sgr = "0";
   if (fg.bold) sgr += ";1";
-  if (attr & 0x80) sgr += ";5";
+  if ((attr & 0x80) && !ice_colours) sgr += ";5";
   auto add = [&sgr](const char* prefix, int number) {
     sgr += prefix;
     sgr += std::to_string(number);
@@ -93,7 +93,7 @@ std::string sgr_for_attr(std::uint8_t attr, ColourDepth depth) {
     add(";48;5;", bg.number);
   } else {
     add(";", fg.number < 8 ? 30 + fg.number : 90 + fg.number - 8);
-    add(";", 40 + bg.number);
+    add(";", bg.number < 8 ? 40 + bg.number : 100 + bg.number - 8);
   }
   return sgr;
 }

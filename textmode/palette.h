@@ -22,8 +22,9 @@ std::uint32_t vga_rgb(int console_colour);
 std::uint32_t xterm_256_rgb(int number);
 // The console colour whose VGA colour is nearest to an RGB colour.
 int nearest_vga(std::uint32_t rgb);
-// SGR parameters for a cell's attribute, for text written without ncurses.
-std::string sgr_for_attr(std::uint8_t attr, ColourDepth depth);
+// SGR parameters for a cell's attribute, for text written without ncurses;
+// with iCE colours bit 7 is a bright background.
+std::string sgr_for_attr(std::uint8_t attr, ColourDepth depth, bool ice_colours = false);
 // "r;g;b" in decimal, as SGR 38;2 and 48;2 take it.
 std::string rgb_sgr_parameters(std::uint32_t rgb);
 
