@@ -101,7 +101,7 @@ void Screen::set_ice_colours(bool on) {
 }
 
 CellGrid cells_of_screen(const Screen& screen, const Window& area) {
-  CellGrid grid{area.width(), area.height(), {}};
+  CellGrid grid{area.width(), area.height(), {}, screen.mode().ice_colours};
   grid.cells.reserve(static_cast<std::size_t>(grid.columns) * grid.rows);
   for (int row = area.top; row <= area.bottom; ++row)
     for (int column = area.left; column <= area.right; ++column) grid.cells.push_back(screen.cell(column, row));

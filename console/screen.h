@@ -59,5 +59,5 @@ class Screen {
   ScreenMode mode_;
 };
 
-// The cells of a window of the screen.
+// The cells of a window of the screen, with its iCE colours.
 CellGrid cells_of_screen(const Screen& screen, const Window& area);

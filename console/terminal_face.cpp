@@ -433,7 +433,7 @@ class TerminalFace : public ConsoleFace {
     int last_row = SCREEN_ROWS;
     while (last_row > 0 && blank(last_row)) --last_row;
     std::string out = colour_text_lines(cells_of_screen(last_, Window{1, 1, SCREEN_COLUMNS, last_row}),
-                                        painter_.depth(), painter_.glyphs(mode.code_page), "\r\n", mode.ice_colours);
+                                        painter_.depth(), painter_.glyphs(mode.code_page), "\r\n");
     write_all(out.data(), out.size());
   }
 

@@ -83,7 +83,7 @@ class DrawnByAnsilove : public InTemporaryFolder {};
 TEST_F(DrawnByAnsilove, XbinShowsOurFontAndPaletteExactly) {
   for (const Picture& picture : pictures_to_draw()) {
     Diagnostics diagnostics;
-    Image image = drawn_by_ansilove(write_xbin(picture, {}, diagnostics), ansilove_xbin, PICTURE_COLUMNS);
+    Image image = drawn_by_ansilove(write_format(Format::XBIN, picture, {}, diagnostics), ansilove_xbin, PICTURE_COLUMNS);
     ASSERT_EQ(image.width, PICTURE_COLUMNS * GLYPH_WIDTH);
     ASSERT_EQ(image.height, PICTURE_ROWS * GLYPH_HEIGHT);
     for (int row = 0; row < PICTURE_ROWS; ++row)
@@ -108,9 +108,9 @@ TEST_F(DrawnByAnsilove, AnsiArtShowsAsTheBinaryTextOfTheSameCells) {
       for (Cell& cell : column)
         if (cell.glyph < 32 || cell.glyph == 127) cell.glyph = 'x';
     Diagnostics diagnostics;
-    Image ansi = drawn_by_ansilove(write_ansi(shown, {}, diagnostics), ansilove_ansi, PICTURE_COLUMNS);
+    Image ansi = drawn_by_ansilove(write_format(Format::ANSI, shown, {}, diagnostics), ansilove_ansi, PICTURE_COLUMNS);
     // Binary text has a blank column more, as its SAUCE record says.
-    Image bin = drawn_by_ansilove(write_bin(shown, {}, diagnostics), ansilove_binary, PICTURE_COLUMNS + 1);
+    Image bin = drawn_by_ansilove(write_format(Format::BIN, shown, {}, diagnostics), ansilove_binary, PICTURE_COLUMNS + 1);
     ASSERT_EQ(bin.height, PICTURE_ROWS * GLYPH_HEIGHT);
     ASSERT_GE(bin.width, PICTURE_COLUMNS * GLYPH_WIDTH);
     // libansilove draws ANSI art down to its last row written: the blank

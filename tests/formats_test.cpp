@@ -36,7 +36,10 @@ Bytes sauce_record(std::uint8_t data_type, std::uint8_t file_type, std::uint16_t
                    const std::string& font) {
   Bytes out;
   Diagnostics ignored;
-  append_sauce(out, 0, {data_type, file_type, width, 0, flags, font}, {}, ignored);
+  Sauce sauce{data_type, file_type, width, 0, {}};
+  sauce.record.flags = flags;
+  sauce.record.font = font;
+  append_sauce(out, 0, sauce, ignored);
   return out;
 }
 
@@ -48,9 +51,18 @@ Bytes with_sauce(std::string_view text, std::uint16_t width, std::uint8_t flags 
   return out;
 }
 
+// The picture of each format's reader, as the converter makes it.
+Reader picture_reader(Format format) {
+  return [format](std::span<const std::uint8_t> bytes, Diagnostics& diagnostics) {
+    return read_format(format, bytes, diagnostics);
+  };
+}
+const Reader ansi_picture = picture_reader(Format::ANSI), xbin_picture = picture_reader(Format::XBIN),
+             bin_picture = picture_reader(Format::BIN);
+
 Picture read_ansi_text(std::string_view text, Diagnostics& diagnostics) {
   Bytes bytes = bytes_of(text);
-  return read_ansi(bytes, diagnostics);
+  return ansi_picture(bytes, diagnostics);
 }
 
 Bytes repeated(std::string_view piece, std::size_t size) {
@@ -286,7 +298,7 @@ TEST(Writers, WordsTheFormatsCantCarryAreReportedAndWrittenAsShown) {
 TEST(Writers, SauceTextsAreCodePage852AndCutToTheirFields) {
   Diagnostics diagnostics;
   SauceFields fields{"Żółw na łące", std::string(25, 'a'), "Grupa", "20261222"};
-  Bytes bytes = write_ansi(cleared_picture(), fields, diagnostics);
+  Bytes bytes = write_format(Format::ANSI, cleared_picture(), fields, diagnostics);
   ASSERT_EQ(diagnostics.warnings, std::vector<std::string>{"SAUCE author cut to 20 characters"});
   std::string record(bytes.end() - 128, bytes.end());
   EXPECT_EQ(record.substr(0, 7), "SAUCE00");
@@ -299,8 +311,8 @@ TEST(Writers, SauceTextsAreCodePage852AndCutToTheirFields) {
   ASSERT_TRUE(split.sauce);
   EXPECT_EQ(split.sauce->width, PICTURE_COLUMNS);
   EXPECT_EQ(split.sauce->height, PICTURE_ROWS);
-  EXPECT_EQ(split.sauce->font, "IBM VGA 852");
-  EXPECT_EQ(split.sauce->flags, 0);
+  EXPECT_EQ(split.sauce->record.font, "IBM VGA 852");
+  EXPECT_EQ(split.sauce->record.flags, 0);
 }
 
 // Golden files: the writers' bytes for a small picture, SAUCE included.
@@ -378,20 +390,20 @@ TEST(AnsiReader, CursorMovesAndColours) {
 
 TEST(AnsiReader, SauceWidthFontAndIceColours) {
   Diagnostics diagnostics;
-  Picture narrow = read_ansi(with_sauce("0123456789ab", 10), diagnostics);
+  Picture narrow = ansi_picture(with_sauce("0123456789ab", 10), diagnostics);
   EXPECT_EQ(narrow.at(1, 2), (Cell{7, 'a'}));
   EXPECT_EQ(narrow.at(11, 1), (Cell{CLEAR_COLOUR, CLEAR_GLYPH}));
 
-  EXPECT_EQ(read_ansi(with_sauce("\x85", 80), diagnostics).at(1, 1), (Cell{7, 0x85}));
-  EXPECT_EQ(read_ansi(with_sauce("\x85", 80, 0, "IBM VGA"), diagnostics).at(1, 1), (Cell{7, 0xC7}));
+  EXPECT_EQ(ansi_picture(with_sauce("\x85", 80), diagnostics).at(1, 1), (Cell{7, 0x85}));
+  EXPECT_EQ(ansi_picture(with_sauce("\x85", 80, 0, "IBM VGA"), diagnostics).at(1, 1), (Cell{7, 0xC7}));
   EXPECT_TRUE(diagnostics.warnings.empty());
-  EXPECT_EQ(read_ansi(with_sauce("\x85", 80, 0, "Amiga Topaz 1"), diagnostics).at(1, 1), (Cell{7, 0xC7}));
+  EXPECT_EQ(ansi_picture(with_sauce("\x85", 80, 0, "Amiga Topaz 1"), diagnostics).at(1, 1), (Cell{7, 0xC7}));
   EXPECT_TRUE(any_warning_has(diagnostics, "font \"Amiga Topaz 1\" not known"));
 
   Diagnostics ice;
   // With iCE colours blink is a bright background.
-  EXPECT_EQ(read_ansi(with_sauce("\x1b[5;44m ", 80, SAUCE_ICE_COLOURS), ice).at(1, 1), (Cell{9, 219}));
-  EXPECT_EQ(read_ansi(with_sauce("\x1b[5;40m ", 80, SAUCE_ICE_COLOURS), ice).at(1, 1), (Cell{8, 219}));
+  EXPECT_EQ(ansi_picture(with_sauce("\x1b[5;44m ", 80, SAUCE_ICE_COLOURS), ice).at(1, 1), (Cell{9, 219}));
+  EXPECT_EQ(ansi_picture(with_sauce("\x1b[5;40m ", 80, SAUCE_ICE_COLOURS), ice).at(1, 1), (Cell{8, 219}));
   EXPECT_TRUE(ice.warnings.empty());
 }
 
@@ -446,7 +458,7 @@ TEST(XbinReader, PaletteFontAndRuns) {
   }
   file.insert(file.end(), {0xC0 | 1, 'A', 0x01, 0x00, 'C', 0x04});
   Diagnostics diagnostics;
-  Picture picture = read_xbin(file, diagnostics);
+  Picture picture = xbin_picture(file, diagnostics);
   EXPECT_EQ(picture.at(1, 1), (Cell{4, 'B'}));
   EXPECT_EQ(picture.at(2, 1), (Cell{4, 'B'}));
   EXPECT_EQ(picture.at(3, 1), (Cell{1, 'C'}));
@@ -463,7 +475,7 @@ TEST(XbinReader, EveryKindOfRunAndTheNonBlinkFlag) {
                            0x80 | 2, 0x9E, 'x', 'y', 'z',     // one attribute, three codes
                            0xC0 | 7, ' ', 0x40});              // eight cells alike, the whole second row
   Diagnostics diagnostics;
-  Picture picture = read_xbin(file, diagnostics);
+  Picture picture = xbin_picture(file, diagnostics);
   EXPECT_EQ(picture.at(1, 1), (Cell{7, 'a'}));
   EXPECT_EQ(picture.at(2, 1), (Cell{15, 'b'}));
   EXPECT_EQ(picture.at(4, 1), (Cell{2, 'c'}));
@@ -482,7 +494,7 @@ TEST(XbinReader, FontsOf512GlyphsAndOfOtherHeights) {
   }
   wide.insert(wide.end(), {'A', 0x07, 'A', 0x0F});
   Diagnostics diagnostics;
-  Picture picture = read_xbin(wide, diagnostics);
+  Picture picture = xbin_picture(wide, diagnostics);
   EXPECT_EQ(picture.at(1, 1), (Cell{7, 'A'}));
   EXPECT_EQ(picture.at(2, 1), (Cell{7, 'Z'}));
   EXPECT_TRUE(any_warning_has(diagnostics, "font differs from the VGA code page 852 font in 255 glyphs"));
@@ -492,7 +504,7 @@ TEST(XbinReader, FontsOf512GlyphsAndOfOtherHeights) {
   short_font[9] = 8;
   for (int glyph = 0; glyph < 256; ++glyph) short_font.insert(short_font.end(), 8, glyph == 'A' ? 0xFF : 0x00);
   short_font.insert(short_font.end(), {'A', 0x0E, 'B', 0x0E});
-  picture = read_xbin(short_font, diagnostics);
+  picture = xbin_picture(short_font, diagnostics);
   EXPECT_EQ(picture.at(1, 1), (Cell{14, 219}));
   EXPECT_EQ(picture.at(2, 1), (Cell{14, 0}));
 }
@@ -506,10 +518,10 @@ TEST(BinReader, WidthFromTheSauceRecordOr160) {
   Bytes record = sauce_record(SAUCE_BINARY_TEXT, 2, 0, 0, "IBM VGA 852");
   file.insert(file.end(), record.begin(), record.end());
   Diagnostics diagnostics;
-  Picture narrow = read_bin(file, diagnostics);
+  Picture narrow = bin_picture(file, diagnostics);
   EXPECT_EQ(narrow.at(4, 1), (Cell{14, 'd'}));
   EXPECT_EQ(narrow.at(1, 2), (Cell{14, 'e'}));
-  Picture wide = read_bin(cells, diagnostics);
+  Picture wide = bin_picture(cells, diagnostics);
   EXPECT_EQ(wide.at(6, 1), (Cell{14, 'f'}));
   EXPECT_TRUE(diagnostics.warnings.empty());
 }
@@ -522,7 +534,7 @@ TEST(DamagedInput, EachGivesOneClearMessage) {
   Bytes sauce = sauce_record(SAUCE_CHARACTER, SAUCE_ANSI, 53, 0, "IBM VGA 852");
   Bytes wide_sauce = sauce_record(SAUCE_CHARACTER, SAUCE_ANSI, 65535, 0, "");
   Diagnostics written;
-  Bytes full_xbin = write_xbin(cleared_picture(), {}, written);
+  Bytes full_xbin = write_format(Format::XBIN, cleared_picture(), {}, written);
   struct Case {
     const char* what;
     Reader reader;
@@ -530,39 +542,39 @@ TEST(DamagedInput, EachGivesOneClearMessage) {
     const char* error;    // what the message says, or
     const char* warning;  // a warning of a picture read
   } cases[] = {
-      {"a SAUCE record cut short", read_ansi, concatenated({bytes_of("A"), Bytes(sauce.begin(), sauce.end() - 40)}),
+      {"a SAUCE record cut short", ansi_picture, concatenated({bytes_of("A"), Bytes(sauce.begin(), sauce.end() - 40)}),
        "SAUCE record cut short", nullptr},
-      {"a SAUCE record of 65535 columns", read_ansi, concatenated({bytes_of("A"), wide_sauce}),
+      {"a SAUCE record of 65535 columns", ansi_picture, concatenated({bytes_of("A"), wide_sauce}),
        "SAUCE record claims 65535 columns, more than 4096", nullptr},
-      {"a compressed XBin body cut short", read_xbin, concatenated({xbin_header(53, 22, 0x04), {0xC0 | 63, 'A'}}),
+      {"a compressed XBin body cut short", xbin_picture, concatenated({xbin_header(53, 22, 0x04), {0xC0 | 63, 'A'}}),
        "XBin compressed body cut short", nullptr},
-      {"our XBin cut short", read_xbin, Bytes(full_xbin.begin(), full_xbin.begin() + 4200),
+      {"our XBin cut short", xbin_picture, Bytes(full_xbin.begin(), full_xbin.begin() + 4200),
        "XBin compressed body cut short", nullptr},
-      {"an XBin palette cut short", read_xbin, concatenated({xbin_header(53, 22, 0x01), Bytes(20)}),
+      {"an XBin palette cut short", xbin_picture, concatenated({xbin_header(53, 22, 0x01), Bytes(20)}),
        "XBin palette cut short", nullptr},
-      {"an XBin font cut short", read_xbin, concatenated({xbin_header(53, 22, 0x02), Bytes(4000)}),
+      {"an XBin font cut short", xbin_picture, concatenated({xbin_header(53, 22, 0x02), Bytes(4000)}),
        "XBin font cut short", nullptr},
-      {"an XBin header cut short", read_xbin, bytes_of("XBIN\x1a\x35"), "XBin header cut short", nullptr},
-      {"an XBin of no cells", read_xbin, xbin_header(0, 22, 0), "XBin picture of 0 x 22 cells", nullptr},
-      {"no XBin at all", read_xbin, Bytes(100), "not an XBin file", nullptr},
+      {"an XBin header cut short", xbin_picture, bytes_of("XBIN\x1a\x35"), "XBin header cut short", nullptr},
+      {"an XBin of no cells", xbin_picture, xbin_header(0, 22, 0), "XBin picture of 0 x 22 cells", nullptr},
+      {"no XBin at all", xbin_picture, Bytes(100), "not an XBin file", nullptr},
       {"a picture file cut short", read_rsn, Bytes(4000), "picture file cut short: 4000 of 4664 bytes", nullptr},
-      {"binary text of nothing", read_bin, Bytes{}, "binary text without a single cell", nullptr},
-      {"an escape sequence running on", read_ansi, concatenated({bytes_of("\x1b["), repeated("1;", 1000)}),
+      {"binary text of nothing", bin_picture, Bytes{}, "binary text without a single cell", nullptr},
+      {"an escape sequence running on", ansi_picture, concatenated({bytes_of("\x1b["), repeated("1;", 1000)}),
        "escape sequence at byte 0 does not end within 256 bytes", nullptr},
-      {"an escape sequence cut off", read_ansi, bytes_of("AB\x1b[1;3"), "escape sequence at byte 2 does not end",
+      {"an escape sequence cut off", ansi_picture, bytes_of("AB\x1b[1;3"), "escape sequence at byte 2 does not end",
        nullptr},
-      {"escape sequences broken by controls", read_ansi, bytes_of("\x1b[1\nX\x1b[\x1b[31mY"), nullptr,
+      {"escape sequences broken by controls", ansi_picture, bytes_of("\x1b[1\nX\x1b[\x1b[31mY"), nullptr,
        "2 escape sequences broken off (first at byte 0, by byte 10) left out"},
-      {"endless cursor moves", read_ansi, repeated("\x1b[999999999B\x1b[99999999C\x1b[2A\x1b[1;1H", FIFTY_MB / 10),
+      {"endless cursor moves", ansi_picture, repeated("\x1b[999999999B\x1b[99999999C\x1b[2A\x1b[1;1H", FIFTY_MB / 10),
        nullptr, nullptr},
-      {"NUL bytes as ANSI art", read_ansi, Bytes(100000), nullptr, nullptr},
-      {"NUL bytes as binary text", read_bin, Bytes(100000), nullptr, nullptr},
+      {"NUL bytes as ANSI art", ansi_picture, Bytes(100000), nullptr, nullptr},
+      {"NUL bytes as binary text", bin_picture, Bytes(100000), nullptr, nullptr},
       {"NUL bytes as a picture file", read_rsn, Bytes(PICTURE_FILE_BYTES), nullptr, nullptr},
       {"a picture file with bytes after it", read_rsn, Bytes(5000), nullptr, "336 bytes after the picture left out"},
-      {"binary text ending in half a cell", read_bin, bytes_of("A\x07" "B"), nullptr, "ends in half a cell"},
-      {"50 MB of ANSI art", read_ansi, repeated("\x1b[1;33mA", FIFTY_MB), nullptr, "cropped to 53 x 22"},
-      {"50 MB of binary text", read_bin, repeated("A\x0e", FIFTY_MB), nullptr, "cropped to 53 x 22"},
-      {"50 MB of XBin runs", read_xbin, concatenated({xbin_header(65535, 65535, 0x04), repeated("\xff" "A\x0e", FIFTY_MB)}),
+      {"binary text ending in half a cell", bin_picture, bytes_of("A\x07" "B"), nullptr, "ends in half a cell"},
+      {"50 MB of ANSI art", ansi_picture, repeated("\x1b[1;33mA", FIFTY_MB), nullptr, "cropped to 53 x 22"},
+      {"50 MB of binary text", bin_picture, repeated("A\x0e", FIFTY_MB), nullptr, "cropped to 53 x 22"},
+      {"50 MB of XBin runs", xbin_picture, concatenated({xbin_header(65535, 65535, 0x04), repeated("\xff" "A\x0e", FIFTY_MB)}),
        "XBin compressed body cut short", nullptr},
   };
   for (const Case& c : cases) {

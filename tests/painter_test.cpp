@@ -422,8 +422,9 @@ TEST(ColourTextLines, ColourChangesAndAResetEndingEachLine) {
   EXPECT_EQ(colour_text_lines(cells_of_screen(s, Window{80, 25, 80, 25}), ColourDepth::COLOURS_16, utf8_glyph_table()),
             "\033[0;37;40m \033[0m\n");
   // With iCE colours bit 7 is a bright background.
+  s.set_ice_colours(true);
   EXPECT_EQ(colour_text_lines(cells_of_screen(s, Window{3, 1, 3, 1}), ColourDepth::COLOURS_16,
-                              utf8_glyph_table(CodePage::CP437), "\n", true),
+                              utf8_glyph_table(CodePage::CP437)),
             "\033[0;91;100mc\033[0m\n");
 }
 

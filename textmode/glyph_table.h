@@ -20,7 +20,7 @@ struct CodePageGlyphs {
 };
 
 // The cells as lines of text that need no terminfo: ANSI SGR colours at the
-// depth (bit 7 a bright background with iCE colours), each line ending with
-// a reset and line_end.
+// depth (bit 7 a bright background with the cells' iCE colours), each line
+// ending with a reset and line_end.
 std::string colour_text_lines(const CellGrid& cells, ColourDepth depth, const GlyphTable& glyphs,
-                              const std::string& line_end = "\n", bool ice_colours = false);
+                              const std::string& line_end = "\n");

@@ -39,6 +39,8 @@ struct CellGrid {
   int columns = 0;
   int rows = 0;
   std::vector<ScreenCell> cells;
+  // Bit 7 of an attribute is a bright background, not blink (iCE colours).
+  bool ice_colours = false;
   // Column and row from 0.
   const ScreenCell& at(int column, int row) const { return cells[row * columns + column]; }
 };
