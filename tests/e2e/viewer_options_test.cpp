@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 
@@ -164,6 +165,7 @@ TEST_F(ViewerOptions, TallArtScrollsAndShowsItsBackgroundsAndCodePage437GlyphsEx
   tall.cells.assign(80 * 60, ArtCell{' ', 7, 0, false});
   tall.at(0, 0) = {0xDD, 14, 9, false};   // ▌ yellow on light blue
   tall.at(5, 40) = {0xD5, 15, 12, false};  // ╒ white on light red
+  tall.at(3, 10) = {0xDE, 0, 14, false};   // ▐ black on yellow
   Diagnostics unused;
   std::vector<std::uint8_t> bytes = write_art(Format::BIN, tall, unused);
   write_bytes("wysoki.bin", {bytes.begin(), bytes.end()});
@@ -172,7 +174,7 @@ TEST_F(ViewerOptions, TallArtScrollsAndShowsItsBackgroundsAndCodePage437GlyphsEx
     int yellow, light_blue, light_red;
   };
   for (Case c : {Case{"24bit", RGB_COLOUR | 0xFFFF55, RGB_COLOUR | 0x5555FF, RGB_COLOUR | 0xFF5555},
-                 // Eight colours have no bright backgrounds: the same colour dark.
+                 // Eight colours have no bright backgrounds: the same colour dark (yellow is brown).
                  Case{"8", 3, 4, 1}}) {
     SCOPED_TRACE(c.colours);
     TmuxSession pane(viewer(std::string("--once --colours ") + c.colours + " wysoki.bin"), folder.string());
@@ -199,6 +201,11 @@ TEST_F(ViewerOptions, TallArtScrollsAndShowsItsBackgroundsAndCodePage437GlyphsEx
     pane.keys({"Space"});
     ASSERT_TRUE(pane.wait_for_text("EXIT=0"));
     EXPECT_TRUE(pane.wait_for_text("STTY-SAME"));
+    // The screen left on the terminal is the piece in its own glyphs and colours.
+    std::vector<std::string> lines = pane.lines();
+    auto row = std::find_if(lines.begin(), lines.end(), [](const std::string& line) { return line.starts_with("   ▐"); });
+    ASSERT_NE(row, lines.end());
+    EXPECT_EQ(pane.cells()[row - lines.begin()][3].background, c.yellow);
   }
 }
 
