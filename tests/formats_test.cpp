@@ -257,7 +257,7 @@ TEST(RoundTrip, EveryGlyphInEveryColourComesBack) {
       for (int column = 1; column <= PICTURE_COLUMNS; ++column)
         for (int row = 1; row <= PICTURE_ROWS; ++row) {
           Cell cell = picture.at(column, row);
-          bool control = cell.glyph == 10 || cell.glyph == 13 || cell.glyph == 26 || cell.glyph == 27;
+          bool control = cell.glyph == 9 || cell.glyph == 10 || cell.glyph == 13 || cell.glyph == 26 || cell.glyph == 27;
           if (!art.carries_controls && control) cell.glyph = ' ';
           ASSERT_EQ(back.at(column, row), cell) << format_name(art.format) << " " << column << "," << row;
         }
@@ -559,14 +559,24 @@ TEST(DamagedInput, EachGivesOneClearMessage) {
       {"no XBin at all", xbin_picture, Bytes(100), "not an XBin file", nullptr},
       {"a picture file cut short", read_rsn, Bytes(4000), "picture file cut short: 4000 of 4664 bytes", nullptr},
       {"binary text of nothing", bin_picture, Bytes{}, "binary text without a single cell", nullptr},
-      {"an escape sequence running on", ansi_picture, concatenated({bytes_of("\x1b["), repeated("1;", 1000)}),
-       "escape sequence at byte 0 does not end within 256 bytes", nullptr},
-      {"an escape sequence cut off", ansi_picture, bytes_of("AB\x1b[1;3"), "escape sequence at byte 2 does not end",
+      {"an escape sequence running on", ansi_picture,
+       concatenated({bytes_of("A\x1b["), repeated("1;", 1000), bytes_of("mB")}), nullptr,
+       "1 escape sequences longer than 256 bytes (first at byte 1) left out"},
+      {"an escape sequence running on to the end", ansi_picture,
+       concatenated({bytes_of("A\x1b["), repeated("1;", 1000)}), nullptr,
+       "escape sequence at byte 1 cut off by the end of the file, left out"},
+      {"an escape sequence cut off", ansi_picture, bytes_of("AB\x1b[1;3"), nullptr,
+       "escape sequence at byte 2 cut off by the end of the file, left out"},
+      {"ANSI art of nothing", ansi_picture, Bytes{}, "ANSI art without a single cell", nullptr},
+      {"ANSI art of controls alone", ansi_picture, bytes_of("\x1b[31m\r\n\x1a" "AB"), "ANSI art without a single cell",
        nullptr},
       {"escape sequences broken by controls", ansi_picture, bytes_of("\x1b[1\nX\x1b[\x1b[31mY"), nullptr,
        "2 escape sequences broken off (first at byte 0, by byte 10) left out"},
-      {"endless cursor moves", ansi_picture, repeated("\x1b[999999999B\x1b[99999999C\x1b[2A\x1b[1;1H", FIFTY_MB / 10),
+      {"endless cursor moves", ansi_picture,
+       concatenated({repeated("\x1b[999999999B\x1b[99999999C\x1b[2A\x1b[1;1H", FIFTY_MB / 10), bytes_of("X")}),
        nullptr, nullptr},
+      {"a cell far below", ansi_picture, bytes_of("\x1b[999999999BX"), nullptr,
+       "art of 80 x 1048577 cells cut to its first 52428 rows"},
       {"NUL bytes as ANSI art", ansi_picture, Bytes(100000), nullptr, nullptr},
       {"NUL bytes as binary text", bin_picture, Bytes(100000), nullptr, nullptr},
       {"NUL bytes as a picture file", read_rsn, Bytes(PICTURE_FILE_BYTES), nullptr, nullptr},
