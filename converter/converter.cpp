@@ -382,8 +382,7 @@ int bazgrconv_main(int argc, char* argv[]) {
     if (inputs.size() > 2 || (last != STANDARD_STREAM && is_folder(last))) {
       folder = last;
       inputs.pop_back();
-      if (!is_folder(folder))
-        return usage_error(PROGRAM, "'" + folder + "' " + (name_exists(folder) ? "is not a folder" : "does not exist"));
+      if (!is_folder(folder)) return usage_error(PROGRAM, "'" + folder + "' is not a folder");
     }
   }
   if (inputs.empty()) return usage_error(PROGRAM, "no input given");

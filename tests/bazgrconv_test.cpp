@@ -160,10 +160,13 @@ TEST_F(Bazgrconv, EveryFormatReadsBackToThePicture) {
   const std::string original = as_text(read_bytes("kot.rsn"));
   for (const char* format : {"rsn", "ans", "xb", "bin"}) {
     SCOPED_TRACE(format);
-    Outcome out = run_bazgrconv({"--to", format, "--title", "Kot", "--author", "Ola", "kot.rsn", "-"});
+    const bool art = std::string(format) != "rsn";
+    std::vector<std::string> arguments{"--to", format, "kot.rsn", "-"};
+    if (art) arguments.insert(arguments.begin(), {"--title", "Kot", "--author", "Ola"});
+    Outcome out = run_bazgrconv(arguments);
     ASSERT_EQ(out.exit_code, 0);
     EXPECT_EQ(out.err, "");
-    if (std::string(format) != "rsn") {
+    if (art) {
       const std::string sauce = out.out.substr(out.out.size() - 128);
       EXPECT_EQ(sauce.substr(0, 7 + 35 + 20), "SAUCE00Kot" + std::string(32, ' ') + "Ola" + std::string(17, ' '));
     }
