@@ -127,10 +127,7 @@ void ArtScreen::put(long column, long row, const ArtCell& cell) {
     if (!shows_nothing(cell)) rows_wanted_ = std::max(rows_wanted_, row + 1);
     return;
   }
-  if (row >= rows_) {
-    rows_ = row + 1;
-    cells_.resize(static_cast<std::size_t>(rows_ * columns_), BLANK_ART_CELL);
-  }
+  extend_to(row + 1);
   cells_[static_cast<std::size_t>(row * columns_ + column)] = cell;
 }
 
@@ -144,6 +141,13 @@ void ArtScreen::put_run(long column, long row, long count, const ArtCell& cell) 
   if (count > 0) put(0, row + (column + count - 1) / columns_, cell);
 }
 
+void ArtScreen::extend_to(long rows) {
+  rows = std::min(rows, max_rows_);
+  if (rows <= rows_) return;
+  rows_ = rows;
+  cells_.resize(static_cast<std::size_t>(rows_ * columns_), BLANK_ART_CELL);
+}
+
 void ArtScreen::erase(long column, long row) {
   if (row < rows_) cells_[static_cast<std::size_t>(row * columns_ + column)] = BLANK_ART_CELL;
 }
@@ -152,9 +156,11 @@ void ArtScreen::erase_all() { std::fill(cells_.begin(), cells_.end(), BLANK_ART_
 
 ArtPiece ArtScreen::piece(const char* what, Diagnostics& diagnostics) && {
   if (rows_ == 0 && rows_wanted_ == 0) throw FormatError(std::string(what) + " without a single cell");
-  if (rows_wanted_ > rows_)
+  if (rows_wanted_ > rows_) {
+    extend_to(rows_wanted_);
     diagnostics.warn("art of " + std::to_string(columns_) + " x " + std::to_string(rows_wanted_) +
                      " cells cut to its first " + std::to_string(max_rows_) + " rows");
+  }
   ArtPiece piece;
   piece.columns = static_cast<int>(columns_);
   piece.rows = static_cast<int>(rows_);
@@ -211,20 +217,12 @@ Picture canvas_picture(const ArtPiece& piece, Diagnostics& diagnostics) {
   return picture;
 }
 
-void set_sauce_texts(ArtPiece& piece, const SauceFields& fields, Diagnostics&) {
-  // Written in the code page the piece is drawn in; code page 437 shares
-  // ASCII with 852, and a letter it lacks is "?".
-  auto in_code_page = [&](const std::string& utf8) {
-    std::string text = utf8_to_cp852(utf8);
-    if (piece.code_page == CodePage::CP437)
-      for (char& c : text)
-        if (static_cast<unsigned char>(c) >= 128) c = '?';
-    return text;
-  };
-  piece.sauce.title = in_code_page(fields.title);
-  piece.sauce.author = in_code_page(fields.author);
-  piece.sauce.group = in_code_page(fields.group);
-  piece.sauce.date = fields.date;
+std::string sauce_text(CodePage code_page, const std::string& utf8) {
+  std::string text = utf8_to_cp852(utf8);
+  if (code_page == CodePage::CP437)
+    for (char& c : text)
+      if (static_cast<unsigned char>(c) >= 128) c = '?';
+  return text;
 }
 
 ArtPiece art_of_picture(const Picture& picture, const SauceFields& fields, Diagnostics& diagnostics) {
@@ -252,6 +250,9 @@ ArtPiece art_of_picture(const Picture& picture, const SauceFields& fields, Diagn
   if (wide_glyphs)
     diagnostics.warn(std::to_string(wide_glyphs) + " glyph words above 255" + first_glyph +
                      " written as the glyph they show");
-  set_sauce_texts(piece, fields, diagnostics);
+  piece.sauce.title = sauce_text(piece.code_page, fields.title);
+  piece.sauce.author = sauce_text(piece.code_page, fields.author);
+  piece.sauce.group = sauce_text(piece.code_page, fields.group);
+  piece.sauce.date = fields.date;
   return piece;
 }

@@ -49,6 +49,8 @@ class ArtScreen {
   void put_run(long column, long row, long count, const ArtCell& cell);
   void erase(long column, long row);
   void erase_all();
+  // At least rows rows, cells never put blank.
+  void extend_to(long rows);
   long columns() const { return columns_; }
   // The piece, or a FormatError naming `what` when not a cell was put.
   ArtPiece piece(const char* what, Diagnostics& diagnostics) &&;

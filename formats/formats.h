@@ -52,9 +52,10 @@ Picture canvas_picture(const ArtPiece& piece, Diagnostics& diagnostics);
 // shows it (a warning for each kind of word the cells can't carry), with the
 // SAUCE texts of fields.
 ArtPiece art_of_picture(const Picture& picture, const SauceFields& fields, Diagnostics& diagnostics);
-// The SAUCE texts of fields in the piece's code page, each cut to its field
-// with a warning.
-void set_sauce_texts(ArtPiece& piece, const SauceFields& fields, Diagnostics& diagnostics);
+// A SAUCE text given in UTF-8 as the code page has it: code page 437 keeps
+// ASCII alone, a character the code page lacks is "?". Writers cut it to its
+// field with a warning.
+std::string sauce_text(CodePage code_page, const std::string& utf8);
 
 // A picture from a readable format: a picture file as it is, the others as
 // canvas_picture of read_art.

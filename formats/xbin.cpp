@@ -205,7 +205,7 @@ ArtPiece read_xbin(std::span<const std::uint8_t> bytes, Diagnostics& diagnostics
     }
   }
   // Every row the header counts, cells never put blank.
-  screen.put(width - 1, height - 1, BLANK_ART_CELL);
+  screen.extend_to(height);
   ArtPiece piece = std::move(screen).piece("XBin", diagnostics);
   if (file.sauce) take_sauce(piece, *file.sauce);
   piece.ice_colours = ice_colours;

@@ -84,8 +84,13 @@ class SlidePass {
 };
 
 // A name shown in code page 852, every byte as a glyph.
+// The name as far as the panel reaches: a long one stops short of the frame.
 void write_file_name(const std::string& name) {
-  for (char code : utf8_to_cp852(name)) write_glyph(static_cast<std::uint8_t>(code));
+  constexpr int PANEL_RIGHT = 24;
+  for (char code : utf8_to_cp852(name)) {
+    if (where_x() > PANEL_RIGHT) break;
+    write_glyph(static_cast<std::uint8_t>(code));
+  }
 }
 
 // The colour of a picture's name, picked for each.
