@@ -11,17 +11,12 @@
 #include "console.h"
 #include "dialogs.h"
 #include "drawing_loop.h"
-#include "drawing_state.h"
 #include "picture.h"
 #include "picture_screen.h"
 #include "run_time_error.h"
 #include "side_panel.h"
 
 namespace {
-
-// The picture holds a drawing that no file has: no way out of the program
-// may take it away.
-bool drawing_unsaved = false;
 
 // One line of the menu: the text, the key in its colour, the closing mark,
 // then a line and the box's edge.
@@ -75,7 +70,6 @@ std::string demo_picture_path() {
 }
 
 void show_demo(int delay) {
-  drawing_unsaved = false;
   load_picture(demo_picture_path());
   render_picture(DEMO_OFFSET, delay);
 }
@@ -217,15 +211,12 @@ std::string save_recovery_copy() {
 
 namespace {
 
-// Read before the start: drawn on in place of the first menu.
-const Picture* picture_at_start = nullptr;
-
-int run_editor() {
+int draw_until_the_end(EditorState& editor) {
   picture = Picture{};
   start_up();
-  do {
-    if (picture_at_start) {
-      picture = *std::exchange(picture_at_start, nullptr);
+  for (;;) {
+    if (editor.picture_at_start) {
+      picture = *std::exchange(editor.picture_at_start, nullptr);
       show_opened_picture();
     } else {
       set_text_background(0);
@@ -234,11 +225,14 @@ int run_editor() {
       draw_version_stamp();
       main_menu();
     }
-    drawing_unsaved = true;
-    drawing_loop();
-    if (picture_modified && save_dialog()) drawing_unsaved = false;
-  } while (!end_question());
+    editor.drawing_unsaved = true;
+    drawing_loop(editor.session);
+    if (editor.session.picture_modified && save_dialog()) editor.drawing_unsaved = false;
+    if (end_question()) break;
+    editor.drawing_unsaved = false;  // the demo shown next takes its place
+  }
   sign_off();
+  editor.drawing_unsaved = false;
   set_text_color(0);
   clear_window();
   show_demo(0);
@@ -248,13 +242,12 @@ int run_editor() {
 
 }  // namespace
 
-int bazgr_main() {
-  drawing_unsaved = false;
+int run_editor(EditorState& editor) {
   try {
-    return run_editor();
+    return draw_until_the_end(editor);
   } catch (ProgramExit& exit) {
     // A signal, Ctrl-Break or any other way out in the middle of a drawing.
-    if (drawing_unsaved && picture_modified) {
+    if (editor.holds_unsaved_drawing()) {
       std::string path = save_recovery_copy();
       exit.notice = path.empty() ? "nie uda\u0142o si\u0119 zachowa\u0107 niezapisanego rysunku"
                                  : "niezapisany rysunek zachowano w pliku " + shown_name(path);
@@ -263,10 +256,13 @@ int bazgr_main() {
   }
 }
 
+int bazgr_main() {
+  EditorState editor;
+  return run_editor(editor);
+}
+
 int bazgr_open_main(const Picture& opened) {
-  picture_at_start = &opened;
-  struct Forget {
-    ~Forget() { picture_at_start = nullptr; }
-  } forget;
-  return bazgr_main();
+  EditorState editor;
+  editor.picture_at_start = &opened;
+  return run_editor(editor);
 }

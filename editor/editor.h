@@ -2,6 +2,7 @@
 #pragma once
 #include <string>
 
+#include "drawing_session.h"
 #include "picture.h"
 
 constexpr const char* DEMO_PICTURE = "BAZGR.DMO";
@@ -22,7 +23,22 @@ void sign_off();
 // returns its whole path, or "" when none could be written.
 std::string save_recovery_copy();
 
+// The editor's state for its whole run.
+struct EditorState {
+  DrawingSession session{picture};
+  // The picture holds a drawing that no file has: no way out of the program
+  // may take it away.
+  bool drawing_unsaved = false;
+  // Read before the start: drawn on in place of the first menu.
+  const Picture* picture_at_start = nullptr;
+
+  bool holds_unsaved_drawing() const { return drawing_unsaved && session.picture_modified; }
+};
+
 int bazgr_main();
 // The editor with a picture already read: after the start-up prompt it goes
 // straight to drawing on it, as the menu's open choice would have.
 int bazgr_open_main(const Picture& opened);
+// The editor's whole run on a state of the caller's, which can be read
+// after it.
+int run_editor(EditorState& editor);
