@@ -83,8 +83,8 @@ class SlidePass {
   std::size_t next_ = 0;
 };
 
-// A name shown in code page 852, every byte as a glyph.
-// The name as far as the panel reaches: a long one stops short of the frame.
+// A name shown in code page 852, every byte as a glyph, as far as the panel
+// reaches: a long one stops short of the frame.
 void write_file_name(const std::string& name) {
   constexpr int PANEL_RIGHT = 24;
   for (char code : utf8_to_cp852(name)) {
