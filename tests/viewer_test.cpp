@@ -767,6 +767,14 @@ TEST_F(ArtSlideshow, ArtThatCannotBeReadEndsTheShowWithItsErrorAndNonFilesAreSki
   EXPECT_EQ(result.exit.code, 2);
   EXPECT_EQ(result.exit.message, "Runtime error 002 at load_art(brak.xb).");
 
+  // Larger than any art the readers take: not read on without end.
+  write_bytes("ogromny.bin", {});
+  fs::resize_file("ogromny.bin", (16 << 20) + 1);
+  options.files = {"ogromny.bin"};
+  result = run({});
+  EXPECT_EQ(result.exit.code, 100);
+  EXPECT_EQ(result.exit.notice, "ogromny.bin: plik wi\u0119kszy ni\u017c 16 MiB");
+
   // A read that fails is the short read of a picture.
   options.files = {"dobry.bin"};
   file_ops.read = [](int, void*, size_t) -> ssize_t {

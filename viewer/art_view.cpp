@@ -33,7 +33,7 @@ std::vector<std::uint8_t> read_opened_file(int fd, const std::string& path) {
     bytes.insert(bytes.end(), block.begin(), block.begin() + count);
   }
   bool closed = file_ops.close(fd) == 0;
-  if (count > 0) art_error(ERROR_SHORT_READ, path, shown_name(path) + ": plik większy niż 16 MiB");
+  if (count > 0) art_error(ERROR_SHORT_READ, path, shown_name(path) + ": plik wi\u0119kszy ni\u017c 16 MiB");
   if (count < 0) art_error(ERROR_SHORT_READ, path);
   if (!closed) art_error(error_number(errno, path), path);
   return bytes;
@@ -63,7 +63,7 @@ std::optional<ArtPiece> load_art_piece(const std::string& path, Format format) {
     Diagnostics unused;
     return read_art(format, bytes, unused);
   } catch (const FormatError& error) {
-    art_error(ERROR_SHORT_READ, path, shown_name(path) + ": " + error.what());
+    art_error(ERROR_SHORT_READ, path, shown_name(path) + ": tej grafiki nie da si\u0119 pokaza\u0107 (" + error.what() + ")");
   }
 }
 
