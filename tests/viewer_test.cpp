@@ -678,12 +678,14 @@ TEST_F(ArtSlideshow, DelayShowsTheTopThenScrollsARowAtATimeAndShowsTheBottom) {
   // The top the delay, each row 1/24 of it, the bottom the delay.
   std::int64_t start = face->shown[0].at_us;
   for (const ShownView& view : face->shown) {
-    if (view.number == 1 && view.top_left_code > 0)
+    if (view.number == 1 && view.top_left_code > 0) {
       EXPECT_EQ(view.at_us - start, 240'000 + (view.top_left_code - 1) * 10'000) << view.top_left_code;
+    }
   }
   ASSERT_EQ(face->shown.back().number, 2);
   EXPECT_EQ(face->shown.back().at_us - start, 240'000 + 35 * 10'000 + 240'000);
-  EXPECT_TRUE(asked_to_repeat() || picture_count == 2);
+  // The picture after it stays its delay as always, then the question.
+  EXPECT_TRUE(asked_to_repeat());
 
   // A scroll key moves the view meanwhile; another key goes on at once.
   ASSERT_TRUE(run(std::vector<int>{SCRIPT_NO_KEY, SCRIPT_NO_KEY} + extended_key(SCAN_HOME) + keys_of(" ")).ran_out_of_keys);
