@@ -200,9 +200,9 @@ void take_sauce_options(ArtPiece& piece, const Settings& settings) {
 std::vector<std::uint8_t> encode(std::span<const std::uint8_t> bytes, Format from, const std::string& name, Format to,
                                  const Settings& settings, Diagnostics& read_diagnostics,
                                  Diagnostics& write_diagnostics) {
-  // A picture file, --canvas and the viewer's frame take the picture; art is
-  // kept whole otherwise.
-  if (from == Format::RSN || settings.canvas || settings.frame) {
+  // A picture file in or out, --canvas and the viewer's frame take the
+  // picture; art is kept whole otherwise.
+  if (from == Format::RSN || to == Format::RSN || settings.canvas || settings.frame) {
     const Picture picture = read_format(from, bytes, read_diagnostics);
     if (to == Format::PNG || to == Format::TEXT) return encode_screen(picture, name, to, settings);
     return write_format(to, picture, settings.sauce, write_diagnostics);

@@ -180,6 +180,7 @@ struct ArtFixture {
 
 const ArtFixture ART_FIXTURES[] = {
     {"tall.ans", ansilove_ansi, 80, 120, false, false, CodePage::CP437, false},
+    {"scene.ans", ansilove_ansi, 80, 25, false, false, CodePage::CP437, false},
     {"wide.bin", ansilove_binary, 160, 30, false, false, CodePage::CP437, false},
     {"ice.ans", ansilove_ansi, 80, 30, true, false, CodePage::CP437, false},
     {"nine.ans", ansilove_ansi, 80, 25, false, true, CodePage::CP437, false},

@@ -4,6 +4,7 @@
 #   tests/formats/make_art.py FOLDER
 # The XBin with the VGA's own font is bazgrconv's of ice.ans:
 #   bazgrconv ice.ans vga_font.xb
+import math
 import random
 import struct
 import sys
@@ -163,7 +164,52 @@ def own_font(folder):
     open(folder + '/own_font.xb', 'wb').write(out)
 
 
+def scene(folder):
+    """A landscape for the README: sky, sun, hills and a framed name."""
+    art = Ansi()
+    width, height = 80, 25
+    title = ' bazgrconv: art whole '
+    for row in range(height):
+        for column in range(width):
+            dx, dy = (column - 60) / 2.0, row - 5
+            hill = 16 + int(3 * math.sin(column / 7.0)) + (column % 13 == 0)
+            far = 13 + int(2 * math.cos(column / 11.0))
+            box_left, box_top = 8, 4
+            inside = box_left <= column < box_left + len(title) + 2 and box_top <= row <= box_top + 2
+            if inside:
+                c, r = column - box_left, row - box_top
+                if r == 1 and 0 < c <= len(title):
+                    art.cell(ord(title[c - 1]), 15, 4)
+                elif r == 1:
+                    art.cell(0xBA, 14, 4)
+                else:
+                    if c == 0:
+                        art.cell(0xC9 if r == 0 else 0xC8, 14, 4)
+                    elif c == len(title) + 1:
+                        art.cell(0xBB if r == 0 else 0xBC, 14, 4)
+                    else:
+                        art.cell(0xCD, 14, 4)
+            elif dx * dx + dy * dy <= 9:
+                art.cell(0xDB, 14, 6)
+            elif dx * dx + dy * dy <= 16:
+                art.cell(0xB1, 14, 1)
+            elif row < far:
+                art.cell(SHADES[min(3, row // 4)] if row > 1 else 0x20, 9, 1)
+            elif row == far:
+                art.cell(0xDC, 2, 1)
+            elif row < hill:
+                art.cell(0xB0 if (column + row) % 5 else 0xB2, 10, 2)
+            elif row == hill:
+                art.cell(0xDF, 2, 6)
+            else:
+                art.cell(0xB1 if (column * 3 + row) % 7 else 0xDB, 6, 0)
+        art.newline(True)
+    data = art.data() + sauce(1, 1, width, height, 0x02, 'IBM VGA', 'Hills', 'bazgr', 'bazgr tests', '20261224')
+    open(folder + '/scene.ans', 'wb').write(data)
+
+
 folder = sys.argv[1]
+scene(folder)
 tall(folder)
 wide(folder)
 ice(folder)
