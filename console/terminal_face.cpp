@@ -182,7 +182,7 @@ std::string capability(const char* name) { return capability_bytes(terminfo_stri
 class TerminalFace : public ConsoleFace {
  public:
   TerminalFace(const TerminalCapabilities& capabilities, TerminalCharset& charset)
-      : painter_(capabilities, charset.glyph_table()),
+      : painter_(capabilities, {charset.glyph_table(CodePage::CP852), charset.glyph_table(CodePage::CP437)}),
         charset_(charset),
         enter_(capability("smcup")),
         leave_(capability("rmcup")),
@@ -462,18 +462,19 @@ class TerminalFace : public ConsoleFace {
   }
 
   void print_last_screen() {
+    const ScreenMode& mode = last_.mode();
     auto blank = [&](int row) {
       for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
         const ScreenCell& cell = last_.cell(column, row);
-        if ((cell.code != ' ' && cell.code != 0 && cell.code != 255) || (cell.attr & 0x70) != 0)
-          return false;
+        bool blank_code = cell.code == ' ' || cell.code == 0 || cell.code == 255;
+        if (!blank_code || attr_background(cell.attr, mode.ice_colours) != 0) return false;
       }
       return true;
     };
     int last_row = SCREEN_ROWS;
     while (last_row > 0 && blank(last_row)) --last_row;
     std::string out = colour_text_lines(cells_of_screen(last_, Window{1, 1, SCREEN_COLUMNS, last_row}),
-                                        painter_.depth(), painter_.glyphs(), "\r\n");
+                                        painter_.depth(), painter_.glyphs(mode.code_page), "\r\n");
     write_all(out.data(), out.size());
   }
 

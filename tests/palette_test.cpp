@@ -49,6 +49,25 @@ TEST(Palette, SgrCarriesBlinkBoldAndBothColours) {
   EXPECT_EQ(sgr_for_attr(0x07, ColourDepth::COLOURS_24BIT), "0;38;2;170;170;170;48;2;0;0;0");
 }
 
+TEST(Palette, BrightBackgroundsAreTheirColourOrOnEightColoursTheNearestOfTheEight) {
+  // In ANSI's order: yellow as brown, white as light grey, dark grey as black.
+  const int EIGHT[16] = {0, 4, 2, 6, 1, 5, 3, 7, 0, 4, 2, 6, 1, 5, 3, 7};
+  for (int colour = 0; colour < 16; ++colour) {
+    EXPECT_EQ(terminal_background(colour, ColourDepth::COLOURS_8).number, EIGHT[colour]) << colour;
+    EXPECT_FALSE(terminal_background(colour, ColourDepth::COLOURS_8).bold) << colour;
+    for (ColourDepth depth : {ColourDepth::COLOURS_16, ColourDepth::COLOURS_256, ColourDepth::COLOURS_24BIT})
+      EXPECT_EQ(terminal_background(colour, depth).number, terminal_colour(colour, depth).number) << colour;
+  }
+}
+
+TEST(Palette, SgrWithIceColoursHasABrightBackgroundInPlaceOfBlink) {
+  EXPECT_EQ(sgr_for_attr(0x9E, ColourDepth::COLOURS_16, true), "0;93;104");
+  EXPECT_EQ(sgr_for_attr(0x1E, ColourDepth::COLOURS_16, true), "0;93;44");
+  EXPECT_EQ(sgr_for_attr(0xEF, ColourDepth::COLOURS_8, true), "0;1;37;43");
+  EXPECT_EQ(sgr_for_attr(0xF0, ColourDepth::COLOURS_256, true), "0;38;5;16;48;5;231");
+  EXPECT_EQ(sgr_for_attr(0xBE, ColourDepth::COLOURS_24BIT, true), "0;38;2;255;255;85;48;2;85;255;255");
+}
+
 TEST(Palette, ColourDepthNamesOfTheOverride) {
   EXPECT_EQ(colour_depth_named("8"), ColourDepth::COLOURS_8);
   EXPECT_EQ(colour_depth_named("16"), ColourDepth::COLOURS_16);
