@@ -279,7 +279,7 @@ class TerminalFace : public ConsoleFace {
   // its cursor went; then the screen is painted again whole.
   std::vector<int> glyph_widths(const std::vector<std::uint8_t>& codes) override {
     std::vector<std::string> glyphs;
-    for (std::uint8_t code : codes) glyphs.push_back(painter_.glyphs()[code]);
+    for (std::uint8_t code : codes) glyphs.push_back(painter_.glyphs(CodePage::CP852)[code]);
     output_ += glyph_width_probe(glyphs, ask_position_);
     flush();
     std::string answer = read_cursor_reports(STDIN_FILENO, codes.size(), CURSOR_REPORT_PATIENCE_MS);
