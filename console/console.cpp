@@ -170,6 +170,10 @@ bool key_pressed() {
 
 void set_mouse_reporting(bool on) { console.face->set_mouse_reporting(on); }
 
+std::vector<int> glyph_widths(const std::vector<std::uint8_t>& codes) { return console.face->glyph_widths(codes); }
+void keep_key_bytes(bool on) { console.face->keep_key_bytes(on); }
+std::vector<KeyBytes> take_key_bytes() { return console.face->take_key_bytes(); }
+
 std::string read_line() {
   std::string line;
   // Takes the last echoed code off the screen, up a row where the line wrapped.

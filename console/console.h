@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console_face.h"
 #include "keys.h"
@@ -45,6 +46,12 @@ void sound_off();
 void beep();
 void randomize();
 int random_below(int n);
+
+// What the face knows of the terminal (see ConsoleFace); a face without one
+// knows no widths and no bytes.
+std::vector<int> glyph_widths(const std::vector<std::uint8_t>& codes);
+void keep_key_bytes(bool on);
+std::vector<KeyBytes> take_key_bytes();
 
 // The screen as it stands, for the faces and for tests.
 const Screen& screen();

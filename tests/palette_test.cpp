@@ -62,39 +62,42 @@ struct DepthCase {
   const char* name;
   ColourFacts facts;
   ColourDepth expected;
+  ColourSource source;  // the fact that decided it
 };
 
 void PrintTo(const DepthCase& c, std::ostream* os) { *os << c.name; }
 
 using enum ColourDepth;
+using enum ColourSource;
 
 const DepthCase DEPTH_CASES[] = {
-    {"linux", {8, false, "linux", "", false, ""}, COLOURS_8},
-    {"no colours at all", {-1, false, "vt100", "", false, ""}, COLOURS_8},
-    {"xterm-16color", {16, false, "xterm-16color", "", false, ""}, COLOURS_16},
-    {"xterm-256color", {256, false, "xterm-256color", "", false, ""}, COLOURS_256},
-    {"tmux-256color", {256, false, "tmux-256color", "", false, ""}, COLOURS_256},
-    {"RGB or Tc in terminfo", {256, true, "tmux-256color", "", false, ""}, COLOURS_24BIT},
-    {"a direct entry", {0x1000000, true, "xterm-direct", "", false, ""}, COLOURS_24BIT},
-    {"a direct entry by name alone", {8, false, "kitty-direct", "", false, ""}, COLOURS_24BIT},
-    {"COLORTERM truecolor", {256, false, "xterm-256color", "truecolor", false, ""}, COLOURS_24BIT},
-    {"COLORTERM 24bit", {8, false, "xterm", "24bit", false, ""}, COLOURS_24BIT},
-    {"COLORTERM of another kind", {256, false, "xterm-256color", "yes", false, ""}, COLOURS_256},
-    {"xterm under TERM=xterm", {8, false, "xterm", "", true, ""}, COLOURS_256},
-    {"xterm under TERM=xterm-16color", {16, false, "xterm-16color", "", true, ""}, COLOURS_256},
-    {"xterm saying truecolor", {8, false, "xterm", "truecolor", true, ""}, COLOURS_24BIT},
-    {"override to 8", {256, false, "xterm-256color", "truecolor", true, "8"}, COLOURS_8},
-    {"override to 16", {0x1000000, true, "xterm-direct", "", false, "16"}, COLOURS_16},
-    {"override to 256", {8, false, "xterm", "", false, "256"}, COLOURS_256},
-    {"override to 24bit", {8, false, "linux", "", false, "24bit"}, COLOURS_24BIT},
-    {"an invalid override is ignored", {256, false, "xterm-256color", "", false, "millions"}, COLOURS_256},
-    {"an empty override is ignored", {16, false, "xterm-16color", "", false, ""}, COLOURS_16},
+    {"linux", {8, false, "linux", "", false, ""}, COLOURS_8, TERMINFO_COLOURS},
+    {"no colours at all", {-1, false, "vt100", "", false, ""}, COLOURS_8, TERMINFO_COLOURS},
+    {"xterm-16color", {16, false, "xterm-16color", "", false, ""}, COLOURS_16, TERMINFO_COLOURS},
+    {"xterm-256color", {256, false, "xterm-256color", "", false, ""}, COLOURS_256, TERMINFO_COLOURS},
+    {"tmux-256color", {256, false, "tmux-256color", "", false, ""}, COLOURS_256, TERMINFO_COLOURS},
+    {"RGB or Tc in terminfo", {256, true, "tmux-256color", "", false, ""}, COLOURS_24BIT, TERMINFO_RGB},
+    {"a direct entry", {0x1000000, true, "xterm-direct", "", false, ""}, COLOURS_24BIT, TERMINFO_RGB},
+    {"a direct entry by name alone", {8, false, "kitty-direct", "", false, ""}, COLOURS_24BIT, DIRECT_ENTRY},
+    {"COLORTERM truecolor", {256, false, "xterm-256color", "truecolor", false, ""}, COLOURS_24BIT, COLORTERM},
+    {"COLORTERM 24bit", {8, false, "xterm", "24bit", false, ""}, COLOURS_24BIT, COLORTERM},
+    {"COLORTERM of another kind", {256, false, "xterm-256color", "yes", false, ""}, COLOURS_256, TERMINFO_COLOURS},
+    {"xterm under TERM=xterm", {8, false, "xterm", "", true, ""}, COLOURS_256, XTERM},
+    {"xterm under TERM=xterm-16color", {16, false, "xterm-16color", "", true, ""}, COLOURS_256, XTERM},
+    {"xterm saying truecolor", {8, false, "xterm", "truecolor", true, ""}, COLOURS_24BIT, COLORTERM},
+    {"override to 8", {256, false, "xterm-256color", "truecolor", true, "8"}, COLOURS_8, REQUESTED},
+    {"override to 16", {0x1000000, true, "xterm-direct", "", false, "16"}, COLOURS_16, REQUESTED},
+    {"override to 256", {8, false, "xterm", "", false, "256"}, COLOURS_256, REQUESTED},
+    {"override to 24bit", {8, false, "linux", "", false, "24bit"}, COLOURS_24BIT, REQUESTED},
+    {"an invalid override is ignored", {256, false, "xterm-256color", "", false, "millions"}, COLOURS_256, TERMINFO_COLOURS},
+    {"an empty override is ignored", {16, false, "xterm-16color", "", false, ""}, COLOURS_16, TERMINFO_COLOURS},
 };
 
 class ColourDepthChoice : public ::testing::TestWithParam<DepthCase> {};
 
 TEST_P(ColourDepthChoice, FollowsTheFacts) {
   EXPECT_EQ(colour_depth_for(GetParam().facts), GetParam().expected) << GetParam().name;
+  EXPECT_EQ(colour_choice_for(GetParam().facts).source, GetParam().source) << GetParam().name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, ColourDepthChoice, ::testing::ValuesIn(DEPTH_CASES),

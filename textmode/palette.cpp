@@ -111,12 +111,16 @@ std::optional<ColourDepth> colour_depth_named(std::string_view name) {
   return std::nullopt;
 }
 
-ColourDepth colour_depth_for(const ColourFacts& facts) {
-  if (std::optional<ColourDepth> requested = colour_depth_named(facts.requested)) return *requested;
-  bool direct_entry = facts.term.ends_with("-direct");
-  if (facts.terminfo_rgb || direct_entry || facts.colorterm == "truecolor" || facts.colorterm == "24bit")
-    return ColourDepth::COLOURS_24BIT;
-  if (facts.xterm || facts.terminfo_colours >= 256) return ColourDepth::COLOURS_256;
-  if (facts.terminfo_colours >= 16) return ColourDepth::COLOURS_16;
-  return ColourDepth::COLOURS_8;
+ColourChoice colour_choice_for(const ColourFacts& facts) {
+  using enum ColourSource;
+  if (std::optional<ColourDepth> requested = colour_depth_named(facts.requested)) return {*requested, REQUESTED};
+  if (facts.terminfo_rgb) return {ColourDepth::COLOURS_24BIT, TERMINFO_RGB};
+  if (facts.term.ends_with("-direct")) return {ColourDepth::COLOURS_24BIT, DIRECT_ENTRY};
+  if (facts.colorterm == "truecolor" || facts.colorterm == "24bit") return {ColourDepth::COLOURS_24BIT, COLORTERM};
+  if (facts.xterm) return {ColourDepth::COLOURS_256, XTERM};
+  if (facts.terminfo_colours >= 256) return {ColourDepth::COLOURS_256, TERMINFO_COLOURS};
+  if (facts.terminfo_colours >= 16) return {ColourDepth::COLOURS_16, TERMINFO_COLOURS};
+  return {ColourDepth::COLOURS_8, TERMINFO_COLOURS};
 }
+
+ColourDepth colour_depth_for(const ColourFacts& facts) { return colour_choice_for(facts).depth; }

@@ -40,5 +40,14 @@ struct ColourFacts {
 
 // The depth a BAZGR_COLOURS value names: 8, 16, 256 or 24bit.
 std::optional<ColourDepth> colour_depth_named(std::string_view name);
-// The most colours the terminal shows; a valid BAZGR_COLOURS overrides.
+// The fact that decided a terminal's depth, in the order they are weighed.
+enum class ColourSource { REQUESTED, TERMINFO_RGB, DIRECT_ENTRY, COLORTERM, XTERM, TERMINFO_COLOURS };
+
+struct ColourChoice {
+  ColourDepth depth;
+  ColourSource source;
+};
+
+// The most colours the terminal shows, and why; a valid BAZGR_COLOURS overrides.
+ColourChoice colour_choice_for(const ColourFacts& facts);
 ColourDepth colour_depth_for(const ColourFacts& facts);
