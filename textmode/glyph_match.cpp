@@ -22,7 +22,7 @@ bool lit(const GlyphRows& glyph) { return glyph != GlyphRows{}; }
 
 }  // namespace
 
-GlyphMatcher::GlyphMatcher(const std::array<GlyphRows, 256>& font) {
+GlyphMatcher::GlyphMatcher(const std::array<GlyphRows, 256>& font) : blurred_(256) {
   for (int code = 0; code < 256; ++code) {
     blurred_[code] = blurred(font[code]);
     lit_[code] = lit(font[code]);

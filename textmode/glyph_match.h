@@ -3,6 +3,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <vector>
 
 #include "vga_font.h"
 
@@ -22,7 +23,7 @@ class GlyphMatcher {
   using Blurred = std::array<std::array<std::uint8_t, GLYPH_WIDTH>, GLYPH_HEIGHT>;
 
  private:
-  std::array<Blurred, 256> blurred_;
+  std::vector<Blurred> blurred_;
   std::bitset<256> lit_;
 };
 
