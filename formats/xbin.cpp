@@ -151,7 +151,9 @@ ArtPiece read_xbin(std::span<const std::uint8_t> bytes, Diagnostics& diagnostics
     palette = palette_colours(parts.take(PALETTE_BYTES, "palette"));
     if (is_vga_palette(*palette)) palette.reset();
   }
-  const int glyphs = flags & FONT_512 ? 512 : 256;
+  // 512 glyphs only with a font that holds them: without one, bit 3 of the
+  // attribute stays the bright foreground.
+  const int glyphs = flags & HAS_FONT && flags & FONT_512 ? 512 : 256;
   std::optional<ArtFont> font;
   if (flags & HAS_FONT) {
     if (font_height < 1 || font_height > 32)

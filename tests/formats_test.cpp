@@ -513,6 +513,13 @@ TEST(XbinReader, FontsOf512GlyphsAndOfOtherHeights) {
   picture = xbin_picture(short_font, diagnostics);
   EXPECT_EQ(picture.at(1, 1), (Cell{14, 219}));
   EXPECT_EQ(picture.at(2, 1), (Cell{14, 0}));
+
+  // The flag of 512 glyphs without a font: bit 3 is the bright foreground.
+  Bytes no_font = xbin_header(2, 1, 0x10);
+  no_font.insert(no_font.end(), {'A', 0x0F, 'B', 0x07});
+  picture = xbin_picture(no_font, diagnostics);
+  EXPECT_EQ(picture.at(1, 1), (Cell{15, 'A'}));
+  EXPECT_EQ(picture.at(2, 1), (Cell{7, 'B'}));
 }
 
 // Reading binary text --------------------------------------------------------
