@@ -1,13 +1,16 @@
-// What every format reader must do with any bytes: give a picture or throw a
-// FormatError with a one-line message; and a picture it gives comes back cell
-// for cell through the format's own writer, unless that writer warned, and
-// what the writer wrote is known as that format by its contents alone.
+// What every format reader must do with any bytes: make art or throw a
+// FormatError with a one-line message. Art it makes comes back through the
+// format's own writer: the piece whole, its picture cell for cell, unless the
+// writer warned; and what a writer wrote is known as that format by its
+// contents alone.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <span>
 
+#include "art.h"
 #include "formats.h"
 
 // Whether every word is one a drawing holds: a colour or a glyph below 256.
@@ -18,15 +21,44 @@ inline bool drawing_words(const Picture& picture) {
   return true;
 }
 
+// What a piece keeps through any art writer; only XBin carries a font and a
+// palette of its own.
+inline bool same_art(Format format, const ArtPiece& a, const ArtPiece& b) {
+  return a.columns == b.columns && a.rows == b.rows && a.cells == b.cells && a.code_page == b.code_page &&
+         a.ice_colours == b.ice_colours && a.nine_pixel_cells == b.nine_pixel_cells &&
+         a.sauce.title == b.sauce.title && a.sauce.author == b.sauce.author && a.sauce.group == b.sauce.group &&
+         a.sauce.date == b.sauce.date && a.sauce.comments == b.sauce.comments &&
+         (format != Format::XBIN || (a.font == b.font && a.palette == b.palette));
+}
+
+// The piece through the format's writer and reader, which warns of nothing
+// the first reading did not (a font it does not know, say); and the same
+// again gives the same bytes.
+inline void check_art_round_trip(Format format, const ArtPiece& piece, const Diagnostics& read) {
+  Diagnostics written, read_back, again;
+  std::vector<std::uint8_t> bytes = write_art(format, piece, written);
+  ArtPiece back = read_art(format, bytes, read_back);
+  bool warned_anew = false;
+  for (const std::string& warning : read_back.warnings)
+    warned_anew = warned_anew || std::find(read.warnings.begin(), read.warnings.end(), warning) == read.warnings.end();
+  if (written.warnings.empty() && (!same_art(format, piece, back) || warned_anew)) std::abort();
+  if (write_art(format, back, again) != bytes) std::abort();
+  if (format_of_contents(bytes) != format) std::abort();
+}
+
 inline void check_format_reader(Format format, const std::uint8_t* data, std::size_t size) {
-  Diagnostics diagnostics;
+  const std::span<const std::uint8_t> input(data, size);
+  Diagnostics read, diagnostics;
+  ArtPiece piece;
   Picture picture;
   try {
-    picture = read_format(format, std::span<const std::uint8_t>(data, size), diagnostics);
+    piece = read_art(format, input, read);
+    picture = read_format(format, input, diagnostics);
   } catch (const FormatError& error) {
     if (*error.what() == '\0' || std::strchr(error.what(), '\n')) std::abort();
     return;
   }
+  if (format != Format::RSN) check_art_round_trip(format, piece, read);
   Diagnostics written, read_back;
   std::vector<std::uint8_t> bytes = write_format(format, picture, {}, written);
   Picture back = read_format(format, bytes, read_back);
