@@ -4,7 +4,6 @@
 // writer warned; and what a writer wrote is known as that format by its
 // contents alone.
 #pragma once
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -31,34 +30,32 @@ inline bool same_art(Format format, const ArtPiece& a, const ArtPiece& b) {
          (format != Format::XBIN || (a.font == b.font && a.palette == b.palette));
 }
 
-// The piece through the format's writer and reader, which warns of nothing
-// the first reading did not (a font it does not know, say); and the same
-// again gives the same bytes.
-inline void check_art_round_trip(Format format, const ArtPiece& piece, const Diagnostics& read) {
+// The piece through the format's writer and reader; and the same again gives
+// the same bytes. (Reading it back may warn of what the first reading let
+// pass: a font named in a record of another kind of file, which the writer
+// keeps in a record of its own kind.)
+inline void check_art_round_trip(Format format, const ArtPiece& piece) {
   Diagnostics written, read_back, again;
   std::vector<std::uint8_t> bytes = write_art(format, piece, written);
   ArtPiece back = read_art(format, bytes, read_back);
-  bool warned_anew = false;
-  for (const std::string& warning : read_back.warnings)
-    warned_anew = warned_anew || std::find(read.warnings.begin(), read.warnings.end(), warning) == read.warnings.end();
-  if (written.warnings.empty() && (!same_art(format, piece, back) || warned_anew)) std::abort();
+  if (written.warnings.empty() && !same_art(format, piece, back)) std::abort();
   if (write_art(format, back, again) != bytes) std::abort();
   if (format_of_contents(bytes) != format) std::abort();
 }
 
 inline void check_format_reader(Format format, const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> input(data, size);
-  Diagnostics read, diagnostics;
+  Diagnostics diagnostics;
   ArtPiece piece;
   Picture picture;
   try {
-    piece = read_art(format, input, read);
+    piece = read_art(format, input, diagnostics);
     picture = read_format(format, input, diagnostics);
   } catch (const FormatError& error) {
     if (*error.what() == '\0' || std::strchr(error.what(), '\n')) std::abort();
     return;
   }
-  if (format != Format::RSN) check_art_round_trip(format, piece, read);
+  if (format != Format::RSN) check_art_round_trip(format, piece);
   Diagnostics written, read_back;
   std::vector<std::uint8_t> bytes = write_format(format, picture, {}, written);
   Picture back = read_format(format, bytes, read_back);
