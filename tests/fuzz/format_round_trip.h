@@ -10,6 +10,7 @@
 #include <span>
 
 #include "art.h"
+#include "art_screen.h"
 #include "formats.h"
 
 // Whether every word is one a drawing holds: a colour or a glyph below 256.
@@ -40,7 +41,8 @@ inline void check_art_round_trip(Format format, const ArtPiece& piece) {
   ArtPiece back = read_art(format, bytes, read_back);
   if (written.warnings.empty() && !same_art(format, piece, back)) std::abort();
   if (write_art(format, back, again) != bytes) std::abort();
-  if (format_of_contents(bytes) != format) std::abort();
+  // XBin's id at the start wins, as binary text's first cells may spell it.
+  if (format_of_contents(bytes) != format && !(format == Format::BIN && has_xbin_id(bytes))) std::abort();
 }
 
 inline void check_format_reader(Format format, const std::uint8_t* data, std::size_t size) {
