@@ -36,7 +36,8 @@ std::uint8_t GlyphMatcher::nearest(const GlyphRows& rows, const std::bitset<256>
     // A mark, however small, stays a mark.
     if (!candidates[code] || lit_[code] != lit(rows)) continue;
     int distance = 0;
-    for (int y = 0; y < GLYPH_HEIGHT; ++y)
+    // A glyph already farther than the best is done with.
+    for (int y = 0; y < GLYPH_HEIGHT && distance < best_distance; ++y)
       for (int x = 0; x < GLYPH_WIDTH; ++x) distance += std::abs(target[y][x] - blurred_[code][y][x]);
     if (distance < best_distance) {
       best = code;
