@@ -52,7 +52,7 @@ inline void check_format_reader(Format format, const std::uint8_t* data, std::si
   Picture picture;
   try {
     piece = read_art(format, input, diagnostics);
-    picture = read_format(format, input, diagnostics);
+    picture = format == Format::RSN ? read_rsn(input, diagnostics) : canvas_picture(piece, diagnostics);
   } catch (const FormatError& error) {
     if (*error.what() == '\0' || std::strchr(error.what(), '\n')) std::abort();
     return;
