@@ -27,6 +27,7 @@
 #include "painter.h"
 #include "palette.h"
 #include "program.h"
+#include "terminal_layout.h"
 
 // Last: terminfo's capability names are macros.
 #include <curses.h>
@@ -34,7 +35,6 @@
 
 namespace {
 
-constexpr int DEFAULT_ESC_DELAY_MS = 25;
 // Once the program is to end, a terminal that takes no more output for this
 // long is given up on, so that the end comes.
 constexpr int ENDING_WRITE_PATIENCE_MS = 300;
@@ -187,9 +187,8 @@ class TerminalFace : public ConsoleFace {
         leave_(capability("rmcup")),
         bell_(capability("bel")),
         xterm_modes_(std::string_view(std::getenv("TERM")).starts_with("xterm")),
-        mouse_allowed_(!std::getenv("BAZGR_MOUSE") || std::strcmp(std::getenv("BAZGR_MOUSE"), "0") != 0) {
-    const char* delay = std::getenv("ESCDELAY");
-    esc_delay_us_ = std::int64_t{delay && *delay ? std::atoi(delay) : DEFAULT_ESC_DELAY_MS} * 1000;
+        mouse_allowed_(!std::getenv("BAZGR_MOUSE") || std::strcmp(std::getenv("BAZGR_MOUSE"), "0") != 0),
+        decoder_(std::int64_t{esc_delay_ms(std::getenv("ESCDELAY"))} * 1000) {
     std::string leave = capability_bytes(capabilities.sgr0);
     leave += capability_bytes(capabilities.cnorm);
     if (xterm_modes_) leave += XTERM_ESC_META_RESTORE;
@@ -211,7 +210,7 @@ class TerminalFace : public ConsoleFace {
     std::int64_t deadline = timeout_us < 0 ? -1 : monotonic_us() + timeout_us;
     for (;;) {
       handle_signals();
-      if (fits_ && !held_.empty()) {
+      if (layout_.fits && !held_.empty()) {
         codes.insert(codes.end(), held_.begin(), held_.end());
         held_.clear();
         held_overflowed_ = false;
@@ -219,15 +218,15 @@ class TerminalFace : public ConsoleFace {
       }
       std::int64_t now = monotonic_us();
       std::int64_t wait = deadline < 0 ? -1 : std::max<std::int64_t>(0, deadline - now);
-      if (decoder_.pending()) {
-        std::int64_t esc_wait = std::max<std::int64_t>(0, esc_deadline_ - now);
+      if (std::int64_t esc_deadline = decoder_.deadline_us(); esc_deadline >= 0) {
+        std::int64_t esc_wait = std::max<std::int64_t>(0, esc_deadline - now);
         wait = wait < 0 ? esc_wait : std::min(wait, esc_wait);
       }
       pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
       timespec span{static_cast<time_t>(wait / 1'000'000), static_cast<long>(wait % 1'000'000) * 1000};
       int ready = ppoll(fds, 2, wait < 0 ? nullptr : &span, nullptr);
       if (ready > 0 && (fds[1].revents & POLLIN)) drain_wake_pipe();
-      std::vector<int> decoded;
+      std::vector<DecodedKey> keys;
       if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
         unsigned char bytes[512];
         ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
@@ -238,22 +237,23 @@ class TerminalFace : public ConsoleFace {
         }
         std::string typed;
         charset_.to_utf8(bytes, count > 0 ? static_cast<std::size_t>(count) : 0, typed);
-        for (char byte : typed) decoder_.feed(static_cast<unsigned char>(byte), decoded);
-        if (decoder_.pending()) esc_deadline_ = monotonic_us() + esc_delay_us_;
-      } else if (decoder_.pending() && monotonic_us() >= esc_deadline_) {
-        decoder_.no_more_input(decoded);
+        decoder_.feed(typed, monotonic_us(), keys);
+      } else {
+        decoder_.time_passed(monotonic_us(), keys);
       }
+      std::vector<int> decoded;
+      for (const DecodedKey& key : keys) append_face_codes(key, decoded);
       // A read's keys are held whole or not at all, so no extended key is cut.
       bool room_to_hold = held_.size() + decoded.size() <= KEY_QUEUE_LIMIT;
       for (int code : decoded) {
         if (code == CODE_SUSPEND)
           stop_job();
-        else if (code == CODE_CTRL_BREAK || fits_)
+        else if (code == CODE_CTRL_BREAK || layout_.fits)
           codes.push_back(code);
         else if (!is_mouse_code(code))
           hold(code, room_to_hold);
       }
-      if (!codes.empty()) return place_mouse_reports(codes);
+      if (!codes.empty()) return place_mouse_reports(layout_, codes);
       if (deadline >= 0 && monotonic_us() >= deadline) return;
     }
   }
@@ -335,36 +335,12 @@ class TerminalFace : public ConsoleFace {
     mouse_reports_on = mouse_wanted_;
   }
 
-  // From the terminal's cells to the screen's; a report off the screen is dropped.
-  void place_mouse_reports(std::vector<int>& codes) const {
-    std::size_t kept = 0;
-    for (int code : codes) {
-      if (is_mouse_code(code)) {
-        MouseEvent event = mouse_event_of(code);
-        event.column -= origin_x_;
-        event.row -= origin_y_;
-        if (!fits_ || event.column < 1 || event.column > SCREEN_COLUMNS || event.row < 1 ||
-            event.row > std::min(SCREEN_ROWS, rows_))
-          continue;
-        code = mouse_code(event);
-      }
-      codes[kept++] = code;
-    }
-    codes.resize(kept);
-  }
-
   void layout() {
     winsize size{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-      rows_ = size.ws_row;
-      columns_ = size.ws_col;
-    } else {
-      rows_ = std::max(1, tigetnum("lines"));
-      columns_ = std::max(1, tigetnum("cols"));
-    }
-    fits_ = columns_ >= SCREEN_COLUMNS && rows_ >= SCREEN_ROWS - 1;
-    origin_x_ = fits_ ? (columns_ - SCREEN_COLUMNS) / 2 : 0;
-    origin_y_ = rows_ > SCREEN_ROWS ? (rows_ - SCREEN_ROWS) / 2 : 0;
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
+      layout_ = terminal_layout(size.ws_col, size.ws_row);
+    else
+      layout_ = terminal_layout(std::max(1, tigetnum("cols")), std::max(1, tigetnum("lines")));
   }
 
   // The terminal is taken to hold nothing we know of: clear it, paint all.
@@ -406,8 +382,8 @@ class TerminalFace : public ConsoleFace {
     painter_.clear_terminal(output_);
     char line[128];
     std::snprintf(line, sizeof line, "Potrzebny terminal %d × %d (jest %d × %d).", SCREEN_COLUMNS, SCREEN_ROWS - 1,
-                  columns_, rows_);
-    int row = rows_ / 2;
+                  layout_.placement.width, layout_.placement.height);
+    int row = layout_.placement.height / 2;
     painter_.write_text_at(std::max(0, row - 1), 0, charset_.from_utf8(line), output_);
     painter_.write_text_at(row, 0, charset_.from_utf8("Powiększ okno, aby kontynuować."), output_);
     flush();
@@ -415,8 +391,8 @@ class TerminalFace : public ConsoleFace {
 
   void paint() {
     if (!has_last_) return;
-    if (!fits_) return paint_notice();
-    painter_.paint(last_, Placement{rows_, columns_, origin_x_, origin_y_}, output_);
+    if (!layout_.fits) return paint_notice();
+    painter_.paint(last_, layout_.placement, output_);
     flush();
   }
 
@@ -445,14 +421,11 @@ class TerminalFace : public ConsoleFace {
   bool mouse_wanted_ = false;
   std::vector<int> held_;
   bool held_overflowed_ = false;  // the bell has rung for the keys dropped
-  std::int64_t esc_delay_us_;
-  std::int64_t esc_deadline_ = 0;
-  KeyDecoder decoder_;
+  TimedKeyDecoder decoder_;
   std::string output_;
   Screen last_;
   bool has_last_ = false;
-  int rows_ = 0, columns_ = 0, origin_x_ = 0, origin_y_ = 0;
-  bool fits_ = false;
+  TerminalLayout layout_;
 };
 
 // Sets up terminfo for the terminal on standard output; says why it can't.
