@@ -47,6 +47,37 @@ TEST_P(TerminfoKeys, DecodeToScanCodes) {
   del_curterm(cur_term);
 }
 
+// The modified keys of each description come with the modifiers they name.
+TEST_P(TerminfoKeys, TellTheirModifiers) {
+  constexpr KeyModifiers SHIFT{.shift = true}, CTRL{.ctrl = true}, ALT{.alt = true};
+  const struct {
+    const char* name;
+    KeyModifiers modifiers;
+  } modified[] = {{"kUP", SHIFT},  {"kDN", SHIFT},  {"kLFT", SHIFT},  {"kRIT", SHIFT},  {"kHOM", SHIFT},
+                  {"kEND", SHIFT}, {"kIC", SHIFT},  {"kDC", SHIFT},   {"kPRV", SHIFT},  {"kNXT", SHIFT},
+                  {"kri", SHIFT},  {"kind", SHIFT}, {"kUP3", ALT},     {"kLFT3", ALT},
+                  {"kHOM3", ALT},  {"kDC3", ALT},   {"kUP5", CTRL},   {"kRIT5", CTRL},  {"kDC5", CTRL},
+                  {"kUP6", {.shift = true, .ctrl = true}}, {"kUP7", {.ctrl = true, .alt = true}},
+                  {"kcuu1", {}},   {"kf7", {}}};
+  int status = 0;
+  ASSERT_EQ(setupterm(GetParam(), 1, &status), OK) << GetParam();
+  int checked = 0;
+  for (const auto& key : modified) {
+    const char* sequence = tigetstr(key.name);
+    if (!sequence || sequence == reinterpret_cast<const char*>(-1)) continue;
+    KeyDecoder decoder;
+    std::vector<DecodedKey> keys;
+    for (const char* c = sequence; *c; ++c) decoder.feed(static_cast<unsigned char>(*c), keys);
+    decoder.no_more_input(keys);
+    ASSERT_EQ(keys.size(), 1u) << GetParam() << " " << key.name;
+    EXPECT_EQ(keys[0].modifiers, key.modifiers) << GetParam() << " " << key.name;
+    EXPECT_EQ(keys[0].bytes, sequence) << GetParam() << " " << key.name;
+    ++checked;
+  }
+  EXPECT_GE(checked, 2) << GetParam();  // screen and linux have plain keys alone
+  del_curterm(cur_term);
+}
+
 INSTANTIATE_TEST_SUITE_P(Terminals, TerminfoKeys,
                          ::testing::Values("xterm-256color", "tmux-256color", "screen-256color", "linux",
                                            "xterm", "rxvt-unicode-256color", "rxvt-unicode"),
