@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -27,38 +29,48 @@ std::string help_of(const char* program) {
   return help;
 }
 
+// The words of capitals, digits and underscores, as variables are named.
+std::set<std::string> capital_words(const std::string& text) {
+  std::set<std::string> words;
+  auto word_character = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t end = i;
+    while (end < text.size() && word_character(text[end])) ++end;
+    std::string word = text.substr(i, end - i);
+    bool capitals = word.size() > 1 && std::isupper(static_cast<unsigned char>(word[0])) &&
+                    std::none_of(word.begin(), word.end(), [](char c) { return std::islower(static_cast<unsigned char>(c)); });
+    if (capitals) words.insert(word);
+    i = end == i ? i + 1 : end;
+  }
+  return words;
+}
+
 // The variables a manual page's ENVIRONMENT lists: the tag of each entry,
-// the line after its .TP.
+// the line after its .TP, its fonts aside.
 std::set<std::string> manual_variables(const std::string& page) {
   std::set<std::string> names;
   std::size_t from = page.find(".SH ENVIRONMENT\n");
   EXPECT_NE(from, std::string::npos);
   std::istringstream lines(page.substr(from, page.find("\n.SH ", from + 1) - from));
-  std::regex name("[A-Z][A-Z0-9_]+");
   bool tag = false;
   for (std::string line; std::getline(lines, line); tag = line == ".TP") {
     if (!tag) continue;
-    line = std::regex_replace(line, std::regex("\\\\f[BRI]|^\\.B "), " ");
-    for (auto it = std::sregex_iterator(line.begin(), line.end(), name); it != std::sregex_iterator(); ++it)
-      names.insert(it->str());
+    for (const char* font : {"\\fB", "\\fR", "\\fI", ".B "})
+      for (std::size_t at; (at = line.find(font)) != std::string::npos;) line.replace(at, std::strlen(font), " ");
+    names.merge(capital_words(line));
   }
   return names;
 }
 
-// The variables the help's Environment lists, each at the start of a line.
+// The variables the help's Environment lists: its name column.
 std::set<std::string> help_variables(const std::string& help) {
   std::set<std::string> names;
   std::size_t from = help.find("Environment:\n"), to = help.find("\n\n", from);
+  EXPECT_NE(from, std::string::npos);
   std::istringstream lines(help.substr(from, to - from));
-  std::string line;
-  std::regex listed("^  ([A-Z][A-Z0-9_]*(, [A-Z][A-Z0-9_]*)*)\\b");
-  std::regex name("[A-Z][A-Z0-9_]*");
-  while (std::getline(lines, line)) {
-    std::smatch match;
-    if (!std::regex_search(line, match, listed)) continue;
-    std::string first = match[1].str();
-    for (auto it = std::sregex_iterator(first.begin(), first.end(), name); it != std::sregex_iterator(); ++it)
-      names.insert(it->str());
+  for (std::string line; std::getline(lines, line);) {
+    if (line.size() < 3 || line.compare(0, 2, "  ") != 0 || line[2] == ' ') continue;
+    names.merge(capital_words(line.substr(0, line.find("  ", 2))));
   }
   return names;
 }
