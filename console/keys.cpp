@@ -485,7 +485,8 @@ int esc_delay_ms(const char* value) {
 }
 
 void TimedKeyDecoder::feed(std::string_view bytes, std::int64_t now_us, std::vector<DecodedKey>& out) {
-  time_passed(now_us, out);
+  // Bytes of the same moment belong together, even with no delay at all.
+  if (decoder_.pending() && now_us > deadline_us_) decoder_.no_more_input(out);
   for (char byte : bytes) decoder_.feed(static_cast<unsigned char>(byte), out);
   deadline_us_ = now_us + esc_delay_us_;
 }

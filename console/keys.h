@@ -13,6 +13,10 @@ constexpr int CODE_SUSPEND = -2;     // Ctrl-Z
 constexpr int NO_KEY = -3;           // none came in time
 
 // Scan codes of the extended keys the programs bind.
+constexpr int SCAN_HOME = 71;
+constexpr int SCAN_PAGE_UP = 73;
+constexpr int SCAN_END = 79;
+constexpr int SCAN_PAGE_DOWN = 81;
 constexpr int SCAN_UP = 72;
 constexpr int SCAN_LEFT = 75;
 constexpr int SCAN_RIGHT = 77;
@@ -109,8 +113,8 @@ int esc_delay_ms(const char* value);
 class TimedKeyDecoder {
  public:
   explicit TimedKeyDecoder(std::int64_t esc_delay_us) : esc_delay_us_(esc_delay_us) {}
-  // Bytes that came at now_us; what waited past its time before them stands
-  // for itself first.
+  // Bytes that came at now_us; what waited beyond its time before them
+  // stands for itself first.
   void feed(std::string_view bytes, std::int64_t now_us, std::vector<DecodedKey>& out);
   // When what waits stands for itself unless more comes; -1 while none waits.
   std::int64_t deadline_us() const { return decoder_.pending() ? deadline_us_ : -1; }

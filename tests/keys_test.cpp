@@ -391,6 +391,8 @@ INSTANTIATE_TEST_SUITE_P(
         TimedCase{"two escs apart", 25, {{0, "\x1b"}, {100, "\x1b"}}, 200, {27, 27}},
         TimedCase{"unfinished sequence is no key", 25, {{0, "\x1b[1;"}}, 30, {}},
         TimedCase{"no delay", 0, {{0, "\x1b"}}, 0, {27}},
+        TimedCase{"no delay, bytes of one moment", 0, {{5, "\x1b"}, {5, "["}, {5, "A"}}, 5, {0, 72}},
+        TimedCase{"no delay, a byte later", 0, {{5, "\x1b"}, {6, "x"}}, 6, {27, 'x'}},
         TimedCase{"a long delay", 1000, {{0, "\x1b"}, {999, "x"}}, 2000, {0, 45}},
         TimedCase{"xterm's modified keys at the menu, then esc", 25,
                   {{0, "\x1b[1;3A"}, {300, "\x1b[1;5C"}, {600, "\x1b[Z"}, {900, "\x1b[18;3~"}, {1200, "\x1b[1;3H"},
