@@ -241,8 +241,9 @@ class TerminalFace : public ConsoleFace {
                    decoded);
       } else {
         std::vector<DecodedKey> keys;
+        std::vector<int> key_codes;
         decoder_.time_passed(monotonic_us(), keys);
-        std::vector<int> key_codes = take_keys(keys, decoded);
+        take_keys(keys, decoded, key_codes);
         if (keeping_key_bytes_) key_bytes_.wait_ran_out(key_codes);
       }
       // A read's keys are held whole or not at all, so no extended key is cut.
@@ -333,28 +334,34 @@ class TerminalFace : public ConsoleFace {
   }
 
   // Appends the keys' codes as the console is handed them, each key told its
-  // modifiers; returns their codes alone.
-  static std::vector<int> take_keys(const std::vector<DecodedKey>& keys, std::vector<int>& decoded) {
-    std::vector<int> codes;
+  // modifiers, and their codes alone to key_codes.
+  static void take_keys(const std::vector<DecodedKey>& keys, std::vector<int>& decoded, std::vector<int>& key_codes) {
     for (const DecodedKey& key : keys) {
-      codes.insert(codes.end(), key.codes.begin(), key.codes.end());
+      key_codes.insert(key_codes.end(), key.codes.begin(), key.codes.end());
       append_face_codes(key, decoded);
     }
-    return codes;
   }
 
-  // Typed bytes to codes, one byte at a time where the bytes of each key are kept.
+  // Typed bytes to codes: a read at once, or one byte at a time where the
+  // bytes of each key are kept, as the terminal sent them.
   void take_typed(std::string_view bytes, std::vector<int>& decoded) {
     std::int64_t now = monotonic_us();
-    for (char raw : bytes) {
-      std::string typed;
-      charset_.to_utf8(reinterpret_cast<const unsigned char*>(&raw), 1, typed);
-      std::vector<DecodedKey> keys;
+    std::string typed;
+    std::vector<DecodedKey> keys;
+    std::vector<int> key_codes;
+    if (!keeping_key_bytes_) {
+      charset_.to_utf8(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), typed);
       decoder_.feed(typed, now, keys);
-      std::vector<int> key_codes = take_keys(keys, decoded);
-      if (keeping_key_bytes_)
-        key_bytes_.byte_decoded(static_cast<unsigned char>(raw), key_codes, decoder_.deadline_us() >= 0,
-                                !typed.empty());
+      return take_keys(keys, decoded, key_codes);
+    }
+    for (char raw : bytes) {
+      typed.clear();
+      keys.clear();
+      key_codes.clear();
+      charset_.to_utf8(reinterpret_cast<const unsigned char*>(&raw), 1, typed);
+      decoder_.feed(typed, now, keys);
+      take_keys(keys, decoded, key_codes);
+      key_bytes_.byte_decoded(static_cast<unsigned char>(raw), key_codes, decoder_.deadline_us() >= 0, !typed.empty());
     }
   }
 
