@@ -8,6 +8,9 @@
 #include "text_cell.h"
 
 constexpr int MAX_PNG_SCALE = 16;
+// The most pixels an image is drawn with: a piece's whole PNG beyond it is a
+// FormatError, not a failed allocation.
+constexpr long MAX_PNG_PIXELS = 1L << 28;
 // The VGA turns blinking characters on and off every 32 frames of its 70 Hz.
 constexpr int BLINK_PHASE_NUMERATOR = 16;
 constexpr int BLINK_PHASE_DENOMINATOR = 70;

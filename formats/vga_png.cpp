@@ -8,6 +8,7 @@
 #include <cstring>
 #include <span>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "palette.h"
@@ -157,6 +158,10 @@ std::vector<std::uint8_t> render_png(const CellGrid& cells, const PngOptions& op
 }
 
 std::vector<std::uint8_t> render_art_png(const ArtPiece& piece, const PngOptions& options) {
-  return phases_png([&](bool dark) { return art_pixels(piece, options, dark); }, art_png_width(piece, options),
-                    art_png_height(piece, options), piece.palette.value_or(vga_palette()), options);
+  const int width = art_png_width(piece, options), height = art_png_height(piece, options);
+  if (static_cast<long>(width) * height > MAX_PNG_PIXELS)
+    throw FormatError("PNG of " + std::to_string(width) + " x " + std::to_string(height) + " pixels, more than the " +
+                      std::to_string(MAX_PNG_PIXELS) + " an image can have");
+  return phases_png([&](bool dark) { return art_pixels(piece, options, dark); }, width, height,
+                    piece.palette.value_or(vga_palette()), options);
 }

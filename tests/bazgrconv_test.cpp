@@ -378,6 +378,24 @@ TEST_F(Bazgrconv, ExistingOutputIsKeptWholeWithoutForce) {
   }
 }
 
+TEST_F(Bazgrconv, ArtTooLargeForAnImageIsRefusedWithoutOutput) {
+  // 19 bytes, the cursor far down: art of 80 x 52428 cells, the most a piece holds.
+  const std::string far_down = "\x1b[65535B\x1b[4000Cx";
+  write_bytes("dlugi.ans", {far_down.begin(), far_down.end()});
+  for (const char* scale : {"1", "16"}) {
+    SCOPED_TRACE(scale);
+    Outcome run = run_bazgrconv({"--scale", scale, "dlugi.ans", "d.png"});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err.substr(0, 22), "bazgrconv: dlugi.ans: ");
+    EXPECT_NE(run.err.find("pixels, more than the 268435456 an image can have\n"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists("d.png"));
+  }
+  EXPECT_EQ(run_bazgrconv({"dlugi.ans", "d.txt"}).exit_code, 0);
+  fs::remove("dlugi.ans");
+  fs::remove("d.txt");
+  EXPECT_EQ(files_under(folder), fixtures);
+}
+
 TEST_F(Bazgrconv, InputTooLargeIsRefusedWithoutOutput) {
   std::string fifty_megabytes(50 << 20, 'A');
   write_bytes("duzy.ans", {fifty_megabytes.begin(), fifty_megabytes.end()});
