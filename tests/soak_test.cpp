@@ -54,13 +54,7 @@ std::vector<int> random_keys(std::size_t count, unsigned seed) {
   return keys;
 }
 
-class Soak : public InTemporaryFolder {
- protected:
-  void TearDown() override {
-    file_ops = system_file_ops();
-    InTemporaryFolder::TearDown();
-  }
-};
+class Soak : public InTemporaryFolder {};
 
 TEST_F(Soak, RandomKeysLoseNoPicture) {
   const char* setting = std::getenv("BAZGR_SOAK_KEYS");
