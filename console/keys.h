@@ -63,7 +63,8 @@ KeyModifiers modifiers_of_code(int code);
 
 // One key as the decoder took it off the bytes: its codes (none for a
 // sequence that is no key; two keys where an Esc stood before a byte that
-// makes no Alt key), the modifiers it came with, and the bytes it came from.
+// makes no Alt key), the modifiers it came with, and the bytes it came from
+// as the decoder was fed them (a key tester's bytes as sent: KeyByteLog).
 struct DecodedKey {
   std::vector<int> codes;
   KeyModifiers modifiers;
