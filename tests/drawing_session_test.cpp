@@ -244,7 +244,7 @@ TEST_F(Apply, RecordedPartsMakeOneStepUntilClosed) {
 
 TEST(DrawingKeys, EachCodeHasOneRow) {
   for (const DrawingKey& key : drawing_keys()) {
-    EXPECT_EQ(drawing_key(key.code, false), &key) << key.code;
+    EXPECT_EQ(drawing_key(key.code, key.scan_only, key.needs_tool), &key) << key.code;
     EXPECT_STRNE(key.description, "") << key.code;
   }
 }
