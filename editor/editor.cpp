@@ -2,17 +2,15 @@
 
 #include <unistd.h>
 
-#include <climits>
 #include <csignal>
-#include <cstdlib>
 #include <utility>
-#include <vector>
 
 #include "console.h"
 #include "dialogs.h"
 #include "drawing_loop.h"
 #include "picture.h"
 #include "picture_screen.h"
+#include "recovery.h"
 #include "run_time_error.h"
 #include "side_panel.h"
 
@@ -39,10 +37,10 @@ void type_slowly(const char* text) {
   }
 }
 
-void start_up() {
+void start_up(const std::string& demo) {
   set_text_background(0);
   clear_window();
-  show_demo(1);
+  show_demo(demo, 1);
   draw_version_stamp();
   randomize();
   set_text_color(1 + random_below(15));
@@ -69,8 +67,8 @@ std::string demo_picture_path() {
   return access(installed.c_str(), F_OK) == 0 ? installed : DEMO_PICTURE;
 }
 
-void show_demo(int delay) {
-  load_picture(demo_picture_path());
+void show_demo(const std::string& demo, int delay) {
+  load_picture(demo);
   render_picture(DEMO_OFFSET, delay);
 }
 
@@ -95,7 +93,7 @@ void show_opened_picture() {
 
 }  // namespace
 
-void main_menu() {
+void main_menu(const std::string& demo) {
   set_text_color(14);
   goto_xy(62, 4);
   write_run(7, 196);
@@ -124,7 +122,7 @@ void main_menu() {
         show_opened_picture();
         return;
       case '6':
-        about_box();
+        about_box(demo);
         return;
       case 27:
         sign_off();
@@ -133,7 +131,7 @@ void main_menu() {
   }
 }
 
-void about_box() {
+void about_box(const std::string& demo) {
   for (int i = 1; i <= 5; ++i) {
     set_window(15, 13 - i, 58, 13 + i);
     set_text_background(15);
@@ -159,12 +157,12 @@ void about_box() {
   set_window(1, 1, 80, 25);
   set_text_background(0);
   clear_window();
-  show_demo(0);
+  show_demo(demo, 0);
   draw_version_stamp();
   // The menu again, called from within: the key left waiting acts there, and
   // each visit is one call deeper until a choice other than 6 is made, a few
   // frames for each box a user can open by hand.
-  main_menu();
+  main_menu(demo);
 }
 
 void sign_off() {
@@ -180,40 +178,9 @@ void sign_off() {
 
 namespace {
 
-// Where a recovery copy may go, the first that takes it: the current folder,
-// the home folder, the folder for temporary files.
-std::vector<std::string> recovery_folders() {
-  std::vector<std::string> folders;
-  char here[PATH_MAX];
-  if (getcwd(here, sizeof here)) folders.push_back(here);
-  const char* home = std::getenv("HOME");
-  if (home && *home) folders.push_back(home);
-  const char* temporary = std::getenv("TMPDIR");
-  folders.push_back(temporary && *temporary ? temporary : "/tmp");
-  return folders;
-}
-
-}  // namespace
-
-std::string save_recovery_copy() {
-  constexpr int ATTEMPTS = 1000;
-  for (std::string folder : recovery_folders()) {
-    if (folder.back() != '/') folder += '/';
-    for (int n = 0; n < ATTEMPTS; ++n) {
-      std::string path = folder + "odzysk" + (n == 0 ? std::string() : std::to_string(n)) + PICTURE_EXTENSION;
-      int result = write_picture_file(path, WriteMode::NEW_ONLY);
-      if (result == 0) return path;
-      if (result != ERROR_FILE_EXISTS) break;
-    }
-  }
-  return "";
-}
-
-namespace {
-
 int draw_until_the_end(EditorState& editor) {
   picture = Picture{};
-  start_up();
+  start_up(editor.demo);
   for (;;) {
     if (editor.picture_at_start) {
       picture = *std::exchange(editor.picture_at_start, nullptr);
@@ -221,13 +188,17 @@ int draw_until_the_end(EditorState& editor) {
     } else {
       set_text_background(0);
       clear_window();
-      show_demo(0);
+      show_demo(editor.demo, 0);
       draw_version_stamp();
-      main_menu();
+      main_menu(editor.demo);
     }
     editor.drawing_unsaved = true;
+    start_timed_recovery([&editor] { return editor.holds_unsaved_drawing(); });
     drawing_loop(editor.session);
     if (editor.session.picture_modified && save_dialog()) editor.drawing_unsaved = false;
+    // Saved, declined or undone: the drawing's copy is needed no more.
+    stop_timed_recovery();
+    remove_recovery_copy();
     if (end_question()) break;
     editor.drawing_unsaved = false;  // the demo shown next takes its place
   }
@@ -235,7 +206,7 @@ int draw_until_the_end(EditorState& editor) {
   editor.drawing_unsaved = false;
   set_text_color(0);
   clear_window();
-  show_demo(0);
+  show_demo(editor.demo, 0);
   delay_ms(650);
   return 0;
 }
@@ -243,6 +214,7 @@ int draw_until_the_end(EditorState& editor) {
 }  // namespace
 
 int run_editor(EditorState& editor) {
+  forget_recovery_copy();
   try {
     return draw_until_the_end(editor);
   } catch (ProgramExit& exit) {
@@ -261,8 +233,9 @@ int bazgr_main() {
   return run_editor(editor);
 }
 
-int bazgr_open_main(const Picture& opened) {
+int bazgr_open_main(const Picture& opened, const std::string& demo) {
   EditorState editor;
   editor.picture_at_start = &opened;
+  editor.demo = demo;
   return run_editor(editor);
 }

@@ -39,10 +39,17 @@
   let font = null, palette = null;
   let cursor = -1, cursor_on = true, blink_on = true;
   let dirty = null;
+  // The VGA's mode, as the console sets it: the font of a code page, and bit
+  // 7 of an attribute as a bright background (iCE colours) instead of blink.
+  const fonts = {};
+  let code_page = 852, ice_colours = false;
 
   function load_look() {
-    const glyphs = Module._font_glyphs();
-    font = Module.HEAPU8.slice(glyphs, glyphs + 256 * CELL_HEIGHT);
+    for (const number of [852, 437]) {
+      const glyphs = Module._font_glyphs(number);
+      fonts[number] = Module.HEAPU8.slice(glyphs, glyphs + 256 * CELL_HEIGHT);
+    }
+    font = fonts[code_page];
     palette = new Uint32Array(16);
     for (let colour = 0; colour < 16; ++colour) {
       const rgb = Module._palette_rgb(colour) >>> 0;
@@ -53,8 +60,8 @@
 
   function draw_cell(index) {
     const code = cells[2 * index], attr = cells[2 * index + 1];
-    const background = palette[(attr >> 4) & 7];
-    const hidden = (attr & 0x80) !== 0 && !blink_on;
+    const background = palette[ice_colours ? attr >> 4 : (attr >> 4) & 7];
+    const hidden = !ice_colours && (attr & 0x80) !== 0 && !blink_on;
     const foreground = hidden ? background : palette[attr & 15];
     const column = index % COLUMNS, row = Math.floor(index / COLUMNS);
     let at = row * CELL_HEIGHT * WIDTH + column * CELL_WIDTH;
@@ -80,10 +87,15 @@
     return true;
   }
 
-  // The console shows its model: every cell that differs, and the cursor.
-  page.show = (model, column, row) => {
+  // The console shows its model: every cell that differs, and the cursor;
+  // every cell in another mode.
+  page.show = (model, column, row, shown_code_page, shown_ice_colours) => {
+    const new_mode = shown_code_page !== code_page || shown_ice_colours !== ice_colours;
+    code_page = shown_code_page;
+    ice_colours = shown_ice_colours;
+    font = fonts[code_page] || fonts[852];
     for (let i = 0; i < COLUMNS * ROWS; ++i) {
-      if (model[2 * i] !== cells[2 * i] || model[2 * i + 1] !== cells[2 * i + 1]) {
+      if (new_mode || model[2 * i] !== cells[2 * i] || model[2 * i + 1] !== cells[2 * i + 1]) {
         cells[2 * i] = model[2 * i];
         cells[2 * i + 1] = model[2 * i + 1];
         draw_cell(i);
@@ -111,7 +123,7 @@
     const blink_phase = Math.floor(frame / BLINK_FRAMES) % 2 === 0;
     if (blink_phase !== blink_on) {
       blink_on = blink_phase;
-      for (let i = 0; i < COLUMNS * ROWS; ++i) if (cells[2 * i + 1] & 0x80) draw_cell(i);
+      if (!ice_colours) for (let i = 0; i < COLUMNS * ROWS; ++i) if (cells[2 * i + 1] & 0x80) draw_cell(i);
     }
     if (cursor_phase !== cursor_on) {
       cursor_on = cursor_phase;
@@ -400,7 +412,8 @@
     }
   }
 
-  // Pictures and ANSI art into the folder, each as a picture file.
+  // Pictures and ANSI art into the folder, each as a picture file; art also
+  // as it is.
   page.upload = async files => {
     if (!folder_ready) return;
     const said = [];
@@ -423,6 +436,9 @@
       const path = `${FOLDER}/${name}`;
       if (FS.analyzePath(path).exists && !confirm(`Plik ${name} istnieje. Nadpisać?`)) continue;
       FS.writeFile(path, picture_file);
+      // Art is kept as it is too, for the viewer to show whole.
+      const art_name = file.name.replace(/[\\/]/g, '_');
+      if (/^[^.].*\.(ans|xb|bin)$/i.test(art_name)) FS.writeFile(`${FOLDER}/${art_name}`, bytes);
       if (message) said.push(`${file.name}: ${message}`);
     }
     say(said.join('\n'));
