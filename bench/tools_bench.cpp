@@ -12,12 +12,10 @@
 
 #include "console.h"
 #include "console_face.h"
-#include "drawing_loop.h"
 #include "glyph_table.h"
 #include "keys.h"
+#include "new_drawing.h"
 #include "painter.h"
-#include "picture_screen.h"
-#include "side_panel.h"
 
 // Last: terminfo names its capabilities (columns, lines) by macros.
 #include <term.h>
@@ -159,15 +157,6 @@ std::vector<Step> bench_steps() {
   return steps;
 }
 
-int draw_with_the_tools() {
-  clear_picture();
-  clear_window();
-  draw_frame();
-  draw_side_panel();
-  DrawingSession session{picture};
-  drawing_loop(session);
-  return session.picture_modified ? 1 : 0;
-}
 
 void report(const char* what, const Measured& m, const char* time_what) {
   double median = percentile(m.ms, 0.5), p99 = percentile(m.ms, 0.99);
@@ -189,7 +178,7 @@ int main() {
     return 1;
   }
   PaintingFace face(bench_steps());
-  ProgramExit end = run_console_program(face, draw_with_the_tools);
+  ProgramExit end = run_console_program(face, draw_new_picture);
   if (end.code != 0) {
     std::fprintf(stderr, "tools_bench: the picture was not back as it began\n");
     return 1;

@@ -42,11 +42,12 @@ void pen_back(const DrawingSession& session, CursorAfter after) {
 }
 
 void apply(DrawingSession& session, Changes changes, CursorAfter after) {
-  if (changes.empty()) return;
-  record_changes(session, changes);
-  close_step(session);
-  write_cells(session, changes);
-  show_overlay(session);
+  if (!changes.empty()) {
+    record_changes(session, changes);
+    close_step(session);
+    write_cells(session, changes);
+    show_overlay(session);
+  }
   pen_back(session, after);
 }
 

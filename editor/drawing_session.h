@@ -69,7 +69,8 @@ enum class CursorAfter { ON_CURSOR, BESIDE_PAINTED_CELL };
 // Makes the changes one undo step: stores the cells, shows exactly those
 // cells (and what the tool shows over them again), and puts the pen back (its
 // colour as the text colour, the screen's cursor as `after` says). The
-// picture then counts as modified. No changes make no step. The changes are
+// picture then counts as modified. No changes make no step, and only put the
+// pen back. The changes are
 // taken by value: for a reference, std::apply (found in the namespace of the
 // vector) would be the better match for a temporary list.
 void apply(DrawingSession& session, Changes changes, CursorAfter after = CursorAfter::ON_CURSOR);

@@ -10,8 +10,14 @@
 
 inline const std::vector<int> UP = extended_key(SCAN_UP), DOWN = extended_key(SCAN_DOWN),
                               LEFT = extended_key(SCAN_LEFT), RIGHT = extended_key(SCAN_RIGHT);
-inline const std::vector<int> ESC = {27}, UNDO = keys_of("u"), REDO = keys_of("U");
+inline const std::vector<int> ESC = {27}, ENTER = {13}, UNDO = keys_of("u"), REDO = keys_of("U");
 inline const Cell BLANK{CLEAR_COLOUR, CLEAR_GLYPH};
+
+inline std::vector<int> times(int count, const std::vector<int>& keys) {
+  std::vector<int> all;
+  for (int i = 0; i < count; ++i) all = all + keys;
+  return all;
+}
 
 inline std::vector<int> press(int x, int y, MouseButton button = MouseButton::LEFT) {
   return mouse_report(MouseAction::PRESS, button, x, y);
@@ -30,7 +36,7 @@ class Drawing : public InTemporaryFolder {
  protected:
   void SetUp() override {
     InTemporaryFolder::SetUp();
-    write_bytes("BAZGR.DMO", picture_bytes(patterned_picture(99)));
+    write_bytes("BAZGR.DMO", picture_bytes(demo));
   }
 
   ScriptRun run(std::vector<int> keys) {
@@ -66,6 +72,7 @@ class Drawing : public InTemporaryFolder {
   bool end_question_shown() { return screen_text(4, 17, 18) == "Zako\xE4" "czy\x86 program?"; }
   bool save_offered() { return screen_text(5, 14, 16) == "Zapisa\x86 rysunek?"; }
 
+  const Picture demo = patterned_picture(99);
   std::unique_ptr<ScriptFace> face;
   std::unique_ptr<EditorState> editor;
 };

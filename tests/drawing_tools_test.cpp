@@ -6,13 +6,7 @@
 
 namespace {
 
-const std::vector<int> ENTER = {13}, F1 = extended_key(SCAN_F1);
-
-std::vector<int> times(int count, const std::vector<int>& keys) {
-  std::vector<int> all;
-  for (int i = 0; i < count; ++i) all = all + keys;
-  return all;
-}
+const std::vector<int> F1 = extended_key(SCAN_F1);
 
 // The whole screen, the cursor and the pen.
 struct ScreenShot {
