@@ -74,10 +74,10 @@ TEST_F(Tools, ALineDrawnWithTheMouseAfterL) {
 }
 
 TEST_F(Tools, ACopiedBlockPastedElsewhere) {
-  // ▒ at (29, 4) and ▓ at (30, 4); the block over both, copied; pasted three
-  // rows down. Esc goes on its own: with a key right after it, it would be
-  // Alt and that key.
-  pane->keys({"Right", "e", "Right", "v", "Left", "y"});
+  // ▒ at (29, 4) and ▓ at (30, 4); the block over both, stretched by
+  // Shift+Left, copied; pasted three rows down. Esc goes on its own: with a
+  // key right after it, it would be Alt and that key.
+  pane->keys({"Right", "e", "Right", "v", "S-Left", "y"});
   usleep(200'000);
   pane->keys({"Escape"});
   usleep(200'000);
