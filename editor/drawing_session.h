@@ -70,9 +70,9 @@ enum class CursorAfter { ON_CURSOR, BESIDE_PAINTED_CELL };
 // cells (and what the tool shows over them again), and puts the pen back (its
 // colour as the text colour, the screen's cursor as `after` says). The
 // picture then counts as modified. No changes make no step, and only put the
-// pen back. The changes are
-// taken by value: for a reference, std::apply (found in the namespace of the
-// vector) would be the better match for a temporary list.
+// pen back. The changes are taken by value: for a reference, std::apply
+// (found in the namespace of the vector) would be the better match for a
+// temporary list.
 void apply(DrawingSession& session, Changes changes, CursorAfter after = CursorAfter::ON_CURSOR);
 
 // apply's parts, for the changes that need them apart: a mouse stroke adds
