@@ -1,6 +1,6 @@
-// Pictures to and from the files other programs use: every reader takes the
-// bytes of a file and gives a picture, every writer the other way round. None
-// of them touches the console or a file.
+// Pictures and art to and from the files other programs use: the formats by
+// name, the picture file, and a picture as the top left of a piece of art
+// (art.h) and back. None of them touches the console or a file.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -5,7 +5,6 @@
 
 #include "art_screen.h"
 #include "formats.h"
-#include "glyph_match.h"
 #include "palette.h"
 #include "sauce.h"
 #include "vga_font.h"
