@@ -223,6 +223,22 @@ TEST_F(Tools, TheBlockShowsMarkedAndLeavesThePictureAsItWas) {
   }
 }
 
+// Shift+arrows, where the terminal tells Shift, stretch the block as the
+// arrows do; while painting they paint as the arrows always have.
+TEST_F(Tools, ShiftArrowsStretchTheBlockAsTheArrowsDo) {
+  const Picture start = start_picture();
+  const std::vector<int> SHIFT_RIGHT = modified_key({.shift = true}, RIGHT),
+                         SHIFT_DOWN = modified_key({.shift = true}, DOWN);
+  ASSERT_TRUE(draw_on(start, keys_of("v") + SHIFT_RIGHT + SHIFT_DOWN + keys_of("y")).ran_out_of_keys);
+  EXPECT_TRUE(picture == start);
+  EXPECT_EQ(session().clipboard.columns, 2);
+  EXPECT_EQ(session().clipboard.rows, 2);
+  expect_cursor(4, 4);
+  ASSERT_TRUE(draw_on(start, SHIFT_RIGHT + SHIFT_DOWN).ran_out_of_keys);
+  EXPECT_EQ(picture.at(4, 3), PEN);
+  EXPECT_EQ(picture.at(4, 4), PEN);
+}
+
 TEST_F(Tools, CopyKeepsTheBlockAndCutClearsItAsOneStep) {
   const Picture start = start_picture();
   const CellBlock COPIED{2, 2, {start.at(3, 3), start.at(4, 3), start.at(3, 4), start.at(4, 4)}};
