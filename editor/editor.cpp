@@ -215,6 +215,8 @@ std::string save_recovery_copy() {
   return "";
 }
 
+bool drawing_at_risk() { return drawing_unsaved && picture_modified; }
+
 namespace {
 
 // Read before the start: drawn on in place of the first menu.
@@ -254,7 +256,7 @@ int bazgr_main() {
     return run_editor();
   } catch (ProgramExit& exit) {
     // A signal, Ctrl-Break or any other way out in the middle of a drawing.
-    if (drawing_unsaved && picture_modified) {
+    if (drawing_at_risk()) {
       std::string path = save_recovery_copy();
       exit.notice = path.empty() ? "nie uda\u0142o si\u0119 zachowa\u0107 niezapisanego rysunku"
                                  : "niezapisany rysunek zachowano w pliku " + shown_name(path);

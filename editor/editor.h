@@ -21,6 +21,9 @@ void sign_off();
 // ...) in the current folder, else in $HOME, else in $TMPDIR or /tmp, and
 // returns its whole path, or "" when none could be written.
 std::string save_recovery_copy();
+// Whether the picture holds a changed drawing that no file has: what a way
+// out of the editor keeps in a recovery copy.
+bool drawing_at_risk();
 
 int bazgr_main();
 // The editor with a picture already read: after the start-up prompt it goes
