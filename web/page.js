@@ -205,9 +205,12 @@
     canvas.style.marginTop = `${on_device_pixel(box.top + window.scrollY) - box.top - window.scrollY}px`;
   }
 
-  // A window moved to another monitor, or a zoom, changes the ratio alone.
+  // A window moved to another monitor changes the ratio alone. The query is
+  // held, so that it lives as long as it is listened to.
+  let ratio_query = null;
   function refit_on_ratio_change() {
-    matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`).addEventListener('change', () => {
+    ratio_query = matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`);
+    ratio_query.addEventListener('change', () => {
       fit();
       refit_on_ratio_change();
     }, { once: true });
@@ -660,8 +663,11 @@
   // ---- The recovery copy ------------------------------------------------------------
 
   // While the editor holds a drawing not saved, leaving asks first; a page
-  // that goes out of sight keeps the drawing in the editor's recovery copy,
-  // and one that goes away puts it straight into the storage.
+  // that goes out of sight keeps the drawing in a recovery copy as the
+  // editor names them (the next free odzysk.rsn, odzysk1.rsn, ...; this run's
+  // own one replaced), and one that goes away puts it straight into the
+  // storage. The page writes it itself: the module's own writes wait for the
+  // storage, which a page going away cannot.
   const RECOVERED = 'bazgr-recovered';
   let recovery_copy = null;
 
@@ -669,25 +675,32 @@
     return page.running === EDITOR && Module._unsaved_drawing();
   }
 
+  function free_recovery_name() {
+    for (let n = 0; ; ++n) {
+      const path = `${FOLDER}/odzysk${n === 0 ? '' : n}.rsn`;
+      if (!FS.analyzePath(path).exists) return path;
+    }
+  }
+
   function keep_recovery_copy(page_goes) {
     if (!folder_ready || !unsaved_drawing()) return;
-    const path = UTF8ToString(Module._keep_recovery_copy());
-    if (!path) return;
-    recovery_copy = path;
+    Module._picture_file();
+    recovery_copy ??= free_recovery_name();
+    FS.writeFile(recovery_copy, result_bytes());
     if (!page_goes) {
       keep_folder();
       return;
     }
-    keep_file_at_once(path);
+    keep_file_at_once(recovery_copy);
     try {
-      sessionStorage.setItem(RECOVERED, path.slice(path.lastIndexOf('/') + 1));
+      sessionStorage.setItem(RECOVERED, recovery_copy.slice(FOLDER.length + 1));
     } catch {
       // Without the tab's storage the next start only lists the copy.
     }
   }
 
   function forget_recovery_copy() {
-    Module._forget_recovery_copy();
+    if (recovery_copy && FS.analyzePath(recovery_copy).exists) FS.unlink(recovery_copy);
     recovery_copy = null;
   }
 
@@ -995,6 +1008,8 @@
       try {
         await sync_folder(true);
       } catch (error) {
+        // A folder in memory alone, which no save waits on.
+        FS.unmount(FOLDER);
         storage_works = false;
         lasting_notice(`Przeglądarka nie przechowa folderu (${error}): rysunki znikną po zamknięciu strony.`);
       }
@@ -1066,6 +1081,7 @@
     }
   });
   window.addEventListener('resize', fit);
+  fit();
   window.addEventListener('beforeunload', event => {
     if (!unsaved_drawing()) return;
     event.preventDefault();

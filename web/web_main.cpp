@@ -2,7 +2,6 @@
 // screen, the font and the palette to draw.
 #include <emscripten.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <string>
 
@@ -12,6 +11,7 @@
 #include "page_keys.h"
 #include "palette.h"
 #include "picture.h"
+#include "picture_codec.h"
 #include "vga_font.h"
 #include "viewer.h"
 #include "web_face.h"
@@ -23,9 +23,6 @@ int running_program = -1;
 
 // What the program said on its way out: its message, then its notice.
 std::string exit_text;
-
-// The recovery copy the page made in this run of the editor, "" before one.
-std::string recovery_copy;
 
 // What the last call on files gave the page: bytes and a message.
 std::vector<std::uint8_t> result_bytes;
@@ -41,7 +38,6 @@ extern "C" {
 // Runs the editor (0) or the viewer (1) until it ends; returns its exit code.
 EMSCRIPTEN_KEEPALIVE int run_program(int which) {
   forget_page_input();
-  recovery_copy.clear();
   running_program = which;
   WebFace face;
   ProgramExit result = run_console_program(face, which == VIEWER ? ConsoleProgram(bazgrwju_main) : ConsoleProgram(bazgr_main));
@@ -78,20 +74,12 @@ EMSCRIPTEN_KEEPALIVE void stop_program() { request_program_stop(); }
 // Whether the editor runs with a changed drawing that no file has.
 EMSCRIPTEN_KEEPALIVE bool unsaved_drawing() { return running_program == EDITOR && drawing_at_risk(); }
 
-// Keeps a drawing not saved in this run's recovery copy, made new the first
-// time and replaced after; returns its path, "" with nothing to keep or when
-// no copy could be written.
-EMSCRIPTEN_KEEPALIVE const char* keep_recovery_copy() {
-  if (!unsaved_drawing()) return "";
-  if (recovery_copy.empty() || write_picture_file(recovery_copy) != 0) recovery_copy = save_recovery_copy();
-  return recovery_copy.c_str();
-}
-
-// Removes this run's recovery copy: the drawing was saved or let go, or a
-// stop is to keep it afresh.
-EMSCRIPTEN_KEEPALIVE void forget_recovery_copy() {
-  if (!recovery_copy.empty()) unlink(recovery_copy.c_str());
-  recovery_copy.clear();
+// The picture as its file in result_bytes, for the page's recovery copy:
+// written by the page itself, since a page going away cannot wait for the
+// module's own writes, whose fsync waits for the browser's storage.
+EMSCRIPTEN_KEEPALIVE void picture_file() {
+  PictureBytes bytes = encode_picture(picture);
+  result_bytes.assign(bytes.begin(), bytes.end());
 }
 
 // A cell of the console's screen as code + 256 * attribute, for the tests.
