@@ -918,24 +918,39 @@
     return imported;
   }
 
-  // The linked picture in a folder of its own, for the viewer to show.
+  // The linked picture in a folder of its own, for the viewer to show, with
+  // the offer to keep it.
+  let linked_picture = null;
+
   function show_linked_picture(linked) {
-    FS.mkdir(LINKED);
+    if (!FS.analyzePath(LINKED).exists) FS.mkdir(LINKED);
+    for (const name of FS.readdir(LINKED)) if (name !== '.' && name !== '..') FS.unlink(`${LINKED}/${name}`);
     FS.writeFile(`${LINKED}/${linked.name}`, linked.picture_file);
+    linked_picture = linked;
     element('linked-name').textContent = linked.name;
     element('linked').hidden = false;
-    const keep = element('keep-linked');
-    keep.disabled = !folder_ready;
-    keep.addEventListener('click', async () => {
-      if (!put_in_folder(linked.name, linked.picture_file)) return;
-      element('linked').hidden = true;
-      history.replaceState(null, '', location.pathname + location.search);
-      say(`${linked.name} jest w folderze.`);
-      await keep_folder();
-      list_pictures();
-      canvas.focus();
-    });
     run(VIEWER, '', LINKED);
+  }
+
+  async function keep_linked_picture() {
+    if (!folder_ready || !put_in_folder(linked_picture.name, linked_picture.picture_file)) return;
+    element('linked').hidden = true;
+    history.replaceState(null, '', location.pathname + location.search);
+    say(`${linked_picture.name} jest w folderze.`);
+    await keep_folder();
+    list_pictures();
+  }
+
+  // Shows the picture of the address's link; whether there was one to show.
+  async function open_link() {
+    try {
+      const linked = await picture_of_link();
+      if (linked) show_linked_picture(linked);
+      return linked !== null;
+    } catch (error) {
+      say(`Link nie otworzył rysunku: ${error.message}`);
+      return false;
+    }
   }
 
   // ---- The programs ---------------------------------------------------------------
@@ -1030,19 +1045,15 @@
     show_key_row(key_row_wanted());
     refit_on_ratio_change();
     FS.mkdir(FOLDER);
-    let linked = null, said = '';
-    try {
-      linked = await picture_of_link();
-    } catch (error) {
-      said = `Link nie otworzył rysunku: ${error.message}`;
-    }
-    if (linked) show_linked_picture(linked);
+    const linked = await open_link();
     await open_folder();
+    const said = [element('status').textContent];
     const recovered = recovered_last_time();
-    if (recovered) said = `Niezapisany rysunek z poprzedniego otwarcia strony jest w pliku ${recovered}.`;
+    if (recovered) said.push(`Niezapisany rysunek z poprzedniego otwarcia strony jest w pliku ${recovered}.`);
     const wanted = new URLSearchParams(location.search).get('program');
-    if (!linked) run(wanted === 'bazgrwju' ? VIEWER : EDITOR, said);
-    else if (said) say(said);
+    if (!linked) run(wanted === 'bazgrwju' ? VIEWER : EDITOR, said.filter(Boolean).join('\n'));
+    else say(said.filter(Boolean).join('\n'));
+    window.addEventListener('hashchange', open_link);
     keep_page_offline();
   }
 
@@ -1068,6 +1079,10 @@
       // Not remembered: shown for this visit.
     }
     show_key_row(shown);
+    canvas.focus();
+  });
+  element('keep-linked').addEventListener('click', async () => {
+    await keep_linked_picture();
     canvas.focus();
   });
   element('copy-link').addEventListener('click', async () => {
