@@ -2,8 +2,8 @@
 // 2 (the second a change of the ratio alone, with no resize), the screen whole
 // inside the window, in whole device pixels per VGA pixel and no larger
 // whole number of them fitting, nothing of the page over anything else, and
-// a screenshot showing the canvas's pixels exactly there; an idle page draws
-// no frame.
+// a screenshot showing the canvas's pixels exactly there; the key row asked
+// for on a desktop; an idle page draws no frame.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { open_browser } from './browser.mjs';
@@ -123,6 +123,23 @@ test('the screen is whole and as large as whole device pixels allow in every win
         assert.equal(await screenshot_differences(page, screen, seen.scale), 0,
                      `${where}: the screenshot shows the canvas's pixels in the screen's place`);
       }
+    }
+
+    // The key row on request, where no touch screen shows it: under the
+    // screen, the screen still whole and over nothing; remembered.
+    await page.setViewport({ width: 1280, height: 720, deviceScaleFactor: 1 });
+    assert.equal(await page.evaluate(() => window.visible('key-row')), false);
+    await page.click('#toggle-key-row');
+    for (const when of ['asked for', 'after a reload']) {
+      const seen = await geometry(page);
+      const [screen, status, key_row] = seen.parts;
+      assert.equal(key_row.id, 'key-row', `${when}: the key row shown`);
+      assert.ok(screen.bottom <= status.y && status.bottom <= key_row.y && key_row.bottom <= 720 && seen.scale === 1,
+                `${when}: the screen, the status line and the key row in view: ${JSON.stringify(seen.parts)}`);
+      for (const [i, a] of seen.parts.entries())
+        for (const b of seen.parts.slice(i + 1)) assert.equal(overlap(a, b), 0, `${when}: ${a.id} and ${b.id} overlap`);
+      await page.reload();
+      await screen_shows(page, ...START_PROMPT);
     }
     assert.deepEqual(page.errors, []);
   } finally {
