@@ -321,50 +321,47 @@
 
   // ---- The key row ----------------------------------------------------------------
 
-  // The keys the programs use, for a screen without a keyboard: label, the
-  // key as a keydown event names it, what it does.
+  // The keys the programs use, for a screen without a keyboard, in groups:
+  // each key as a keydown event names it, and what it does.
   const KEY_ROW = [
-    ['1', '1', 'kolor niebieski'], ['2', '2', 'kolor zielony'], ['3', '3', 'kolor jasnobłękitny'],
-    ['4', '4', 'kolor jasnoczerwony'], ['5', '5', 'kolor jasnofioletowy'], ['6', '6', 'kolor żółty'],
-    ['7', '7', 'kolor biały'], ['8', '8', 'kolor ciemnoszary'], ['9', '9', 'kolor jasnoniebieski'],
-    ['0', '0', 'gumka'],
-    null,
-    ['q', 'q', 'pędzel █'], ['w', 'w', 'pędzel ░'], ['e', 'e', 'pędzel ▓'], ['r', 'r', 'pędzel ▒'],
-    ['a', 'a', 'pióro w górę lub w dół'], ['c', 'c', 'wyczyść płótno'], ['u', 'u', 'cofnij'], ['U', 'U', 'ponów'],
-    ['t', 't', 'tak'], ['n', 'n', 'nie'],
-    null,
-    ['f', 'f', 'wypełnienie'], ['l', 'l', 'linia'], ['o', 'o', 'prostokąt'], ['O', 'O', 'pełny prostokąt'],
-    ['v', 'v', 'blok'], ['b', 'b', 'wklejenie'], ['i', 'i', 'pobranie koloru'], ['y', 'y', 'kopia bloku'],
-    ['x', 'x', 'wycięcie bloku'], ['j', 'j', 'odbicie w poziomie'], ['J', 'J', 'odbicie w pionie'],
-    ['F1', 'F1', 'pomoc'],
-    null,
-    ['Esc', 'Escape', 'Esc'], ['←', 'ArrowLeft', 'w lewo'], ['↑', 'ArrowUp', 'w górę'],
-    ['↓', 'ArrowDown', 'w dół'], ['→', 'ArrowRight', 'w prawo'], ['⌫', 'Backspace', 'Backspace'],
-    ['Enter', 'Enter', 'Enter'],
+    [['1', 'kolor niebieski'], ['2', 'kolor zielony'], ['3', 'kolor jasnobłękitny'], ['4', 'kolor jasnoczerwony'],
+     ['5', 'kolor jasnofioletowy'], ['6', 'kolor żółty'], ['7', 'kolor biały'], ['8', 'kolor ciemnoszary'],
+     ['9', 'kolor jasnoniebieski'], ['0', 'gumka']],
+    [['q', 'pędzel █'], ['w', 'pędzel ░'], ['e', 'pędzel ▓'], ['r', 'pędzel ▒'], ['a', 'pióro w górę lub w dół'],
+     ['c', 'wyczyść płótno'], ['u', 'cofnij'], ['U', 'ponów'], ['t', 'tak'], ['n', 'nie']],
+    [['f', 'wypełnienie'], ['l', 'linia'], ['o', 'prostokąt'], ['O', 'pełny prostokąt'], ['v', 'blok'],
+     ['b', 'wklejenie'], ['i', 'pobranie koloru'], ['y', 'kopia bloku'], ['x', 'wycięcie bloku'],
+     ['j', 'odbicie w poziomie'], ['J', 'odbicie w pionie'], ['F1', 'pomoc']],
+    [['Escape', 'Esc'], ['ArrowLeft', 'w lewo'], ['ArrowUp', 'w górę'], ['ArrowDown', 'w dół'],
+     ['ArrowRight', 'w prawo'], ['Backspace', 'Backspace'], ['Enter', 'Enter']],
   ];
+  const KEY_LABELS = { Escape: 'Esc', ArrowLeft: '←', ArrowUp: '↑', ArrowDown: '↓', ArrowRight: '→', Backspace: '⌫' };
+  // The colours of the digits, as the editor's panel shows them.
+  const COLOUR_OF_DIGIT = { 1: 1, 2: 2, 3: 11, 4: 12, 5: 13, 6: 14, 7: 15, 8: 8, 9: 9 };
   const KEY_ROW_SHOWN = 'bazgr-key-row';
   const typing = element('typing');
+
+  function key_button(name, title) {
+    const made = document.createElement('button');
+    made.type = 'button';
+    made.textContent = KEY_LABELS[name] ?? name;
+    made.title = title;
+    made.dataset.key = name;
+    // A colour key on black in its colour, as the editor's panel shows it
+    // (the eraser's black would not show).
+    if (/^[0-9]$/.test(name)) made.classList.add('colour-key');
+    if (COLOUR_OF_DIGIT[name]) made.style.color = `#${(Module._palette_rgb(COLOUR_OF_DIGIT[name]) >>> 0).toString(16).padStart(6, '0')}`;
+    return made;
+  }
 
   function build_key_row() {
     const row = element('key-row');
     const keyboard = element('device-keyboard');
-    let group = null;
-    for (const key of [null, ...KEY_ROW]) {
-      if (!key) {
-        group = document.createElement('div');
-        group.className = 'key-group';
-        row.insertBefore(group, keyboard);
-        continue;
-      }
-      const [label, name, title] = key;
-      const made = document.createElement('button');
-      made.type = 'button';
-      made.textContent = label;
-      made.title = title;
-      made.dataset.key = name;
-      // Its colour, for a colour key (the eraser's black would not show).
-      if (/^[1-9]$/.test(name)) made.style.color = `#${(Module._palette_rgb(COLOUR_OF_DIGIT[name]) >>> 0).toString(16).padStart(6, '0')}`;
-      group.append(made);
+    for (const keys of KEY_ROW) {
+      const group = document.createElement('div');
+      group.className = 'key-group';
+      group.append(...keys.map(([name, title]) => key_button(name, title)));
+      row.insertBefore(group, keyboard);
     }
     row.addEventListener('pointerdown', event => {
       // The focus stays where it is: on the screen, or on the typing field
@@ -382,8 +379,6 @@
       else typing.focus();
     });
   }
-  // The colours of the digits, as the editor's panel shows them.
-  const COLOUR_OF_DIGIT = { 1: 1, 2: 2, 3: 11, 4: 12, 5: 13, 6: 14, 7: 15, 8: 8, 9: 9 };
 
   function show_key_row(shown) {
     element('key-row').hidden = !shown;
@@ -392,31 +387,28 @@
   }
 
   function key_row_wanted() {
-    const asked = localStorage_get(KEY_ROW_SHOWN);
+    const asked = remembered(KEY_ROW_SHOWN);
     if (asked !== null) return asked === 'on';
     return matchMedia('(pointer: coarse)').matches || navigator.maxTouchPoints > 0;
   }
 
   // The device's own keyboard types into a field of the row: what it types
   // goes to the program, the field stays empty. A hardware key comes as a
-  // keydown; a touch keyboard's letters as input or the end of a composition.
+  // keydown; a touch keyboard's letters as input, or as the end of a
+  // composition (whose own input events are left alone).
   typing.addEventListener('keydown', event => {
     if (event.isComposing || event.keyCode === 229) return;
     if (send_key(event.key, modifiers_of(event), event.timeStamp)) event.preventDefault();
   });
-  let composed = null;
+  const TYPED = { insertText: null, deleteContentBackward: 'Backspace', insertLineBreak: 'Enter', insertParagraph: 'Enter' };
   typing.addEventListener('input', event => {
-    if (event.isComposing) return;
-    if (event.inputType === 'deleteContentBackward') send_key('Backspace', 0, event.timeStamp);
-    else if (event.inputType === 'insertLineBreak') send_key('Enter', 0, event.timeStamp);
-    else if (event.data && event.data !== composed) for (const c of event.data) send_key(c, 0, event.timeStamp);
-    composed = null;
+    if (event.isComposing || !(event.inputType in TYPED)) return;
+    const key = TYPED[event.inputType];
+    for (const typed of key ? [key] : [...event.data ?? '']) send_key(typed, 0, event.timeStamp);
     typing.value = '';
   });
   typing.addEventListener('compositionend', event => {
-    for (const c of event.data ?? '') send_key(c, 0, event.timeStamp);
-    // Some browsers follow with an input event of the same text.
-    composed = event.data;
+    for (const typed of event.data ?? '') send_key(typed, 0, event.timeStamp);
     typing.value = '';
   });
   for (const type of ['focus', 'blur'])
@@ -482,7 +474,8 @@
     element('lasting-notices').append(line);
   }
 
-  function localStorage_get(key) {
+  // What the page's storage holds under key; null where it holds none or the browser gives no storage.
+  function remembered(key) {
     try {
       return localStorage.getItem(key);
     } catch {
@@ -584,7 +577,7 @@
   let own_lock = false;
 
   function holder() {
-    return localStorage_get(HOLDER_KEY);
+    return remembered(HOLDER_KEY);
   }
 
   function folder_held() {

@@ -62,6 +62,17 @@ const program = (await gzipped('bazgr.wasm')) + (await gzipped('bazgr.js'));
 const page_files = (await gzipped('index.html')) + (await gzipped('page.js')) + (await gzipped('page.css'));
 const pictures = await gzipped('bazgr.data');
 
+// A page of the editor at its menu.
+async function menu_page(browser) {
+  const page = await browser.browser.newPage();
+  await page.goto(browser.url);
+  await page.waitForFunction(() => (Module._screen_cell(21, 23) & 255) === 'N'.charCodeAt(0), { timeout: 10000 });
+  await page.focus('#screen');
+  await page.keyboard.press('Space');
+  await page.waitForFunction(() => (Module._screen_cell(67, 4) & 255) === '('.charCodeAt(0), { timeout: 10000 });
+  return page;
+}
+
 const browser = await open_browser(site);
 try {
   // Every load after the first finds the folder in the browser's storage.
@@ -75,12 +86,7 @@ try {
   }
 
   // Painted steps in a new drawing, one key at a time.
-  const page = await browser.browser.newPage();
-  await page.goto(browser.url);
-  await page.waitForFunction(() => (Module._screen_cell(21, 23) & 255) === 'N'.charCodeAt(0), { timeout: 10000 });
-  await page.focus('#screen');
-  await page.keyboard.press('Space');
-  await page.waitForFunction(() => (Module._screen_cell(67, 4) & 255) === '('.charCodeAt(0), { timeout: 10000 });
+  const page = await menu_page(browser);
   await page.keyboard.press('1');
   await page.waitForFunction(() => (Module._screen_cell(23, 6) & 255) === 31, { timeout: 10000 });
   await page.evaluate(() => { window.bazgr.key_to_paint.length = 0; });
@@ -96,12 +102,7 @@ try {
   const blank = await browser.browser.newPage();
   const empty = await share_of_a_core(browser.browser, blank, IDLE_MS);
   await blank.close();
-  const idle = await browser.browser.newPage();
-  await idle.goto(browser.url);
-  await idle.waitForFunction(() => (Module._screen_cell(21, 23) & 255) === 'N'.charCodeAt(0), { timeout: 10000 });
-  await idle.focus('#screen');
-  await idle.keyboard.press('Space');
-  await idle.waitForFunction(() => (Module._screen_cell(67, 4) & 255) === '('.charCodeAt(0), { timeout: 10000 });
+  const idle = await menu_page(browser);
   const blinking = await share_of_a_core(browser.browser, idle, IDLE_MS - 1000);
   await idle.waitForFunction(() => window.bazgr.cursor_resting(), { timeout: 10000 });
   const frames = await idle.evaluate(() => window.bazgr.frames_drawn);
