@@ -1,13 +1,11 @@
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <utility>
 
 #include "command_line.h"
+#include "picture.h"
 #include "terminal_face.h"
 #include "viewer.h"
 
@@ -42,18 +40,8 @@ bool take_delay(const char* text, std::int64_t& delay_us) {
 }
 
 bool take_order(const char* text, PictureOrder& order) {
-  for (auto [name, known] : {std::pair{"none", PictureOrder::AS_LISTED}, std::pair{"name", PictureOrder::NAME},
-                             std::pair{"time", PictureOrder::TIME}})
-    if (std::strcmp(text, name) == 0) {
-      order = known;
-      return true;
-    }
-  return false;
-}
-
-bool is_folder(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  return take_choice<PictureOrder>(
+      text, {{"none", PictureOrder::AS_LISTED}, {"name", PictureOrder::NAME}, {"time", PictureOrder::TIME}}, order);
 }
 
 }  // namespace

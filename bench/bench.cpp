@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -37,8 +38,10 @@ double ms_since(Clock::time_point start) {
 // A program running on the slave side of a pseudo-terminal.
 class Pty {
  public:
-  // colorterm: COLORTERM for the program, "" for none.
-  Pty(const std::vector<std::string>& argv, const fs::path& folder, const char* colorterm = "") {
+  // colorterm: COLORTERM for the program, "" for none; environment: more
+  // NAME=VALUE settings.
+  Pty(const std::vector<std::string>& argv, const fs::path& folder, const char* colorterm = "",
+      const std::vector<std::string>& environment = {}) {
     winsize size{};
     size.ws_row = 25;
     size.ws_col = 80;
@@ -55,6 +58,7 @@ class Pty {
         setenv("COLORTERM", colorterm, 1);
       else
         unsetenv("COLORTERM");
+      for (const std::string& setting : environment) putenv(const_cast<char*>(setting.c_str()));
       std::vector<char*> args;
       for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
       args.push_back(nullptr);
@@ -315,6 +319,71 @@ void slideshow_figures(const std::string& bazgrwju, const fs::path& work, int ru
          format("one picture %.1f MiB", peak_one / 1024.0), "≤ reference + 0.25 MiB", peak_many <= peak_one + 256);
 }
 
+// The file's identity, or 0 where there is none.
+ino_t inode_of(const fs::path& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+// The timed recovery copy, one a second, as the terminal sees it: no byte,
+// and no key kept waiting longer than a frame while painting goes on.
+void timed_copy_figures(const std::string& bazgr, const fs::path& work) {
+  const std::string PAINTED = "\xE2\x96\x92", MARKER = "\xE2\x86\x91";  // ▒, the colour marker ↑
+  fs::path copy = work / "odzysk.rsn";
+  auto longest_key_wait = [&](const char* autosave, int& copies) {
+    fs::remove(copy);
+    Pty editor({bazgr}, work, "", {std::string("BAZGR_AUTOSAVE=") + autosave});
+    into_drawing(editor);
+    // Each pass along the row in a colour of its own, so the picture changes all the time.
+    std::vector<double> waits;
+    ino_t last = 0;
+    copies = 0;
+    auto start = Clock::now();
+    for (int i = 0; ms_since(start) < 3000; ++i) {
+      bool colour = i % 53 == 52;
+      std::size_t from = editor.output.size();
+      auto sent = Clock::now();
+      editor.send(colour ? std::string(1, static_cast<char>('1' + (i / 53) % 9)) : "\033[C");
+      if (!editor.wait_for(colour ? MARKER : PAINTED, from, 2000)) break;
+      if (!colour) waits.push_back(ms_since(sent));
+      if (ino_t now = inode_of(copy); now != last) {
+        copies += now != 0;
+        last = now;
+      }
+    }
+    return waits;
+  };
+  int copies = 0, no_copies = 0;
+  std::vector<double> with = longest_key_wait("1", copies), without = longest_key_wait("0", no_copies);
+  double longest = percentile(with, 1), reference = percentile(without, 1);
+  report("longest key to painted cell, 3 s of painting with a timed copy each second (copies)",
+         format("%.2f ms (%.0f)", longest, copies), format("no copies %.2f ms", reference), "≤ 16 ms, a frame",
+         longest <= 16 && copies >= 2 && no_copies == 0);
+
+  // Between a painted cell and the copy that holds it, the terminal gets nothing.
+  fs::remove(copy);
+  Pty editor({bazgr}, work, "", {"BAZGR_AUTOSAVE=1"});
+  into_drawing(editor);
+  std::size_t bytes = 0;
+  const int COPIES = 5;
+  int seen = 0;
+  for (ino_t last = 0; seen < COPIES; ++seen) {
+    std::size_t from = editor.output.size();
+    editor.send("\033[C");
+    if (!editor.wait_for(PAINTED, from, 2000)) break;
+    editor.drain(20);
+    from = editor.output.size();
+    auto start = Clock::now();
+    while (inode_of(copy) == last && ms_since(start) < 3000) usleep(1000);
+    if (inode_of(copy) == last) break;
+    last = inode_of(copy);
+    editor.drain(200);
+    bytes += editor.output.size() - from;
+  }
+  report("bytes written to the terminal by 5 timed copies", format("%.0f", static_cast<double>(bytes)), "—", "0",
+         seen == COPIES && bytes == 0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -460,6 +529,9 @@ int main(int argc, char** argv) {
     report("lone Esc to the end question's text", format("%.1f ± %.1f ms", text.median, text.spread),
            "the Esc wait + the beep's 100 ms", "≤ 140 ms", text.median <= 140);
   }
+
+  std::fprintf(stderr, "timed recovery copy\n");
+  timed_copy_figures(bazgr, work);
 
   std::fprintf(stderr, "about box\n");
   {

@@ -10,7 +10,6 @@
 #include "console_face.h"
 #include "console.h"
 #include "drawing_loop.h"
-#include "drawing_state.h"
 #include "keys.h"
 #include "picture.h"
 #include "picture_screen.h"
@@ -59,8 +58,9 @@ int paint_then_undo() {
   clear_window();
   draw_frame();
   draw_side_panel();
-  drawing_loop();
-  return picture_modified ? 1 : 0;
+  DrawingSession session{picture};
+  drawing_loop(session);
+  return session.picture_modified ? 1 : 0;
 }
 
 }  // namespace

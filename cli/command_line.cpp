@@ -96,6 +96,15 @@ CommandLine parse_command_line(int argc, char* argv[], const ProgramDescription&
   return result;
 }
 
+bool take_whole_number(const char* text, long least, long most, long& value) {
+  char* end = nullptr;
+  errno = 0;
+  long number = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || errno != 0 || number < least || number > most) return false;
+  value = number;
+  return true;
+}
+
 CommandOption colours_option() {
   return {"colours", 0, "8, 16, 256 or 24bit", [](const char* depth) {
             return colour_depth_named(depth) && setenv("BAZGR_COLOURS", depth, 1) == 0;

@@ -6,7 +6,10 @@
 #pragma once
 #include <functional>
 #include <optional>
+#include <initializer_list>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 constexpr int EXIT_USAGE = 2;
@@ -66,6 +69,21 @@ CommandLine parse_command_line(int argc, char* argv[], const ProgramDescription&
 // exclude each other): "NAME: WHAT; try 'NAME --help'" on standard error.
 // Returns EXIT_USAGE.
 int usage_error(const ProgramDescription& program, const std::string& what);
+
+// Takes one of the names as the option's value; false for any other text.
+template <class Value>
+bool take_choice(const char* text, std::initializer_list<std::pair<std::string_view, Value>> choices,
+                 Value& value) {
+  for (const auto& [name, choice] : choices)
+    if (name == text) {
+      value = choice;
+      return true;
+    }
+  return false;
+}
+
+// Takes a whole decimal number from least to most; false for any other text.
+bool take_whole_number(const char* text, long least, long most, long& value);
 
 // --colours 8|16|256|24bit: sets BAZGR_COLOURS, which the terminal face reads
 // when it starts, for terminals that can show more or fewer colours than

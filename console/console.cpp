@@ -1,7 +1,9 @@
 #include "console.h"
 
+#include <algorithm>
 #include <deque>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "keys.h"
@@ -15,6 +17,12 @@ constexpr std::int64_t DELAY_TIMELINE_SLACK_US = 20'000;
 constexpr std::int64_t KEY_POLL_SLEEP_US = 20'000;
 constexpr std::size_t LINE_LIMIT = 126;
 
+struct IdleTask {
+  std::int64_t interval_us = 0;
+  std::int64_t due_us = 0;
+  std::function<void()> run;
+};
+
 struct Console {
   ConsoleFace* face = nullptr;
   Screen screen;
@@ -24,6 +32,7 @@ struct Console {
   bool polled_without_key = false;
   bool queue_overflowed = false;  // the bell has rung for the codes dropped
   bool dropping_scan_code = false;
+  IdleTask idle;
 };
 
 Console console;
@@ -60,15 +69,32 @@ void queue_code(int code) {
   console.queue_overflowed = true;
 }
 
+// A wait for a key ends by the idle task's time at the latest.
+std::int64_t until_idle_task(std::int64_t timeout_us) {
+  if (!console.idle.run) return timeout_us;
+  std::int64_t left = std::max<std::int64_t>(0, console.idle.due_us - console.face->now_us());
+  return timeout_us < 0 ? left : std::min(timeout_us, left);
+}
+
+void run_idle_task_when_due() {
+  if (!console.idle.run) return;
+  std::int64_t now = console.face->now_us();
+  if (now < console.idle.due_us) return;
+  console.idle.due_us = now + console.idle.interval_us;
+  std::function<void()> task = console.idle.run;  // the task may take itself away
+  task();
+}
+
 // Returns whether any code came.
 bool take_input(std::int64_t timeout_us, bool for_key) {
   std::vector<int> codes;
-  console.face->wait_for_keys(timeout_us, for_key, codes);
+  console.face->wait_for_keys(for_key ? until_idle_task(timeout_us) : timeout_us, for_key, codes);
   if (console.keys.empty()) console.queue_overflowed = false;
   for (int code : codes) {
     if (code == CODE_CTRL_BREAK) ctrl_break();
     queue_code(code);
   }
+  if (for_key) run_idle_task_when_due();
   return !codes.empty();
 }
 
@@ -266,4 +292,12 @@ int read_key_within(std::int64_t timeout_us) {
   // A key starts the timeline afresh from when it came.
   console.delay_deadline = now;
   return read_key();
+}
+
+void set_idle_task(std::int64_t interval_us, std::function<void()> task) {
+  if (interval_us <= 0 || !task) {
+    console.idle = {};
+    return;
+  }
+  console.idle = {interval_us, console.face->now_us() + interval_us, std::move(task)};
 }

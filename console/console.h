@@ -3,6 +3,7 @@
 // extended keys as 0 + scan code, millisecond waits and a speaker.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -73,3 +74,10 @@ bool ask_yes_no(const YesNoQuestion& question);
 // waits and delays that follow each other keep one timeline, so that a
 // series of them does not drift.
 int read_key_within(std::int64_t timeout_us);
+
+// A task run while the program waits for a key: each wait for a key ends by
+// the task's time, and a wait that reaches it runs the task, which is then
+// due interval_us later. The first run is interval_us after it is set. An
+// interval of 0 or less, or an empty task, takes it away. The task must
+// neither draw nor wait; delays never run it.
+void set_idle_task(std::int64_t interval_us, std::function<void()> task);

@@ -15,6 +15,7 @@
 
 #include "command_line.h"
 #include "console.h"
+#include "file_ops.h"
 #include "formats.h"
 #include "vga_png.h"
 #include "run_time_error.h"
@@ -89,7 +90,7 @@ void report_warnings(const std::string& file, const Diagnostics& diagnostics) {
 // The whole input; an empty optional after reporting why not.
 std::optional<std::vector<std::uint8_t>> read_input(const std::string& name) {
   const bool standard = name == STANDARD_STREAM;
-  int fd = standard ? STDIN_FILENO : open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = standard ? STDIN_FILENO : file_ops.open(name.c_str(), O_RDONLY | O_CLOEXEC, 0);
   if (fd < 0) {
     report(name, std::strerror(errno));
     return std::nullopt;
@@ -97,36 +98,17 @@ std::optional<std::vector<std::uint8_t>> read_input(const std::string& name) {
   std::vector<std::uint8_t> bytes;
   std::uint8_t buffer[1 << 16];
   ssize_t got;
-  while ((got = read(fd, buffer, sizeof buffer)) != 0) {
+  while ((got = file_ops.read(fd, buffer, sizeof buffer)) != 0) {
     if (got < 0 && errno == EINTR) continue;
     if (got < 0 || bytes.size() + got > MAX_INPUT_BYTES) break;
     bytes.insert(bytes.end(), buffer, buffer + got);
   }
   int failure = got < 0 ? errno : 0;
-  if (!standard) close(fd);
+  if (!standard) file_ops.close(fd);
   if (got < 0) report(name, std::strerror(failure));
   if (got > 0) report(name, "larger than " + std::to_string(MAX_INPUT_BYTES >> 20) + " MiB, too large for a picture");
   if (got != 0) return std::nullopt;
   return bytes;
-}
-
-// The format of input whose name does not tell it.
-Format format_of_contents(const std::vector<std::uint8_t>& bytes) {
-  constexpr std::string_view XBIN_ID = "XBIN\x1a", SAUCE_ID = "SAUCE00";
-  constexpr std::size_t SAUCE_BYTES = 128, SAUCE_DATA_TYPE = 94, DATA_TYPE_BINARY_TEXT = 5;
-  std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  if (text.starts_with(XBIN_ID)) return Format::XBIN;
-  if (bytes.size() == PICTURE_FILE_BYTES) return Format::RSN;
-  if (bytes.size() >= SAUCE_BYTES && text.substr(bytes.size() - SAUCE_BYTES).starts_with(SAUCE_ID) &&
-      bytes[bytes.size() - SAUCE_BYTES + SAUCE_DATA_TYPE] == DATA_TYPE_BINARY_TEXT)
-    return Format::BIN;
-  return Format::ANSI;
-}
-
-// A name that can't be looked at (too long, a loop of links) is no folder.
-bool is_folder(const std::string& name) {
-  std::error_code unreadable;
-  return fs::is_directory(name, unreadable);
 }
 
 std::string write_error_text(int number) {
@@ -222,22 +204,18 @@ std::vector<CommandOption> options(Settings& settings) {
       {"group", 0, "text", text_field(settings.sauce.group)},
       {"frame", 0, nullptr, [&](const char*) { return settings.frame = true; }},
       {"scale", 0, "1 to 16", [&](const char* number) {
-         char* end;
-         long scale = std::strtol(number, &end, 10);
+         long scale = 0;
+         if (!take_whole_number(number, 1, MAX_PNG_SCALE, scale)) return false;
          settings.png.scale = static_cast<int>(scale);
-         return *number && !*end && scale >= 1 && scale <= MAX_PNG_SCALE;
+         return true;
        }},
       {"nine", 0, nullptr, [&](const char*) { return settings.png.nine_dots = true; }},
       {"blink", 0, nullptr, [&](const char*) { return settings.png.blink = true; }},
       {"colours", 0, "16, 256 or 24bit", [&](const char* depth) {
-         const std::pair<std::string_view, ColourDepth> depths[] = {
-             {"16", ColourDepth::COLOURS_16}, {"256", ColourDepth::COLOURS_256}, {"24bit", ColourDepth::COLOURS_24BIT}};
-         for (const auto& [name, value] : depths)
-           if (name == depth) {
-             settings.colours = value;
-             return true;
-           }
-         return false;
+         std::optional<ColourDepth> named = colour_depth_named(depth);
+         if (!named || *named == ColourDepth::COLOURS_8) return false;
+         settings.colours = *named;
+         return true;
        }},
   };
 }

@@ -1,230 +1,110 @@
 #include "drawing_loop.h"
 
-#include <cstdlib>
-
 #include "console.h"
-#include "drawing_state.h"
-#include "keys.h"
-#include "picture.h"
+#include "drawing_keys.h"
 #include "picture_screen.h"
 #include "side_panel.h"
-#include "undo.h"
-
-std::int16_t cursor_x = 28;
-std::int16_t cursor_y = 4;
-std::int16_t current_brush = 177;
-std::int16_t current_colour = 15;
-bool pen_down = true;
-bool picture_modified = false;
+#include "tools.h"
 
 namespace {
 
-constexpr int CANVAS_LEFT = 26, CANVAS_RIGHT = 78, CANVAS_TOP = 2, CANVAS_BOTTOM = 23;
-constexpr int CANVAS_OFFSET = 25;
+// One of count places from 1, stepped by step and wrapped round at the ends.
+int wrapped(int place, int step, int count) { return (place - 1 + step + count) % count + 1; }
 
-UndoHistory history;
-
-// A mouse stroke, press to release: one step however many cells it paints.
-struct Stroke {
-  bool active = false;
-  bool erasing = false;  // the right button paints black
-  int last_x = 0, last_y = 0;
-};
-
-Stroke stroke;
-
-void cursor_back() { goto_xy(cursor_x, cursor_y); }
-
-bool on_canvas(int x, int y) {
-  return x >= CANVAS_LEFT && x <= CANVAS_RIGHT && y >= CANVAS_TOP && y <= CANVAS_BOTTOM;
+// One step of the cursor, round the canvas's edges; with the pen down the
+// cell moved onto is painted.
+void move(DrawingSession& session, int columns, int rows) {
+  session.cursor = {wrapped(session.cursor.column, columns, PICTURE_COLUMNS),
+                    wrapped(session.cursor.row, rows, PICTURE_ROWS)};
+  if (session.pen_down)
+    apply(session, painted_cells(session, session.current_colour), CursorAfter::BESIDE_PAINTED_CELL);
+  else
+    show_cursor(session);
 }
 
-// Paints the cell under the cursor, as a step open in the history.
-void paint(std::uint16_t colour) {
-  int column = cursor_x - CANVAS_OFFSET, row = cursor_y - 1;
-  Cell after{colour, static_cast<std::uint16_t>(current_brush)};
-  history.record(column, row, picture.at(column, row), after);
-  picture_modified = true;
-  set_cell(column, row, after.colour, after.glyph);
-  cursor_back();
-  set_text_color(colour);
-  write_char(current_brush);
-}
-
-// The cell moved onto is painted when the pen is down.
-void move() {
-  if (pen_down) {
-    history.begin_step();
-    paint(current_colour);
-    history.end_step(cursor_x, cursor_y);
-  } else {
-    cursor_back();
-  }
-}
-
-void clear_drawing() {
-  history.begin_step(true);
-  const Cell cleared{CLEAR_COLOUR, CLEAR_GLYPH};
-  for (int row = 1; row <= PICTURE_ROWS; ++row)
-    for (int column = 1; column <= PICTURE_COLUMNS; ++column)
-      if (!(picture.at(column, row) == cleared)) history.record(column, row, picture.at(column, row), cleared);
-  history.end_step(cursor_x, cursor_y);
+// The picture is not shown again: the blank canvas already looks like
+// cleared cells.
+void clear_drawing(DrawingSession& session) {
+  Changes cleared = clear_cells(session);
+  record_changes(session, cleared, true);
+  close_step(session);
   clear_window();
   draw_frame();
   draw_side_panel();
-  clear_picture();
-  pen_down = true;
-  picture_modified = true;
-  cursor_back();
-  if (current_colour == 0) current_colour = 15;
-  set_text_color(current_colour);
+  store_cells(session.picture, cleared);
+  session.pen_down = true;
+  if (session.current_colour == 0) session.current_colour = 15;
+  pen_back(session);
 }
 
-void show_cell(int column, int row) {
-  const Cell& cell = picture.at(column, row);
-  goto_xy(column + CANVAS_OFFSET, row + 1);
-  set_text_color(cell.colour & 0xFF);
-  write_glyph(cell.glyph & 0xFF);
-}
-
-void put_back(const CellChange& change, const Cell& cell, bool shown_later) {
-  set_cell(change.column, change.row, cell.colour, cell.glyph);
-  if (!shown_later) show_cell(change.column, change.row);
-}
-
-// After an undo or a redo: the canvas shown where the step changed it, the
-// cursor where the step was made, the pen's colour as it was, and modified
-// only while a step stays done.
-void after_history_move(const UndoStep& step) {
-  if (step.whole_canvas)
-    for (int row = 1; row <= PICTURE_ROWS; ++row)
-      for (int column = 1; column <= PICTURE_COLUMNS; ++column) show_cell(column, row);
-  cursor_x = static_cast<std::int16_t>(step.cursor_x);
-  cursor_y = static_cast<std::int16_t>(step.cursor_y);
-  picture_modified = history.steps_done() > 0;
-  set_text_color(current_colour);
-  cursor_back();
-}
-
-void undo() {
-  UndoStep step;
-  if (!history.undo(step)) return;
-  for (std::size_t i = step.last; i-- > step.first;)
-    put_back(history.change(i), history.change(i).before, step.whole_canvas);
-  after_history_move(step);
-}
-
-void redo() {
-  UndoStep step;
-  if (!history.redo(step)) return;
-  for (std::size_t i = step.first; i < step.last; ++i)
-    put_back(history.change(i), history.change(i).after, step.whole_canvas);
-  after_history_move(step);
-}
-
-// Acts on one code; false for Esc, which ends the loop.
-bool on_key(int code) {
-  if (int colour = colour_of_key(code); colour >= 0) {
-    current_colour = colour;
-    show_colour_marker(current_colour);
-    set_text_color(current_colour);
-    cursor_back();
-    return true;
-  }
-  switch (code) {
-    case 27: return false;
-    case 'a': case 'A':
-      pen_down = !pen_down;
-      show_pen_indicator(pen_down);
-      set_text_color(current_colour);
-      cursor_back();
+// False for the key that ends the loop.
+bool act(DrawingSession& session, const DrawingKey& key) {
+  switch (key.action) {
+    case DrawingAction::CHOOSE_COLOUR:
+      session.current_colour = static_cast<std::int16_t>(key.value);
+      show_colour_marker(session.current_colour);
+      pen_back(session);
       break;
-    case 'c': case 'C':
-      clear_drawing();
+    case DrawingAction::FLIP_PEN:
+      session.pen_down = !session.pen_down;
+      show_pen_indicator(session.pen_down);
+      pen_back(session);
       break;
-    case 'u': undo(); break;
-    case 'U': redo(); break;
-    case 'q': current_brush = 219; break;
-    case 'w': current_brush = 176; break;
-    case 'e': current_brush = 178; break;
-    case 'r': current_brush = 177; break;
-    case SCAN_UP:
-      cursor_y = cursor_y == CANVAS_TOP ? CANVAS_BOTTOM : cursor_y - 1;
-      move();
-      break;
-    case SCAN_DOWN:
-      cursor_y = cursor_y == CANVAS_BOTTOM ? CANVAS_TOP : cursor_y + 1;
-      move();
-      break;
-    case SCAN_LEFT:
-      cursor_x = cursor_x == CANVAS_LEFT ? CANVAS_RIGHT : cursor_x - 1;
-      move();
-      break;
-    case SCAN_RIGHT:
-      cursor_x = cursor_x == CANVAS_RIGHT ? CANVAS_LEFT : cursor_x + 1;
-      move();
-      break;
+    case DrawingAction::CLEAR: clear_drawing(session); break;
+    case DrawingAction::CHOOSE_BRUSH: session.current_brush = static_cast<std::int16_t>(key.value); break;
+    case DrawingAction::UNDO: undo(session); break;
+    case DrawingAction::REDO: redo(session); break;
+    case DrawingAction::MOVE_UP: move(session, 0, -1); break;
+    case DrawingAction::MOVE_DOWN: move(session, 0, 1); break;
+    case DrawingAction::MOVE_LEFT: move(session, -1, 0); break;
+    case DrawingAction::MOVE_RIGHT: move(session, 1, 0); break;
+    case DrawingAction::END_DRAWING: return false;
   }
   return true;
 }
 
-// The mouse onto a canvas cell: the cursor goes there and, with the pen
-// down, paints it.
-void stroke_onto(int x, int y) {
-  cursor_x = static_cast<std::int16_t>(x);
-  cursor_y = static_cast<std::int16_t>(y);
-  if (!pen_down) return cursor_back();
-  if (!history.step_open()) history.begin_step();
-  paint(stroke.erasing ? 0 : current_colour);
-  set_text_color(current_colour);
+// The mouse onto canvas cells: the cursor goes to the last of them and, with
+// the pen down, they are painted, in the stroke's one step.
+void stroke_onto(DrawingSession& session, const Changes& cells) {
+  if (cells.empty()) return;
+  session.cursor = cells.back().place;
+  if (!session.pen_down) return show_cursor(session);
+  record_changes(session, cells);
+  write_cells(session, cells);
+  pen_back(session, CursorAfter::BESIDE_PAINTED_CELL);
 }
 
-// Every cell of the straight line after the last reported one, so a fast
-// drag leaves no gaps; the part off the canvas paints nothing.
-void stroke_to(int x, int y) {
-  int dx = std::abs(x - stroke.last_x), dy = -std::abs(y - stroke.last_y);
-  int step_x = stroke.last_x < x ? 1 : -1, step_y = stroke.last_y < y ? 1 : -1;
-  int error = dx + dy;
-  for (int cx = stroke.last_x, cy = stroke.last_y; cx != x || cy != y;) {
-    int twice = 2 * error;
-    if (twice >= dy) {
-      error += dy;
-      cx += step_x;
-    }
-    if (twice <= dx) {
-      error += dx;
-      cy += step_y;
-    }
-    if (on_canvas(cx, cy)) stroke_onto(cx, cy);
-  }
-  stroke.last_x = x;
-  stroke.last_y = y;
-}
-
-void end_stroke() {
-  if (stroke.active && history.step_open()) history.end_step(cursor_x, cursor_y);
-  stroke.active = false;
+void end_stroke(DrawingSession& session) {
+  if (session.stroke.active && session.history.step_open()) close_step(session);
+  session.stroke.active = false;
 }
 
 // False when the report ends the loop: a click on the sign of Esc.
-bool on_mouse(const MouseEvent& event) {
+bool on_mouse(DrawingSession& session, const MouseEvent& event) {
   bool painting_button = event.button == MouseButton::LEFT || event.button == MouseButton::RIGHT;
+  Place place{picture_column(event.column), picture_row(event.row)};
   switch (event.action) {
     case MouseAction::PRESS:
       if (!painting_button) return true;
-      end_stroke();
+      end_stroke(session);
       if (on_canvas(event.column, event.row)) {
-        stroke = {true, event.button == MouseButton::RIGHT, event.column, event.row};
-        stroke_onto(event.column, event.row);
-      } else if (int key = key_of_sign(event.column, event.row); key >= 0 && event.button == MouseButton::LEFT) {
-        return on_key(key);
+        session.stroke = {true, event.button == MouseButton::RIGHT, place};
+        session.cursor = place;
+        stroke_onto(session, painted_cells(session, stroke_colour(session)));
+      } else if (const DrawingKey* key = key_of_sign(event.column, event.row);
+                 key && event.button == MouseButton::LEFT) {
+        return act(session, *key);
       }
       return true;
     case MouseAction::DRAG:
-      if (stroke.active && painting_button) stroke_to(event.column, event.row);
+      if (session.stroke.active && painting_button) {
+        Changes cells = stroke_cells(session, place);
+        session.stroke.last = place;
+        stroke_onto(session, cells);
+      }
       return true;
     case MouseAction::RELEASE:
-      end_stroke();
+      end_stroke(session);
       return true;
   }
   return true;
@@ -238,25 +118,22 @@ struct MouseReporting {
 
 }  // namespace
 
-void drawing_loop() {
-  cursor_x = 28;
-  cursor_y = 4;
-  current_brush = 177;
-  current_colour = 15;
-  pen_down = true;
-  picture_modified = false;
-  history.forget();
-  stroke = {};
+void drawing_loop(DrawingSession& session) {
+  start_drawing(session);
   MouseReporting reporting;
-  goto_xy(28, 4);
+  show_cursor(session);
+  // Both codes of an extended key pass through the key table; the second,
+  // its scan code, finds only the keys that take scan codes.
+  bool scan_code = false;
   for (bool going_on = true; going_on;) {
     int code = read_input();
     if (is_mouse_code(code)) {
-      going_on = on_mouse(mouse_event_of(code));
-    } else {
-      end_stroke();
-      going_on = on_key(code);
+      going_on = on_mouse(session, mouse_event_of(code));
+      continue;
     }
+    end_stroke(session);
+    if (const DrawingKey* key = drawing_key(code, scan_code)) going_on = act(session, *key);
+    scan_code = code == 0 && !scan_code;
   }
-  end_stroke();
+  end_stroke(session);
 }

@@ -2,26 +2,19 @@
 
 #include <unistd.h>
 
-#include <climits>
 #include <csignal>
-#include <cstdlib>
 #include <utility>
-#include <vector>
 
 #include "console.h"
 #include "dialogs.h"
 #include "drawing_loop.h"
-#include "drawing_state.h"
 #include "picture.h"
 #include "picture_screen.h"
+#include "recovery.h"
 #include "run_time_error.h"
 #include "side_panel.h"
 
 namespace {
-
-// The picture holds a drawing that no file has: no way out of the program
-// may take it away.
-bool drawing_unsaved = false;
 
 // One line of the menu: the text, the key in its colour, the closing mark,
 // then a line and the box's edge.
@@ -44,10 +37,10 @@ void type_slowly(const char* text) {
   }
 }
 
-void start_up() {
+void start_up(const std::string& demo) {
   set_text_background(0);
   clear_window();
-  show_demo(1);
+  show_demo(demo, 1);
   draw_version_stamp();
   randomize();
   set_text_color(1 + random_below(15));
@@ -74,9 +67,8 @@ std::string demo_picture_path() {
   return access(installed.c_str(), F_OK) == 0 ? installed : DEMO_PICTURE;
 }
 
-void show_demo(int delay) {
-  drawing_unsaved = false;
-  load_picture(demo_picture_path());
+void show_demo(const std::string& demo, int delay) {
+  load_picture(demo);
   render_picture(DEMO_OFFSET, delay);
 }
 
@@ -101,7 +93,7 @@ void show_opened_picture() {
 
 }  // namespace
 
-void main_menu() {
+void main_menu(const std::string& demo) {
   set_text_color(14);
   goto_xy(62, 4);
   write_run(7, 196);
@@ -130,7 +122,7 @@ void main_menu() {
         show_opened_picture();
         return;
       case '6':
-        about_box();
+        about_box(demo);
         return;
       case 27:
         sign_off();
@@ -139,7 +131,7 @@ void main_menu() {
   }
 }
 
-void about_box() {
+void about_box(const std::string& demo) {
   for (int i = 1; i <= 5; ++i) {
     set_window(15, 13 - i, 58, 13 + i);
     set_text_background(15);
@@ -165,12 +157,12 @@ void about_box() {
   set_window(1, 1, 80, 25);
   set_text_background(0);
   clear_window();
-  show_demo(0);
+  show_demo(demo, 0);
   draw_version_stamp();
   // The menu again, called from within: the key left waiting acts there, and
   // each visit is one call deeper until a choice other than 6 is made, a few
   // frames for each box a user can open by hand.
-  main_menu();
+  main_menu(demo);
 }
 
 void sign_off() {
@@ -186,77 +178,48 @@ void sign_off() {
 
 namespace {
 
-// Where a recovery copy may go, the first that takes it: the current folder,
-// the home folder, the folder for temporary files.
-std::vector<std::string> recovery_folders() {
-  std::vector<std::string> folders;
-  char here[PATH_MAX];
-  if (getcwd(here, sizeof here)) folders.push_back(here);
-  const char* home = std::getenv("HOME");
-  if (home && *home) folders.push_back(home);
-  const char* temporary = std::getenv("TMPDIR");
-  folders.push_back(temporary && *temporary ? temporary : "/tmp");
-  return folders;
-}
-
-}  // namespace
-
-std::string save_recovery_copy() {
-  constexpr int ATTEMPTS = 1000;
-  for (std::string folder : recovery_folders()) {
-    if (folder.back() != '/') folder += '/';
-    for (int n = 0; n < ATTEMPTS; ++n) {
-      std::string path = folder + "odzysk" + (n == 0 ? std::string() : std::to_string(n)) + PICTURE_EXTENSION;
-      int result = write_picture_file(path, WriteMode::NEW_ONLY);
-      if (result == 0) return path;
-      if (result != ERROR_FILE_EXISTS) break;
-    }
-  }
-  return "";
-}
-
-bool drawing_at_risk() { return drawing_unsaved && picture_modified; }
-
-namespace {
-
-// Read before the start: drawn on in place of the first menu.
-const Picture* picture_at_start = nullptr;
-
-int run_editor() {
+int draw_until_the_end(EditorState& editor) {
   picture = Picture{};
-  start_up();
-  do {
-    if (picture_at_start) {
-      picture = *std::exchange(picture_at_start, nullptr);
+  start_up(editor.demo);
+  for (;;) {
+    if (editor.picture_at_start) {
+      picture = *std::exchange(editor.picture_at_start, nullptr);
       show_opened_picture();
     } else {
       set_text_background(0);
       clear_window();
-      show_demo(0);
+      show_demo(editor.demo, 0);
       draw_version_stamp();
-      main_menu();
+      main_menu(editor.demo);
     }
-    drawing_unsaved = true;
-    drawing_loop();
-    if (picture_modified && save_dialog()) drawing_unsaved = false;
-  } while (!end_question());
+    editor.drawing_unsaved = true;
+    start_timed_recovery([&editor] { return editor.holds_unsaved_drawing(); });
+    drawing_loop(editor.session);
+    if (editor.session.picture_modified && save_dialog()) editor.drawing_unsaved = false;
+    // Saved, declined or undone: the drawing's copy is needed no more.
+    stop_timed_recovery();
+    remove_recovery_copy();
+    if (end_question()) break;
+    editor.drawing_unsaved = false;  // the demo shown next takes its place
+  }
   sign_off();
+  editor.drawing_unsaved = false;
   set_text_color(0);
   clear_window();
-  show_demo(0);
+  show_demo(editor.demo, 0);
   delay_ms(650);
   return 0;
 }
 
 }  // namespace
 
-int bazgr_main() {
-  drawing_unsaved = false;
+int run_editor(EditorState& editor) {
+  forget_recovery_copy();
   try {
-    return run_editor();
+    return draw_until_the_end(editor);
   } catch (ProgramExit& exit) {
     // A signal, Ctrl-Break or any other way out in the middle of a drawing.
-    if (drawing_at_risk()) {
+    if (editor.holds_unsaved_drawing()) {
       std::string path = save_recovery_copy();
       exit.notice = path.empty() ? "nie uda\u0142o si\u0119 zachowa\u0107 niezapisanego rysunku"
                                  : "niezapisany rysunek zachowano w pliku " + shown_name(path);
@@ -265,10 +228,14 @@ int bazgr_main() {
   }
 }
 
-int bazgr_open_main(const Picture& opened) {
-  picture_at_start = &opened;
-  struct Forget {
-    ~Forget() { picture_at_start = nullptr; }
-  } forget;
-  return bazgr_main();
+int bazgr_main() {
+  EditorState editor;
+  return run_editor(editor);
+}
+
+int bazgr_open_main(const Picture& opened, const std::string& demo) {
+  EditorState editor;
+  editor.picture_at_start = &opened;
+  editor.demo = demo;
+  return run_editor(editor);
 }

@@ -2,6 +2,7 @@
 #pragma once
 #include <string>
 
+#include "drawing_session.h"
 #include "picture.h"
 
 constexpr const char* DEMO_PICTURE = "BAZGR.DMO";
@@ -11,21 +12,32 @@ constexpr const char* VERSION = "0.0.6.5";
 // with the program; when neither is there, the current folder's name, so that
 // loading it reports it missing.
 std::string demo_picture_path();
-void show_demo(int delay);
+// Each shows the demo picture named demo.
+void show_demo(const std::string& demo, int delay);
 void draw_version_stamp();
-void main_menu();
-void about_box();
+void main_menu(const std::string& demo);
+void about_box(const std::string& demo);
 void sign_off();
 
-// Writes the picture to a new file "odzysk.rsn" (or odzysk1.rsn, odzysk2.rsn,
-// ...) in the current folder, else in $HOME, else in $TMPDIR or /tmp, and
-// returns its whole path, or "" when none could be written.
-std::string save_recovery_copy();
-// Whether the picture holds a changed drawing that no file has: what a way
-// out of the editor keeps in a recovery copy.
-bool drawing_at_risk();
+// The editor's state for its whole run.
+struct EditorState {
+  DrawingSession session{picture};
+  // The picture holds a drawing that no file has: no way out of the program
+  // may take it away.
+  bool drawing_unsaved = false;
+  // Read before the start: drawn on in place of the first menu.
+  const Picture* picture_at_start = nullptr;
+  // The demo picture, found as the run begins.
+  std::string demo = demo_picture_path();
+
+  bool holds_unsaved_drawing() const { return drawing_unsaved && session.picture_modified; }
+};
 
 int bazgr_main();
 // The editor with a picture already read: after the start-up prompt it goes
-// straight to drawing on it, as the menu's open choice would have.
-int bazgr_open_main(const Picture& opened);
+// straight to drawing on it, as the menu's open choice would have. demo is
+// the demo picture, as found before the program moved to the picture's folder.
+int bazgr_open_main(const Picture& opened, const std::string& demo = demo_picture_path());
+// The editor's whole run on a state of the caller's, which can be read
+// after it.
+int run_editor(EditorState& editor);

@@ -1,31 +1,12 @@
 #include "side_panel.h"
 
 #include "console.h"
+#include "drawing_keys.h"
 #include "editor.h"
 
 namespace {
 
-struct ColourKey {
-  char key;
-  int colour;
-  int marker_column;
-  int marker_row;
-};
-
-constexpr ColourKey COLOUR_KEYS[] = {{'1', 1, 12, 7},  {'2', 2, 13, 7},  {'3', 11, 14, 7},
-                                     {'4', 12, 15, 7}, {'5', 13, 16, 7}, {'6', 14, 17, 7},
-                                     {'7', 15, 18, 7}, {'8', 8, 19, 7},  {'9', 9, 20, 7},
-                                     {'0', 0, 14, 8}};
-// Where draw_side_panel shows a key's sign; a click there acts as that key.
-// The colour digits 1-9 stand above their markers.
-struct KeySign {
-  int key;
-  int row, first_column, last_column;
-};
-
-constexpr KeySign KEY_SIGNS[] = {{'q', 4, 12, 13}, {'w', 4, 15, 16}, {'e', 4, 18, 19},
-                                 {'r', 4, 21, 22}, {'a', 6, 22, 23}, {'0', 8, 12, 12},
-                                 {'c', 10, 12, 12}, {27, 12, 12, 14}};
+// The colour digits 1-9 stand on this row, each above its marker.
 constexpr int COLOUR_DIGITS_ROW = 6;
 
 constexpr std::uint8_t MARKER = 24;         // ↑
@@ -34,20 +15,6 @@ constexpr std::uint8_t PEN_DOWN_SIGN = 31;  // ▼
 constexpr std::uint8_t PEN_UP_SIGN = 30;    // ▲
 
 }  // namespace
-
-int colour_of_key(int key) {
-  for (const ColourKey& entry : COLOUR_KEYS)
-    if (entry.key == key) return entry.colour;
-  return -1;
-}
-
-int key_of_sign(int column, int row) {
-  for (const KeySign& sign : KEY_SIGNS)
-    if (row == sign.row && column >= sign.first_column && column <= sign.last_column) return sign.key;
-  for (const ColourKey& entry : COLOUR_KEYS)
-    if (entry.key != '0' && row == COLOUR_DIGITS_ROW && column == entry.marker_column) return entry.key;
-  return -1;
-}
 
 void draw_side_panel() {
   goto_xy(8, 2);
@@ -71,10 +38,11 @@ void draw_side_panel() {
   write_line();
 
   write_at(2, 6, "  kolory: ");
-  for (const ColourKey& entry : COLOUR_KEYS) {
-    if (entry.key == '0') continue;
-    set_text_color(entry.colour);
-    write_char(entry.key);
+  for (const DrawingKey& key : drawing_keys()) {
+    if (key.action != DrawingAction::CHOOSE_COLOUR || key.sign.row != COLOUR_DIGITS_ROW) continue;
+    set_text_color(key.value);
+    goto_xy(key.sign.first_column, key.sign.row);
+    write_char(static_cast<std::uint8_t>(key.code));
   }
   write_char(' ');
   set_text_color(15);
@@ -90,21 +58,20 @@ void draw_side_panel() {
 
 void erase_colour_markers() {
   set_text_color(0);
-  goto_xy(12, 7);
-  write_run(9, 219);
-  goto_xy(14, 8);
-  write_char(219);
+  for (const DrawingKey& key : drawing_keys()) {
+    if (key.action != DrawingAction::CHOOSE_COLOUR) continue;
+    goto_xy(key.marker.first_column, key.marker.row);
+    write_char(219);
+  }
 }
 
 void show_colour_marker(int colour) {
-  for (const ColourKey& entry : COLOUR_KEYS) {
-    if (entry.colour != colour) continue;
-    erase_colour_markers();
-    set_text_color(15);
-    goto_xy(entry.marker_column, entry.marker_row);
-    write_char(entry.key == '0' ? ERASER_MARKER : MARKER);
-    return;
-  }
+  const DrawingKey* key = key_of_colour(colour);
+  if (!key) return;
+  erase_colour_markers();
+  set_text_color(15);
+  goto_xy(key->marker.first_column, key->marker.row);
+  write_char(colour == 0 ? ERASER_MARKER : MARKER);
 }
 
 void show_pen_indicator(bool pen_down) {

@@ -17,30 +17,36 @@ void UndoHistory::begin_step(bool whole_canvas) {
   step_open_ = true;
 }
 
-void UndoHistory::record(int column, int row, const Cell& before, const Cell& after) {
-  changes_.push_back({static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(row), before, after});
+void UndoHistory::record(const ChangedCell& change, const Cell& before) {
+  changes_.push_back({static_cast<std::uint8_t>(change.place.column), static_cast<std::uint8_t>(change.place.row),
+                      before, change.cell});
 }
 
-void UndoHistory::end_step(int cursor_x, int cursor_y) {
-  steps_.back().cursor_x = static_cast<std::int16_t>(cursor_x);
-  steps_.back().cursor_y = static_cast<std::int16_t>(cursor_y);
+void UndoHistory::end_step(Place cursor) {
+  steps_.back().cursor_column = static_cast<std::uint8_t>(cursor.column);
+  steps_.back().cursor_row = static_cast<std::uint8_t>(cursor.row);
   step_open_ = false;
 }
 
-UndoStep UndoHistory::step_at(std::size_t index) const {
-  std::size_t last = index + 1 < steps_.size() ? steps_[index + 1].first_change : changes_.size();
-  const Step& step = steps_[index];
-  return {step.first_change, last, step.cursor_x, step.cursor_y, step.whole_canvas};
+std::size_t UndoHistory::end_of_step(std::size_t index) const {
+  return index + 1 < steps_.size() ? steps_[index + 1].first_change : changes_.size();
 }
 
-bool UndoHistory::undo(UndoStep& step) {
+bool UndoHistory::undo(HistoryMove& move) {
   if (done_ == 0 || step_open_) return false;
-  step = step_at(--done_);
+  const Step& step = steps_[--done_];
+  move = {{}, {step.cursor_column, step.cursor_row}, step.whole_canvas};
+  for (std::size_t i = end_of_step(done_); i-- > step.first_change;)
+    move.cells.push_back({{changes_[i].column, changes_[i].row}, changes_[i].before});
   return true;
 }
 
-bool UndoHistory::redo(UndoStep& step) {
+bool UndoHistory::redo(HistoryMove& move) {
   if (done_ == steps_.size() || step_open_) return false;
-  step = step_at(done_++);
+  const Step& step = steps_[done_];
+  move = {{}, {step.cursor_column, step.cursor_row}, step.whole_canvas};
+  for (std::size_t i = step.first_change; i < end_of_step(done_); ++i)
+    move.cells.push_back({{changes_[i].column, changes_[i].row}, changes_[i].after});
+  ++done_;
   return true;
 }

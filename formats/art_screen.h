@@ -26,6 +26,9 @@ struct ShownCell {
 // The colours of an attribute: with iCE colours bit 7 is a bright background.
 ShownCell shown_cell(std::uint8_t code, std::uint8_t attr, bool ice_colours);
 
+// Whether the bytes begin with XBin's id.
+bool has_xbin_id(std::span<const std::uint8_t> bytes);
+
 using CodeMap = std::array<std::uint8_t, 256>;
 
 CodeMap identity_codes();

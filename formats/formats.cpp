@@ -4,7 +4,9 @@
 #include <array>
 #include <cctype>
 
+#include "art_screen.h"
 #include "picture_codec.h"
+#include "sauce.h"
 
 namespace {
 
@@ -49,6 +51,13 @@ std::string_view format_name(Format format) {
 }
 
 bool format_readable(Format format) { return format != Format::PNG && format != Format::TEXT; }
+
+Format format_of_contents(std::span<const std::uint8_t> bytes) {
+  if (has_xbin_id(bytes)) return Format::XBIN;
+  if (bytes.size() == PICTURE_FILE_BYTES) return Format::RSN;
+  if (sauce_data_type(bytes) == SAUCE_BINARY_TEXT) return Format::BIN;
+  return Format::ANSI;
+}
 
 Picture read_rsn(std::span<const std::uint8_t> bytes, Diagnostics& diagnostics) {
   if (bytes.size() < PICTURE_FILE_BYTES)

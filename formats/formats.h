@@ -24,6 +24,9 @@ std::optional<Format> format_from_name(std::string_view name);
 std::string_view format_name(Format format);
 // Whether a reader exists for the format (PNG and text go out only).
 bool format_readable(Format format);
+// The format of bytes whose name does not tell it: XBin by its id, a picture
+// file by its size, binary text by its SAUCE record, else ANSI art.
+Format format_of_contents(std::span<const std::uint8_t> bytes);
 
 // Input a reader can't make a picture of; what() says what is wrong, e.g.
 // "SAUCE record cut short".

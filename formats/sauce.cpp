@@ -63,6 +63,12 @@ SaucedBytes split_sauce(std::span<const std::uint8_t> bytes) {
   return {bytes.first(end), sauce};
 }
 
+std::optional<std::uint8_t> sauce_data_type(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < SAUCE_RECORD_BYTES || !at_id(bytes, bytes.size() - SAUCE_RECORD_BYTES, SAUCE_ID))
+    return std::nullopt;
+  return bytes[bytes.size() - SAUCE_RECORD_BYTES + 94];
+}
+
 void append_sauce(std::vector<std::uint8_t>& out, std::size_t data_size, const Sauce& sauce,
                   const SauceFields& fields, Diagnostics& diagnostics) {
   out.push_back(END_OF_FILE);

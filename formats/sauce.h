@@ -35,6 +35,9 @@ struct SaucedBytes {
 // mark before them stays), and the record.
 SaucedBytes split_sauce(std::span<const std::uint8_t> bytes);
 
+// The data type of the SAUCE record that ends bytes, if a whole one does.
+std::optional<std::uint8_t> sauce_data_type(std::span<const std::uint8_t> bytes);
+
 // Appends the end-of-file mark and the record for data_size bytes of data.
 void append_sauce(std::vector<std::uint8_t>& out, std::size_t data_size, const Sauce& sauce,
                   const SauceFields& fields, Diagnostics& diagnostics);

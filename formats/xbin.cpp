@@ -131,10 +131,14 @@ void append_run(std::vector<std::uint8_t>& out, const std::array<TextCell, PICTU
 
 }  // namespace
 
+bool has_xbin_id(std::span<const std::uint8_t> bytes) {
+  return bytes.size() >= sizeof XBIN_ID && std::equal(std::begin(XBIN_ID), std::end(XBIN_ID), bytes.begin());
+}
+
 Picture read_xbin(std::span<const std::uint8_t> bytes, Diagnostics& diagnostics) {
   SaucedBytes file = split_sauce(bytes);
   Parts parts(file.data);
-  if (file.data.size() < sizeof XBIN_ID || !std::equal(std::begin(XBIN_ID), std::end(XBIN_ID), file.data.begin()))
+  if (!has_xbin_id(file.data))
     throw FormatError("not an XBin file: it does not begin with XBIN");
   std::span<const std::uint8_t> header = parts.take(HEADER_BYTES, "header");
   long width = header[5] | header[6] << 8, height = header[7] | header[8] << 8;

@@ -30,7 +30,7 @@ int system_rename_new(const char* from, const char* to) {
 FileOps system_file_ops() {
   return {system_open, ::read,   ::write,      ::fsync,  ::close,  ::rename, system_rename_new, ::stat,
           ::lstat,     ::fstat,  ::access,     ::mkostemps, ::fchmod, ::fchown, ::unlink, ::realpath,
-          ::umask};
+          ::umask,     ::opendir, ::readdir, ::fstatat};
 }
 
 FileOps file_ops = system_file_ops();

@@ -1,6 +1,7 @@
 // The system calls picture files go through; tests put failing ones in their
 // place to see every failure handled.
 #pragma once
+#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -25,6 +26,9 @@ struct FileOps {
   int (*unlink)(const char* path);
   char* (*realpath)(const char* path, char* resolved);
   mode_t (*umask)(mode_t mask);
+  DIR* (*opendir)(const char* path);
+  dirent* (*readdir)(DIR* folder);
+  int (*fstatat)(int folder_fd, const char* name, struct stat* info, int flags);
 };
 
 extern FileOps file_ops;

@@ -84,6 +84,11 @@ bool name_exists(const std::string& path) {
   return file_ops.lstat(path.c_str(), &info) == 0;
 }
 
+bool is_folder(const std::string& path) {
+  struct stat info;
+  return file_ops.stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 int write_picture_file(const std::string& path, WriteMode mode) {
   return replace_file_safely(path, encode_picture(picture), mode);
 }

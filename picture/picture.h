@@ -57,6 +57,9 @@ void load_picture(const std::string& path);
 bool try_load_picture(const std::string& path);
 // Whether anything at all has that name: a file of any kind, or a link.
 bool name_exists(const std::string& path);
+// Whether the name is a folder, or a link to one; a name that can't be looked
+// at (too long, a loop of links) is none.
+bool is_folder(const std::string& path);
 // Writes the picture to path as replace_file_safely does; returns 0 or the
 // error number of the failure.
 int write_picture_file(const std::string& path, WriteMode mode = WriteMode::REPLACE);

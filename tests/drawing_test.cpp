@@ -2,11 +2,10 @@
 // scripted face.
 #include <csignal>
 
-#include "drawing_state.h"
+#include "drawing_keys.h"
 #include "editor.h"
 #include "keys.h"
 #include "scenario.h"
-#include "side_panel.h"
 
 namespace {
 
@@ -37,8 +36,10 @@ class Drawing : public InTemporaryFolder {
 
   ScriptRun run(std::vector<int> keys) {
     face = std::make_unique<ScriptFace>(std::move(keys));
-    return run_script(*face, bazgr_main);
+    editor = std::make_unique<EditorState>();
+    return run_script(*face, [this] { return run_editor(*editor); });
   }
+  const DrawingSession& session() const { return editor->session; }
   // Past the start-up prompt, then New Drawing.
   ScriptRun draw(const std::vector<int>& keys) { return run(keys_of(" 1") + keys); }
   // Past the start-up prompt, then a picture opened by name.
@@ -67,6 +68,7 @@ class Drawing : public InTemporaryFolder {
   bool save_offered() { return screen_text(5, 14, 16) == "Zapisa\x86 rysunek?"; }
 
   std::unique_ptr<ScriptFace> face;
+  std::unique_ptr<EditorState> editor;
 };
 
 // --- undo and redo ----------------------------------------------------------
@@ -78,19 +80,19 @@ TEST_F(Drawing, UndoTakesBackOnePaintedCellAtATimeAndRedoPutsThemBack) {
   expect_shown(5, 4);
   EXPECT_TRUE(picture.at(5, 3) == (Cell{15, 177}));
   // The cursor is on the cell the undone step painted, not right of it.
-  EXPECT_EQ(cursor_x, 30);
-  EXPECT_EQ(cursor_y, 5);
+  EXPECT_EQ(session().cursor_x(), 30);
+  EXPECT_EQ(session().cursor_y(), 5);
   EXPECT_EQ(where_x(), 30);
   EXPECT_EQ(where_y(), 5);
-  EXPECT_TRUE(picture_modified);
+  EXPECT_TRUE(session().picture_modified);
 
   ASSERT_TRUE(draw(RIGHT + RIGHT + DOWN + UNDO + UNDO + UNDO + UNDO + REDO + REDO).ran_out_of_keys);
   EXPECT_TRUE(picture.at(4, 3) == (Cell{15, 177}));
   EXPECT_TRUE(picture.at(5, 3) == (Cell{15, 177}));
   EXPECT_TRUE(picture.at(5, 4) == BLANK);
   for (int column : {4, 5}) expect_shown(column, 3);
-  EXPECT_EQ(cursor_x, 30);
-  EXPECT_EQ(cursor_y, 4);
+  EXPECT_EQ(session().cursor_x(), 30);
+  EXPECT_EQ(session().cursor_y(), 4);
 }
 
 TEST_F(Drawing, UndoRestoresTheExactWordsOfAnOpenedPicture) {
@@ -98,9 +100,46 @@ TEST_F(Drawing, UndoRestoresTheExactWordsOfAnOpenedPicture) {
   start.at(4, 3) = {0x8C, 0x1DB};  // high bytes kept, as a file may hold them
   ASSERT_TRUE(draw_on(start, keys_of("5") + RIGHT + DOWN + UNDO + UNDO).ran_out_of_keys);
   EXPECT_TRUE(picture == start);
-  EXPECT_FALSE(picture_modified);
+  EXPECT_FALSE(session().picture_modified);
   expect_shown(4, 4);
   expect_shown(3, 4);
+}
+
+// A cell put back by undo is shown as render_picture shows it: a control code
+// acts as the control it is and draws nothing, as when the picture opened.
+TEST_F(Drawing, UndoShowsControlCodesAsTheyActWhenThePictureIsDrawn) {
+  auto whole_screen = [] {
+    std::string text;
+    for (int row = 1; row <= 25; ++row) text += screen_text(1, row, 80);
+    return text;
+  };
+  auto cells_differing = [](const std::string& a, const std::string& b) {
+    int count = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) count += a[i] != b[i];
+    return count;
+  };
+  for (std::uint16_t code : {7, 8, 10, 13}) {
+    Picture start = patterned_picture(3);
+    start.at(4, 3) = {12, code};
+    // Undoing a painted step: the screen stays as the step left it.
+    ASSERT_TRUE(draw_on(start, RIGHT).ran_out_of_keys);
+    const std::string painted = whole_screen();
+    const int bells = face->bells;
+    ASSERT_TRUE(draw_on(start, RIGHT + UNDO).ran_out_of_keys);
+    EXPECT_TRUE(picture == start) << code;
+    EXPECT_EQ(cells_differing(whole_screen(), painted), 0) << code;
+    EXPECT_EQ(code_at(29, 4), 177) << code;
+    EXPECT_EQ(face->bells, bells + (code == 7)) << code;
+    EXPECT_EQ(where_x(), 29) << code;
+    EXPECT_EQ(where_y(), 4) << code;
+    // Undoing a clear: the canvas is drawn again whole, the control's cell
+    // left blank as the clear left it.
+    ASSERT_TRUE(draw_on(start, keys_of("c") + UNDO).ran_out_of_keys);
+    EXPECT_TRUE(picture == start) << code;
+    EXPECT_EQ(code_at(29, 4), ' ') << code;
+    EXPECT_EQ(code_at(30, 4), start.at(5, 3).glyph) << code;
+    EXPECT_EQ(face->bells, bells + (code == 7)) << code;
+  }
 }
 
 TEST_F(Drawing, ClearIsOneStepAndUndoBringsEveryCellBack) {
@@ -111,9 +150,9 @@ TEST_F(Drawing, ClearIsOneStepAndUndoBringsEveryCellBack) {
     expected.at(4, 3) = {15, 177};
     EXPECT_TRUE(picture == expected);
     expect_whole_picture_shown();
-    EXPECT_TRUE(picture_modified);
+    EXPECT_TRUE(session().picture_modified);
     // The cursor where the clear was made; redo clears again.
-    EXPECT_EQ(cursor_x, 29);
+    EXPECT_EQ(session().cursor_x(), 29);
     ASSERT_TRUE(draw_on(start, RIGHT + clear + UNDO + REDO).ran_out_of_keys);
     EXPECT_EQ(cells_painted(), 0);
     expect_whole_picture_shown();
@@ -123,9 +162,9 @@ TEST_F(Drawing, ClearIsOneStepAndUndoBringsEveryCellBack) {
 TEST_F(Drawing, UndoKeepsTheBrushColourAndPen) {
   ASSERT_TRUE(draw(RIGHT + keys_of("5q") + RIGHT + keys_of("e3a") + UNDO + UNDO).ran_out_of_keys);
   EXPECT_EQ(cells_painted(), 0);
-  EXPECT_EQ(current_brush, 178);
-  EXPECT_EQ(current_colour, 11);
-  EXPECT_FALSE(pen_down);
+  EXPECT_EQ(session().current_brush, 178);
+  EXPECT_EQ(session().current_colour, 11);
+  EXPECT_FALSE(session().pen_down);
   EXPECT_EQ(attr_at(23, 6), 8);   // the pen sign still shows up
   EXPECT_EQ(code_at(14, 7), 24);  // the marker under 3
   // What is painted next is in the colour and brush chosen.
@@ -137,14 +176,14 @@ TEST_F(Drawing, UndoKeepsTheBrushColourAndPen) {
 TEST_F(Drawing, MovesWithThePenUpAreNoSteps) {
   ASSERT_TRUE(draw(RIGHT + keys_of("a") + DOWN + DOWN + UNDO).ran_out_of_keys);
   EXPECT_EQ(cells_painted(), 0);
-  EXPECT_EQ(cursor_x, 29);
-  EXPECT_EQ(cursor_y, 4);
-  EXPECT_FALSE(picture_modified);
+  EXPECT_EQ(session().cursor_x(), 29);
+  EXPECT_EQ(session().cursor_y(), 4);
+  EXPECT_FALSE(session().picture_modified);
 }
 
 TEST_F(Drawing, UndoneBackToTheStartEscGoesStraightToTheEndQuestion) {
   ASSERT_TRUE(draw(RIGHT + keys_of("c") + DOWN + UNDO + UNDO + UNDO + ESC).ran_out_of_keys);
-  EXPECT_FALSE(picture_modified);
+  EXPECT_FALSE(session().picture_modified);
   EXPECT_FALSE(save_offered());
   EXPECT_TRUE(end_question_shown());
   // A change left done still offers the save.
@@ -167,14 +206,14 @@ TEST_F(Drawing, ANewChangeCutsOffRedo) {
   EXPECT_TRUE(picture.at(5, 3) == BLANK);
   EXPECT_TRUE(picture.at(5, 4) == (Cell{15, 177}));
   EXPECT_EQ(cells_painted(), 2);
-  EXPECT_EQ(cursor_y, 5);
+  EXPECT_EQ(session().cursor_y(), 5);
 }
 
 TEST_F(Drawing, HistoryStartsAfreshWithEachDrawingLoop) {
   // The first loop ends with "no" to saving and to ending; the second has nothing to undo.
   ASSERT_TRUE(draw(RIGHT + ESC + keys_of("nn1") + UNDO).ran_out_of_keys);
   EXPECT_EQ(cells_painted(), 0);
-  EXPECT_FALSE(picture_modified);
+  EXPECT_FALSE(session().picture_modified);
 }
 
 TEST_F(Drawing, TheSecondCodeOfAnExtendedKeyActsAsItsCharacter) {
@@ -191,19 +230,19 @@ TEST_F(Drawing, LeftButtonPaintsTheCellClickedAsAMoveOntoItDoes) {
   ASSERT_TRUE(draw(keys_of("6q") + click(40, 10)).ran_out_of_keys);
   EXPECT_TRUE(picture.at(15, 9) == (Cell{14, 219}));
   expect_shown(15, 9);
-  EXPECT_EQ(cursor_x, 40);
-  EXPECT_EQ(cursor_y, 10);
+  EXPECT_EQ(session().cursor_x(), 40);
+  EXPECT_EQ(session().cursor_y(), 10);
   EXPECT_EQ(where_x(), 41);
-  EXPECT_TRUE(picture_modified);
+  EXPECT_TRUE(session().picture_modified);
   EXPECT_EQ(cells_painted(), 1);
 }
 
 TEST_F(Drawing, WithThePenUpAClickOrADragOnlyMovesTheCursor) {
   ASSERT_TRUE(draw(keys_of("a") + press(40, 10) + drag(45, 12) + release(45, 12)).ran_out_of_keys);
   EXPECT_EQ(cells_painted(), 0);
-  EXPECT_FALSE(picture_modified);
-  EXPECT_EQ(cursor_x, 45);
-  EXPECT_EQ(cursor_y, 12);
+  EXPECT_FALSE(session().picture_modified);
+  EXPECT_EQ(session().cursor_x(), 45);
+  EXPECT_EQ(session().cursor_y(), 12);
   EXPECT_EQ(where_x(), 45);
   EXPECT_EQ(where_y(), 12);
 }
@@ -218,8 +257,8 @@ TEST_F(Drawing, AFastDragPaintsTheWholeLineBetweenReports) {
     EXPECT_EQ(painted_in_column, 1) << x;  // one cell a column, so no gap
   }
   for (int y = 9; y <= 20; ++y) EXPECT_FALSE(picture.at(15, y - 1) == BLANK) << y;
-  EXPECT_EQ(cursor_x, 40);
-  EXPECT_EQ(cursor_y, 20);
+  EXPECT_EQ(session().cursor_x(), 40);
+  EXPECT_EQ(session().cursor_y(), 20);
 }
 
 TEST_F(Drawing, ADragOffTheCanvasPaintsOnlyTheCanvasAndGoesOnWhenItComesBack) {
@@ -237,8 +276,8 @@ TEST_F(Drawing, ADragOffTheCanvasPaintsOnlyTheCanvasAndGoesOnWhenItComesBack) {
   // Row 8 from 76 leftwards to (5, 15) crosses the canvas down to column 26.
   int painted = cells_painted();
   EXPECT_GT(painted, 4 + 3 + 1);
-  EXPECT_EQ(cursor_x, 26);
-  EXPECT_EQ(cursor_y, 15);
+  EXPECT_EQ(session().cursor_x(), 26);
+  EXPECT_EQ(session().cursor_y(), 15);
 }
 
 TEST_F(Drawing, RightButtonErasesWithTheBrushAndKeepsTheColour) {
@@ -248,7 +287,7 @@ TEST_F(Drawing, RightButtonErasesWithTheBrushAndKeepsTheColour) {
   EXPECT_TRUE(picture.at(4, 3) == (Cell{0, 176}));
   EXPECT_TRUE(picture.at(5, 3) == (Cell{0, 176}));
   expect_shown(4, 3);
-  EXPECT_EQ(current_colour, 14);
+  EXPECT_EQ(session().current_colour, 14);
   EXPECT_EQ(code_at(17, 7), 24);  // the marker stays under 6
   EXPECT_TRUE(picture.at(5, 4) == (Cell{14, 176}));
 }
@@ -258,8 +297,8 @@ TEST_F(Drawing, AStrokeIsOneUndoStep) {
   EXPECT_EQ(cells_painted(), 1);
   EXPECT_TRUE(picture.at(4, 3) == (Cell{15, 177}));
   for (int x = 30; x <= 35; ++x) expect_shown(x - 25, 4);
-  EXPECT_EQ(cursor_x, 35);
-  EXPECT_EQ(cursor_y, 9);
+  EXPECT_EQ(session().cursor_x(), 35);
+  EXPECT_EQ(session().cursor_y(), 9);
   ASSERT_TRUE(draw(press(30, 5) + drag(35, 5) + release(35, 5) + UNDO + REDO).ran_out_of_keys);
   EXPECT_EQ(cells_painted(), 6);
   // An erasing stroke over painted cells, undone, gives back their colour.
@@ -273,7 +312,7 @@ TEST_F(Drawing, AKeyDuringAStrokeEndsIt) {
   // The drag after the key belongs to no stroke and paints nothing.
   ASSERT_TRUE(draw(press(30, 5) + drag(32, 5) + keys_of("5") + drag(32, 9) + release(32, 9) + UNDO).ran_out_of_keys);
   EXPECT_EQ(cells_painted(), 0);
-  EXPECT_EQ(current_colour, 13);
+  EXPECT_EQ(session().current_colour, 13);
 }
 
 TEST_F(Drawing, WheelMiddleButtonAndReportsOffTheCanvasAndSignsDoNothing) {
@@ -283,11 +322,11 @@ TEST_F(Drawing, WheelMiddleButtonAndReportsOffTheCanvasAndSignsDoNothing) {
       click(79, 10) + click(40, 24) + click(80, 25) + click(12, 7) + click(12, 10, MouseButton::RIGHT) +
       drag(45, 10) + release(45, 10);
   ASSERT_TRUE(draw(NOTHING + ESC).ran_out_of_keys);
-  EXPECT_FALSE(picture_modified);
+  EXPECT_FALSE(session().picture_modified);
   EXPECT_EQ(cells_painted(), 0);
-  EXPECT_EQ(current_colour, 15);
-  EXPECT_EQ(current_brush, 177);
-  EXPECT_TRUE(pen_down);
+  EXPECT_EQ(session().current_colour, 15);
+  EXPECT_EQ(session().current_brush, 177);
+  EXPECT_TRUE(session().pen_down);
   EXPECT_TRUE(end_question_shown());
 }
 
@@ -307,13 +346,16 @@ TEST_P(PanelSigns, ClickActsAsTheKey) {
   const std::vector<int> BEFORE = keys_of("w") + RIGHT;
   ASSERT_TRUE(draw(BEFORE).ran_out_of_keys);
   EXPECT_EQ(screen_text(c.x, c.y, static_cast<int>(c.shown.size())), c.shown);
-  int key = key_of_sign(c.x, c.y);
-  ASSERT_GE(key, 0);
-  ASSERT_TRUE(draw(BEFORE + std::vector<int>{key} + RIGHT).ran_out_of_keys);
+  const DrawingKey* key = key_of_sign(c.x, c.y);
+  ASSERT_NE(key, nullptr);
+  ASSERT_TRUE(draw(BEFORE + std::vector<int>{key->code} + RIGHT).ran_out_of_keys);
   Picture by_key = picture;
   std::string panel_by_key;
   for (int row = 1; row <= 25; ++row) panel_by_key += screen_text(1, row, 80);
-  auto state = [] { return std::tuple{current_colour, current_brush, pen_down, cursor_x, where_x()}; };
+  auto state = [this] {
+    return std::tuple{session().current_colour, session().current_brush, session().pen_down, session().cursor_x(),
+                      where_x()};
+  };
   auto by_key_state = state();
 
   ASSERT_TRUE(draw(BEFORE + click(c.x, c.y) + RIGHT).ran_out_of_keys);

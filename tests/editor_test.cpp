@@ -5,7 +5,6 @@
 #include <csignal>
 #include <map>
 
-#include "drawing_state.h"
 #include "editor.h"
 #include "file_ops.h"
 #include "keys.h"
@@ -40,8 +39,10 @@ class Editor : public InTemporaryFolder {
 
   ScriptRun run(std::vector<int> keys) {
     face = std::make_unique<ScriptFace>(std::move(keys));
-    return run_script(*face, bazgr_main);
+    editor = std::make_unique<EditorState>();
+    return run_script(*face, [this] { return run_editor(*editor); });
   }
+  const DrawingSession& session() const { return editor->session; }
   // Past the start-up prompt, then New Drawing.
   ScriptRun draw(const std::vector<int>& keys) { return run(keys_of(" 1") + keys); }
 
@@ -71,6 +72,7 @@ class Editor : public InTemporaryFolder {
 
   Picture demo;
   std::unique_ptr<ScriptFace> face;
+  std::unique_ptr<EditorState> editor;
 };
 
 // --- start-up, menu, about box, sign-off -----------------------------------
@@ -276,7 +278,7 @@ TEST_F(Editor, NewDrawingShowsFramePanelAndEmptyCanvas) {
 TEST_F(Editor, WalkWithThePenDownPaintsTheCellsMovedOnto) {
   ScriptRun result = draw(RIGHT + RIGHT + DOWN);
   ASSERT_TRUE(result.ran_out_of_keys);
-  EXPECT_TRUE(picture_modified);
+  EXPECT_TRUE(session().picture_modified);
   // Start (28, 4) is picture cell (3, 3); painted: (4, 3), (5, 3), (5, 4).
   const Cell PAINT{15, 177};
   EXPECT_TRUE(picture.at(3, 3) == (Cell{0, 219}));
@@ -289,8 +291,8 @@ TEST_F(Editor, WalkWithThePenDownPaintsTheCellsMovedOnto) {
     EXPECT_EQ(attr_at(column, row), 15);
   }
   // The screen's cursor stands right of the painted cell, cursor_x names it.
-  EXPECT_EQ(cursor_x, 30);
-  EXPECT_EQ(cursor_y, 5);
+  EXPECT_EQ(session().cursor_x(), 30);
+  EXPECT_EQ(session().cursor_y(), 5);
   EXPECT_EQ(where_x(), 31);
   EXPECT_EQ(where_y(), 5);
 }
@@ -298,7 +300,7 @@ TEST_F(Editor, WalkWithThePenDownPaintsTheCellsMovedOnto) {
 TEST_F(Editor, WalkWithThePenUpChangesNothing) {
   ScriptRun result = draw(keys_of("a") + RIGHT + DOWN + LEFT);
   ASSERT_TRUE(result.ran_out_of_keys);
-  EXPECT_FALSE(picture_modified);
+  EXPECT_FALSE(session().picture_modified);
   EXPECT_TRUE(canvas_blank());
   EXPECT_EQ(code_at(23, 6), 30);
   EXPECT_EQ(attr_at(23, 6), 8);
@@ -310,13 +312,13 @@ TEST_F(Editor, CanvasWrapsAtItsEdgesPaintingTheLandingCell) {
   // Up twice from row 4 lands on row 2, once more on row 23.
   ScriptRun result = draw(keys_of("a") + UP + UP + keys_of("a") + UP);
   ASSERT_TRUE(result.ran_out_of_keys);
-  EXPECT_EQ(cursor_y, 23);
+  EXPECT_EQ(session().cursor_y(), 23);
   EXPECT_TRUE(picture.at(3, 22) == (Cell{15, 177}));
   EXPECT_EQ(code_at(28, 23), 177);
   // Right from column 78 lands on 26; the step onto 78 paints too.
   result = draw(keys_of("a") + times(49, RIGHT) + keys_of("a") + RIGHT + RIGHT);
   ASSERT_TRUE(result.ran_out_of_keys);
-  EXPECT_EQ(cursor_x, 26);
+  EXPECT_EQ(session().cursor_x(), 26);
   EXPECT_TRUE(picture.at(53, 3) == (Cell{15, 177}));
   EXPECT_TRUE(picture.at(1, 3) == (Cell{15, 177}));
   EXPECT_EQ(code_at(78, 4), 177);
@@ -324,8 +326,8 @@ TEST_F(Editor, CanvasWrapsAtItsEdgesPaintingTheLandingCell) {
   // Down from 23 and left from 26.
   result = draw(keys_of("a") + times(19, DOWN) + times(2, LEFT) + keys_of("a") + DOWN + LEFT);
   ASSERT_TRUE(result.ran_out_of_keys);
-  EXPECT_EQ(cursor_x, 78);
-  EXPECT_EQ(cursor_y, 2);
+  EXPECT_EQ(session().cursor_x(), 78);
+  EXPECT_EQ(session().cursor_y(), 2);
   EXPECT_TRUE(picture.at(53, 1) == (Cell{15, 177}));
   EXPECT_TRUE(picture.at(1, 1) == (Cell{15, 177}));
 }
@@ -333,7 +335,7 @@ TEST_F(Editor, CanvasWrapsAtItsEdgesPaintingTheLandingCell) {
 TEST_F(Editor, PaintingOnColumn78LeavesTheCursorOnTheFrame) {
   ScriptRun result = draw(keys_of("a") + times(49, RIGHT) + keys_of("a") + RIGHT);
   ASSERT_TRUE(result.ran_out_of_keys);
-  EXPECT_EQ(cursor_x, 78);
+  EXPECT_EQ(session().cursor_x(), 78);
   EXPECT_EQ(where_x(), 79);
 }
 
@@ -347,7 +349,7 @@ TEST_F(Editor, ColourKeysMoveTheMarkerAndPaintInTheirColour) {
                  Case{'9', 9, 20}}) {
     ScriptRun result = draw(keys_of(std::string(1, c.key)) + RIGHT);
     ASSERT_TRUE(result.ran_out_of_keys);
-    EXPECT_EQ(current_colour, c.colour);
+    EXPECT_EQ(session().current_colour, c.colour);
     for (int column = 12; column <= 20; ++column)
       EXPECT_EQ(code_at(column, 7), column == c.column ? 24 : 219) << c.key << " " << column;
     EXPECT_EQ(attr_at(c.column, 7), 15);
@@ -367,7 +369,7 @@ TEST_F(Editor, EraserShowsItsArrowAndPaintsBlack) {
     EXPECT_EQ(attr_at(column, 7), 0);
   }
   EXPECT_TRUE(picture.at(4, 3) == (Cell{0, 177}));
-  EXPECT_TRUE(picture_modified);
+  EXPECT_TRUE(session().picture_modified);
   // Any colour afterwards takes the arrow away again.
   result = draw(keys_of("05"));
   ASSERT_TRUE(result.ran_out_of_keys);
@@ -384,7 +386,7 @@ TEST_F(Editor, BrushKeysAreLowerCaseOnly) {
                  Case{"W", 177}, Case{"E", 177}, Case{"qR", 219}, Case{"hkmp", 177}}) {
     ScriptRun result = draw(keys_of(c.keys) + RIGHT);
     ASSERT_TRUE(result.ran_out_of_keys);
-    EXPECT_EQ(current_brush, c.brush) << c.keys;
+    EXPECT_EQ(session().current_brush, c.brush) << c.keys;
     EXPECT_EQ(picture.at(4, 3).glyph, c.brush) << c.keys;
   }
 }
@@ -392,11 +394,11 @@ TEST_F(Editor, BrushKeysAreLowerCaseOnly) {
 TEST_F(Editor, ClearRedrawsThePanelWithTheMarkerUnderSevenAndKeepsTheColour) {
   ScriptRun result = draw(keys_of("4") + RIGHT + keys_of("a") + keys_of("c") + RIGHT);
   ASSERT_TRUE(result.ran_out_of_keys);
-  EXPECT_TRUE(pen_down);
+  EXPECT_TRUE(session().pen_down);
   EXPECT_EQ(code_at(23, 6), 31);
   EXPECT_EQ(code_at(18, 7), 24);  // under 7 although the colour is 12
   EXPECT_EQ(code_at(15, 7), ' ');
-  EXPECT_EQ(current_colour, 12);
+  EXPECT_EQ(session().current_colour, 12);
   // The pen came down: the step after the clear painted, nothing else is left.
   EXPECT_TRUE(picture.at(4, 3) == (Cell{0, 219}));
   EXPECT_TRUE(picture.at(5, 3) == (Cell{12, 177}));
@@ -405,7 +407,7 @@ TEST_F(Editor, ClearRedrawsThePanelWithTheMarkerUnderSevenAndKeepsTheColour) {
   // The eraser does not survive a clear.
   result = draw(keys_of("0C") + RIGHT);
   ASSERT_TRUE(result.ran_out_of_keys);
-  EXPECT_EQ(current_colour, 15);
+  EXPECT_EQ(session().current_colour, 15);
   EXPECT_TRUE(picture.at(4, 3) == (Cell{15, 177}));
 }
 
@@ -417,21 +419,21 @@ TEST_F(Editor, ExtendedKeysActAsTheCharactersOfTheirScanCodes) {
   // F7 flips the pen, F9 clears, Ctrl+Home picks the light shade, Alt+B, N, M pick 0, 1, 2.
   ScriptRun result = draw(extended_key(65) + RIGHT);
   ASSERT_TRUE(result.ran_out_of_keys);
-  EXPECT_FALSE(pen_down);
-  EXPECT_FALSE(picture_modified);
+  EXPECT_FALSE(session().pen_down);
+  EXPECT_FALSE(session().picture_modified);
   result = draw(extended_key(67));
   ASSERT_TRUE(result.ran_out_of_keys);
-  EXPECT_TRUE(picture_modified);
+  EXPECT_TRUE(session().picture_modified);
   result = draw(extended_key(119) + RIGHT);
   EXPECT_EQ(picture.at(4, 3).glyph, 176);
   for (auto [scan, colour] : {std::pair{48, 0}, {49, 1}, {50, 2}}) {
     result = draw(extended_key(scan));
-    EXPECT_EQ(current_colour, colour) << scan;
+    EXPECT_EQ(session().current_colour, colour) << scan;
   }
   // Typing the capital letters of the scan codes moves the cursor too.
   result = draw(keys_of("MP"));
-  EXPECT_EQ(cursor_x, 29);
-  EXPECT_EQ(cursor_y, 5);
+  EXPECT_EQ(session().cursor_x(), 29);
+  EXPECT_EQ(session().cursor_y(), 5);
 }
 
 // --- the end of a drawing: save offer and end question ---------------------
@@ -439,7 +441,7 @@ TEST_F(Editor, ExtendedKeysActAsTheCharactersOfTheirScanCodes) {
 TEST_F(Editor, EscAtOnceOffersNoSaveAndAsksToEnd) {
   ScriptRun result = draw(ESC);
   ASSERT_TRUE(result.ran_out_of_keys);
-  EXPECT_FALSE(picture_modified);
+  EXPECT_FALSE(session().picture_modified);
   EXPECT_EQ(screen_text(4, 17, 18), "Zako\xE4" "czy\x86 program?");
   EXPECT_EQ(attr_at(4, 17), 15);
   EXPECT_EQ(screen_text(6, 18, 13), "(t)ak / (n)ie");
@@ -647,7 +649,7 @@ TEST_F(Editor, OpenDialogLoadsAndShowsAPicture) {
     for (int column = 1; column <= 53; ++column)
       ASSERT_EQ(code_at(column + 25, row + 1), kot.at(column, row).glyph);
   EXPECT_EQ(screen_text(8, 2, 5), "BAZGR");
-  EXPECT_EQ(current_colour, 15);
+  EXPECT_EQ(session().current_colour, 15);
   EXPECT_EQ(where_x(), 28);
   EXPECT_EQ(where_y(), 4);
 }
@@ -656,7 +658,9 @@ TEST_F(Editor, PictureGivenAtTheStartIsDrawnOnAfterThePromptThenTheMenuAsAlways)
   const Picture given = patterned_picture(8);
   auto run_opening = [&](std::vector<int> keys) {
     face = std::make_unique<ScriptFace>(std::move(keys));
-    return run_script(*face, [&] { return bazgr_open_main(given); });
+    editor = std::make_unique<EditorState>();
+    editor->picture_at_start = &given;
+    return run_script(*face, [&] { return run_editor(*editor); });
   };
   ScriptRun result = run_opening({});
   ASSERT_TRUE(result.ran_out_of_keys);
@@ -670,7 +674,7 @@ TEST_F(Editor, PictureGivenAtTheStartIsDrawnOnAfterThePromptThenTheMenuAsAlways)
     for (int column = 1; column <= 53; ++column)
       ASSERT_EQ(code_at(column + 25, row + 1), given.at(column, row).glyph);
   EXPECT_EQ(screen_text(8, 2, 5), "BAZGR");
-  EXPECT_EQ(current_colour, 15);
+  EXPECT_EQ(session().current_colour, 15);
   EXPECT_EQ(where_x(), 28);
   EXPECT_EQ(where_y(), 4);
 

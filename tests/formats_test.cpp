@@ -167,6 +167,29 @@ TEST(FormatNames, ExtensionsAndNames) {
   EXPECT_EQ(format_from_name("jpg"), std::nullopt);
 }
 
+TEST(FormatNames, ContentsTellTheFormatWhereTheNameDoesNot) {
+  Bytes xbin_picture_size = bytes_of("XBIN\x1a");
+  xbin_picture_size.resize(PICTURE_FILE_BYTES);
+  Bytes bin = repeated("a\x07", 160);
+  Bytes bin_sauce = sauce_record(SAUCE_BINARY_TEXT, 80, 0, 0, "");
+  bin.insert(bin.end(), bin_sauce.begin(), bin_sauce.end());
+  Bytes bin_sauce_cut = bin;
+  bin_sauce_cut.pop_back();
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    Format format;
+  } cases[] = {{"XBin id", bytes_of("XBIN\x1a\x35\0\x16\0\x10\0"), Format::XBIN},
+               {"XBin id before the picture's size", xbin_picture_size, Format::XBIN},
+               {"the picture file's size", Bytes(PICTURE_FILE_BYTES, 0), Format::RSN},
+               {"binary text by its SAUCE record", bin, Format::BIN},
+               {"a record cut short is no record", bin_sauce_cut, Format::ANSI},
+               {"ANSI art with its SAUCE record", with_sauce("\x1b[31mx", 80), Format::ANSI},
+               {"anything else", bytes_of("XBI"), Format::ANSI},
+               {"nothing", Bytes{}, Format::ANSI}};
+  for (const Case& c : cases) EXPECT_EQ(format_of_contents(c.bytes), c.format) << c.what;
+}
+
 // Round trips ----------------------------------------------------------------
 
 namespace {

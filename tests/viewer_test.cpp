@@ -448,4 +448,38 @@ TEST_F(Slideshow, FolderThatCannotBeReadEndsWithItsError) {
   EXPECT_EQ(result.exit.message, "Runtime error 003 at find_pictures(a.rsn).");
 }
 
+// The folder is read through the file-operations table: a listing that
+// fails part way ends the pass with its error after the pictures before it;
+// an entry that can't be looked at is no picture.
+TEST_F(Slideshow, FolderReadFailingPartWayEndsWithItsErrorAndUnreadableEntriesAreSkipped) {
+  options.order = PictureOrder::NAME;
+  for (const char* name : {"a.rsn", "b.rsn", "c.rsn"}) write_picture(name, 1);
+  static int entries_read;
+  entries_read = 0;
+  file_ops.fstatat = [](int folder, const char* name, struct stat* info, int flags) {
+    if (std::string_view(name) == "b.rsn") {
+      errno = EACCES;
+      return -1;
+    }
+    return ::fstatat(folder, name, info, flags);
+  };
+  ASSERT_TRUE(run(keys_of("  ")).ran_out_of_keys);
+  EXPECT_EQ(names_shown(), (std::vector<std::string>{"a.rsn", "c.rsn"}));
+
+  options.order = PictureOrder::AS_LISTED;
+  file_ops = system_file_ops();
+  file_ops.readdir = [](DIR* folder) -> dirent* {
+    if (++entries_read > 3) {
+      errno = EIO;
+      return nullptr;
+    }
+    return ::readdir(folder);
+  };
+  ScriptRun result = run(std::vector<int>(5, ' '));
+  EXPECT_FALSE(result.ran_out_of_keys);
+  EXPECT_EQ(result.exit.code, 5);
+  EXPECT_EQ(result.exit.message, "Runtime error 005 at find_pictures(.).");
+  EXPECT_LE(names_shown().size(), 3u);
+}
+
 }  // namespace

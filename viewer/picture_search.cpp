@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cerrno>
 
+#include "file_ops.h"
 #include "run_time_error.h"
 
 bool matches_picture_pattern(const std::string& name) {
@@ -26,7 +27,7 @@ namespace {
 
 }  // namespace
 
-PictureSearch::PictureSearch(const std::string& folder) : folder_name_(folder), folder_(opendir(folder.c_str())) {
+PictureSearch::PictureSearch(const std::string& folder) : folder_name_(folder), folder_(file_ops.opendir(folder.c_str())) {
   if (!folder_) folder_error(folder_name_);
 }
 
@@ -35,7 +36,7 @@ PictureSearch::~PictureSearch() { closedir(folder_); }
 std::optional<FoundPicture> PictureSearch::next() {
   for (;;) {
     errno = 0;
-    dirent* entry = readdir(folder_);
+    dirent* entry = file_ops.readdir(folder_);
     if (!entry) {
       if (errno != 0) folder_error(folder_name_);
       return std::nullopt;
@@ -43,7 +44,7 @@ std::optional<FoundPicture> PictureSearch::next() {
     std::string name = entry->d_name;
     if (!matches_picture_pattern(name)) continue;
     struct stat info;
-    if (fstatat(dirfd(folder_), name.c_str(), &info, 0) == 0 && S_ISREG(info.st_mode))
+    if (file_ops.fstatat(dirfd(folder_), name.c_str(), &info, 0) == 0 && S_ISREG(info.st_mode))
       return FoundPicture{name, info.st_mtim};
   }
 }

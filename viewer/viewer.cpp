@@ -10,6 +10,7 @@
 
 #include "console.h"
 #include "cp852.h"
+#include "file_ops.h"
 #include "picture.h"
 #include "picture_screen.h"
 #include "picture_search.h"
@@ -51,7 +52,7 @@ class SlidePass {
       for (const std::string& file : options.files) {
         SlidePicture given{file, file};
         struct stat info;
-        if (options.order == PictureOrder::TIME && stat(file.c_str(), &info) == 0) given.modified = info.st_mtim;
+        if (options.order == PictureOrder::TIME && file_ops.stat(file.c_str(), &info) == 0) given.modified = info.st_mtim;
         listed_.push_back(given);
       }
     }

@@ -305,10 +305,7 @@
   // wait for a key the folder is kept, so that what was saved survives a reload.
   page.wait = async (ms, for_key) => {
     const seen = wakes;
-    if (for_key) {
-      drop_stale_recovery_copy();
-      await keep_folder();
-    }
+    if (for_key) await keep_folder();
     if (wakes !== seen) return;
     let timer = null;
     await new Promise(resolve => {
@@ -655,51 +652,48 @@
 
   // ---- The recovery copy ------------------------------------------------------------
 
-  // While the editor holds a drawing not saved, leaving asks first; a page
-  // that goes out of sight keeps the drawing in a recovery copy as the
-  // editor names them (the next free odzysk.rsn, odzysk1.rsn, ...; this run's
-  // own one replaced), and one that goes away puts it straight into the
-  // storage. The page writes it itself: the module's own writes wait for the
-  // storage, which a page going away cannot.
+  // While the editor holds a drawing not saved, leaving asks first. A page
+  // that goes out of sight has the editor write its recovery copy at once
+  // (its run's own file, which it also writes every so often and removes
+  // once the drawing is saved or let go); one that goes away writes it
+  // itself, where the editor would, and puts it straight into the storage:
+  // the module's own writes wait for the storage, which a page going away
+  // cannot.
   const RECOVERED = 'bazgr-recovered';
-  let recovery_copy = null;
+  let leaving = false;
 
   function unsaved_drawing() {
     return page.running === EDITOR && Module._unsaved_drawing();
   }
 
-  function free_recovery_name() {
+  function keep_unsaved_drawing() {
+    if (leaving || !unsaved_drawing()) return;
+    Module._keep_unsaved_drawing();
+    wake();
+  }
+
+  // The editor's first free name, where its run has no copy in the folder yet.
+  function recovery_path() {
+    const path = UTF8ToString(Module._recovery_copy());
+    if (path.startsWith(`${FOLDER}/`)) return path;
     for (let n = 0; ; ++n) {
-      const path = `${FOLDER}/odzysk${n === 0 ? '' : n}.rsn`;
-      if (!FS.analyzePath(path).exists) return path;
+      const free = `${FOLDER}/odzysk${n === 0 ? '' : n}.rsn`;
+      if (!FS.analyzePath(free).exists) return free;
     }
   }
 
-  function keep_recovery_copy(page_goes) {
+  function keep_drawing_as_page_goes() {
+    leaving = true;
     if (!folder_ready || !unsaved_drawing()) return;
+    const path = recovery_path();
     Module._picture_file();
-    recovery_copy ??= free_recovery_name();
-    FS.writeFile(recovery_copy, result_bytes());
-    if (!page_goes) {
-      keep_folder();
-      return;
-    }
-    keep_file_at_once(recovery_copy);
+    FS.writeFile(path, result_bytes());
+    keep_file_at_once(path);
     try {
-      sessionStorage.setItem(RECOVERED, recovery_copy.slice(FOLDER.length + 1));
+      sessionStorage.setItem(RECOVERED, path.slice(FOLDER.length + 1));
     } catch {
       // Without the tab's storage the next start only lists the copy.
     }
-  }
-
-  function forget_recovery_copy() {
-    if (recovery_copy && FS.analyzePath(recovery_copy).exists) FS.unlink(recovery_copy);
-    recovery_copy = null;
-  }
-
-  // The drawing was saved or let go: its copy would only mislead.
-  function drop_stale_recovery_copy() {
-    if (recovery_copy && !unsaved_drawing()) forget_recovery_copy();
   }
 
   function recovered_last_time() {
@@ -965,8 +959,6 @@
     if (page.running !== null) {
       next_program = { which, folder };
       if (in_program) {
-        // The stop keeps the drawing in a copy of its own.
-        forget_recovery_copy();
         Module._stop_program();
         wake();
       }
@@ -990,7 +982,6 @@
       in_program = false;
       FS.chdir(FOLDER);
     }
-    forget_recovery_copy();
     await keep_folder();
     page.running = null;
     if (next_program !== null) {
@@ -1099,15 +1090,16 @@
   // the tab may close; a phone may end a page out of sight without a word.
   document.addEventListener('visibilitychange', () => {
     if (document.visibilityState === 'hidden') {
-      keep_recovery_copy(false);
+      keep_unsaved_drawing();
       keep_folder();
     }
     schedule_phases(performance.now());
   });
   window.addEventListener('pagehide', () => {
-    keep_recovery_copy(true);
+    keep_drawing_as_page_goes();
     let_go_of_folder();
   });
+  window.addEventListener('pageshow', () => { leaving = false; });
 
   window.Module = {
     page,

@@ -1,7 +1,7 @@
 // The page's folder: an upload whose name would hide it, a delete after its
 // question, the focus back on the screen after a download, no storage at all,
 // two tabs of a page without the browser's locks, and a drawing not saved
-// when the page is left.
+// when the page goes out of sight and when it is left.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtemp, rm, writeFile } from 'node:fs/promises';
@@ -152,7 +152,23 @@ test('without the browser\'s locks one tab at a time holds the folder, and the o
   }
 });
 
-test('leaving a drawing not saved asks first, and its recovery copy is there after the reload', async () => {
+// The cells of a picture file in the browser's storage, read afresh; null for none.
+const stored_cells = (page, name) => page.evaluate(name => new Promise(resolve => {
+  const opened = indexedDB.open('/bazgr');
+  opened.onsuccess = () => {
+    const entry = opened.result.transaction('FILE_DATA').objectStore('FILE_DATA').get(`/bazgr/${name}`);
+    // The module's own writes keep signed bytes.
+    entry.onsuccess = () => {
+      const contents = entry.result?.contents;
+      resolve(contents ? Array.from(new Uint8Array(contents.buffer, contents.byteOffset, contents.length)) : null);
+    };
+  };
+}), name);
+
+const painted_cells = bytes => picture_cells(bytes).filter(cell => cell.attr !== 0)
+  .map(cell => [cell.column, cell.row, cell.code, cell.attr]);
+
+test('a drawing not saved is kept when the page goes out of sight, and leaving it asks first', async () => {
   const browser = await open_browser(SITE);
   try {
     const page = await new_page(browser);
@@ -162,22 +178,44 @@ test('leaving a drawing not saved asks first, and its recovery copy is there aft
       questions.push(dialog.type());
       await dialog.accept();
     });
-    // Nothing to lose at the menu: no question.
+    // Nothing to lose at the prompt: no question.
     await screen_shows(page, ...START_PROMPT);
     await page.reload();
     await new_drawing(page);
     assert.deepEqual(questions, []);
-    await press(page, 'q', '4', 'ArrowRight', 'ArrowRight');
-    await until(page, red => window.cell(30, 4).attr === red, 'the painted cells', LIGHT_RED);
+    await press(page, 'q', '4', 'ArrowRight');
+    await until(page, red => window.cell(29, 4).attr === red, 'the first painted cell', LIGHT_RED);
+
+    // Another tab in front: the editor writes its copy, and it reaches the storage.
+    const other = await browser.browser.newPage();
+    await other.bringToFront();
+    await until(page, async () => {
+      const opened = await new Promise(resolve => {
+        const request = indexedDB.open('/bazgr');
+        request.onsuccess = () => resolve(request.result);
+      });
+      return new Promise(resolve => {
+        const key = opened.transaction('FILE_DATA').objectStore('FILE_DATA').getKey('/bazgr/odzysk.rsn');
+        key.onsuccess = () => resolve(key.result !== undefined);
+      });
+    }, 'the copy in the storage');
+    assert.deepEqual(painted_cells(await stored_cells(page, 'odzysk.rsn')), [[29, 4, FULL_BLOCK, LIGHT_RED]]);
+    await other.close();
+    await page.bringToFront();
+
+    // One more cell, then a reload: the question, and the same copy holds both.
+    await press(page, 'ArrowRight');
+    await until(page, red => window.cell(30, 4).attr === red, 'the second painted cell', LIGHT_RED);
     await page.reload();
     assert.deepEqual(questions, ['beforeunload']);
     await screen_shows(page, ...START_PROMPT);
     assert.equal(await page.evaluate(() => document.getElementById('status').textContent),
                  'Niezapisany rysunek z poprzedniego otwarcia strony jest w pliku odzysk.rsn.');
+    assert.deepEqual(await page.evaluate(() => FS.readdir('/bazgr').filter(name => name.startsWith('odzysk'))),
+                     ['odzysk.rsn'], 'one copy');
     assert.ok(await page.evaluate(() => window.listed('odzysk.rsn')));
-    const copy = picture_cells(await page.evaluate(() => Array.from(FS.readFile('/bazgr/odzysk.rsn'))));
-    const painted = copy.filter(cell => cell.attr !== 0).map(cell => [cell.column, cell.row, cell.code, cell.attr]);
-    assert.deepEqual(painted, [[29, 4, FULL_BLOCK, LIGHT_RED], [30, 4, FULL_BLOCK, LIGHT_RED]]);
+    const copy = await page.evaluate(() => Array.from(FS.readFile('/bazgr/odzysk.rsn')));
+    assert.deepEqual(painted_cells(copy), [[29, 4, FULL_BLOCK, LIGHT_RED], [30, 4, FULL_BLOCK, LIGHT_RED]]);
     assert.deepEqual(page.errors, []);
   } finally {
     await browser.close();

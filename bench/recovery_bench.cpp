@@ -1,0 +1,72 @@
+// The cost of one timed recovery copy: the editor's writer replacing the
+// run's own copy of a changed picture (a new file beside it, flushed, renamed
+// over it, the folder flushed), 200 times in a folder of the temporary files'
+// disk, beside the least a durable write of the same bytes costs. Prints the
+// row of bench/run's table.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "picture.h"
+#include "picture_codec.h"
+#include "recovery.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int WRITES = 200;
+
+double ms_since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double percentile(std::vector<double> values, double q) {
+  std::sort(values.begin(), values.end());
+  return values[static_cast<std::size_t>(q * (values.size() - 1))];
+}
+
+// The picture changed by one cell, as between two timed copies.
+void change_picture(int i) { set_cell(1 + i % PICTURE_COLUMNS, 1 + i / PICTURE_COLUMNS % PICTURE_ROWS, 1 + i % 15, 219); }
+
+}  // namespace
+
+int main() {
+  fs::path work = fs::temp_directory_path() / ("bazgr-recovery-bench-" + std::to_string(getpid()));
+  fs::create_directories(work);
+  fs::current_path(work);
+  clear_picture();
+  forget_recovery_copy();
+  std::vector<double> copies, plain;
+  for (int i = 0; i < WRITES; ++i) {
+    change_picture(i);
+    auto start = Clock::now();
+    if (save_recovery_copy().empty()) {
+      std::fprintf(stderr, "recovery_bench: the copy could not be written in %s\n", work.c_str());
+      return 1;
+    }
+    copies.push_back(ms_since(start));
+
+    PictureBytes bytes = encode_picture(picture);
+    start = Clock::now();
+    int fd = open("plain.rsn", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool written = fd >= 0 && write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
+                   fsync(fd) == 0;
+    if (fd >= 0) close(fd);
+    if (!written) return 1;
+    plain.push_back(ms_since(start));
+  }
+  fs::current_path(fs::temp_directory_path());
+  fs::remove_all(work);
+  double median = percentile(copies, 0.5), p99 = percentile(copies, 0.99);
+  std::printf("| one timed recovery copy, 200 of a changed picture (median, p99) | %.2f ms, %.2f ms | "
+              "write + fsync of one file %.2f ms, %.2f ms | p99 ≤ 16 ms, a frame | %s |\n",
+              median, p99, percentile(plain, 0.5), percentile(plain, 0.99), p99 <= 16 ? "yes" : "no");
+  return 0;
+}

@@ -1,0 +1,69 @@
+#include "drawing_keys.h"
+
+#include "keys.h"
+
+namespace {
+
+using enum DrawingAction;
+
+constexpr DrawingKey DRAWING_KEYS[] = {
+    {.code = '1', .action = CHOOSE_COLOUR, .value = 1, .sign = {6, 12, 12}, .marker = {7, 12, 12},
+     .description = "kolor niebieski"},
+    {.code = '2', .action = CHOOSE_COLOUR, .value = 2, .sign = {6, 13, 13}, .marker = {7, 13, 13},
+     .description = "kolor zielony"},
+    {.code = '3', .action = CHOOSE_COLOUR, .value = 11, .sign = {6, 14, 14}, .marker = {7, 14, 14},
+     .description = "kolor jasnob\x88\xA9kitny"},
+    {.code = '4', .action = CHOOSE_COLOUR, .value = 12, .sign = {6, 15, 15}, .marker = {7, 15, 15},
+     .description = "kolor jasnoczerwony"},
+    {.code = '5', .action = CHOOSE_COLOUR, .value = 13, .sign = {6, 16, 16}, .marker = {7, 16, 16},
+     .description = "kolor jasnofioletowy"},
+    {.code = '6', .action = CHOOSE_COLOUR, .value = 14, .sign = {6, 17, 17}, .marker = {7, 17, 17},
+     .description = "kolor \xBE\xA2\x88ty"},
+    {.code = '7', .action = CHOOSE_COLOUR, .value = 15, .sign = {6, 18, 18}, .marker = {7, 18, 18},
+     .description = "kolor bia\x88y"},
+    {.code = '8', .action = CHOOSE_COLOUR, .value = 8, .sign = {6, 19, 19}, .marker = {7, 19, 19},
+     .description = "kolor ciemnoszary"},
+    {.code = '9', .action = CHOOSE_COLOUR, .value = 9, .sign = {6, 20, 20}, .marker = {7, 20, 20},
+     .description = "kolor jasnoniebieski"},
+    {.code = '0', .action = CHOOSE_COLOUR, .value = 0, .sign = {8, 12, 12}, .marker = {8, 14, 14},
+     .description = "gumka (kolor czarny)"},
+    {.code = 'a', .action = FLIP_PEN, .sign = {6, 22, 23}, .description = "podnie\x98 lub opu\x98\x86 pi\xA2ro"},
+    {.code = 'A', .action = FLIP_PEN, .description = "podnie\x98 lub opu\x98\x86 pi\xA2ro"},
+    {.code = 'c', .action = CLEAR, .sign = {10, 12, 12}, .description = "wyczy\x98\x86 rysunek"},
+    {.code = 'C', .action = CLEAR, .description = "wyczy\x98\x86 rysunek"},
+    {.code = 'q', .action = CHOOSE_BRUSH, .value = 219, .sign = {4, 12, 13}, .description = "p\xA9" "dzel \xDB"},
+    {.code = 'w', .action = CHOOSE_BRUSH, .value = 176, .sign = {4, 15, 16}, .description = "p\xA9" "dzel \xB0"},
+    {.code = 'e', .action = CHOOSE_BRUSH, .value = 178, .sign = {4, 18, 19}, .description = "p\xA9" "dzel \xB2"},
+    {.code = 'r', .action = CHOOSE_BRUSH, .value = 177, .sign = {4, 21, 22}, .description = "p\xA9" "dzel \xB1"},
+    {.code = 'u', .action = UNDO, .description = "cofnij"},
+    {.code = 'U', .action = REDO, .description = "pon\xA2w"},
+    {.code = SCAN_UP, .action = MOVE_UP, .description = "kursor w g\xA2r\xA9"},
+    {.code = SCAN_DOWN, .action = MOVE_DOWN, .description = "kursor w d\xA2\x88"},
+    {.code = SCAN_LEFT, .action = MOVE_LEFT, .description = "kursor w lewo"},
+    {.code = SCAN_RIGHT, .action = MOVE_RIGHT, .description = "kursor w prawo"},
+    {.code = 27, .action = END_DRAWING, .sign = {12, 12, 14}, .description = "koniec rysunku"},
+};
+
+}  // namespace
+
+std::span<const DrawingKey> drawing_keys() { return DRAWING_KEYS; }
+
+const DrawingKey* find_key(std::span<const DrawingKey> table, int code, bool scan_code) {
+  for (const DrawingKey& key : table)
+    if (key.code == code && !(scan_code && key.typed_only)) return &key;
+  return nullptr;
+}
+
+const DrawingKey* drawing_key(int code, bool scan_code) { return find_key(DRAWING_KEYS, code, scan_code); }
+
+const DrawingKey* key_of_sign(int column, int row) {
+  for (const DrawingKey& key : DRAWING_KEYS)
+    if (key.sign.holds(column, row)) return &key;
+  return nullptr;
+}
+
+const DrawingKey* key_of_colour(int colour) {
+  for (const DrawingKey& key : DRAWING_KEYS)
+    if (key.action == DrawingAction::CHOOSE_COLOUR && key.value == colour) return &key;
+  return nullptr;
+}

@@ -1,0 +1,63 @@
+// The converter in the test's own process, where its system calls can be
+// made to fail through the file-operations table.
+#include <cerrno>
+#include <filesystem>
+
+#include "converter.h"
+#include "file_ops.h"
+#include "scenario.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ConverterFiles : public InTemporaryFolder {
+ protected:
+  void TearDown() override {
+    file_ops = system_file_ops();
+    InTemporaryFolder::TearDown();
+  }
+  // Runs bazgrconv with the arguments; its standard error in err.
+  int convert(std::vector<std::string> arguments) {
+    std::vector<char*> argv{const_cast<char*>("bazgrconv")};
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    testing::internal::CaptureStderr();
+    int code = bazgrconv_main(static_cast<int>(argv.size() - 1), argv.data());
+    err = testing::internal::GetCapturedStderr();
+    return code;
+  }
+  std::string err;
+};
+
+TEST_F(ConverterFiles, AnInputThatFailsToOpenOrToReadIsOneLineAndNoOutput) {
+  write_bytes("kot.rsn", picture_bytes(patterned_picture(1)));
+  struct Case {
+    const char* what;
+    FileOps ops;
+    const char* message;
+  };
+  FileOps no_descriptor = system_file_ops();
+  no_descriptor.open = [](const char*, int, mode_t) {
+    errno = EMFILE;
+    return -1;
+  };
+  FileOps failing_read = system_file_ops();
+  failing_read.read = [](int, void*, size_t) -> ssize_t {
+    errno = EIO;
+    return -1;
+  };
+  const Case cases[] = {{"open", no_descriptor, "bazgrconv: kot.rsn: Too many open files\n"},
+                        {"read", failing_read, "bazgrconv: kot.rsn: Input/output error\n"}};
+  for (const Case& c : cases) {
+    file_ops = c.ops;
+    EXPECT_EQ(convert({"kot.rsn", "kot.ans"}), 1) << c.what;
+    EXPECT_EQ(err, c.message) << c.what;
+    EXPECT_FALSE(fs::exists("kot.ans")) << c.what;
+  }
+  file_ops = system_file_ops();
+  EXPECT_EQ(convert({"kot.rsn", "kot.ans"}), 0);
+  EXPECT_TRUE(fs::exists("kot.ans"));
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+// The recovery copy of the real editor on a real terminal: what a kill -9
+// leaves behind, what a clean end leaves, and the editor in a picture's folder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "scenario.h"
+#include "tmux_session.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+class RecoveryOnTheTerminal : public InTemporaryFolder {
+ protected:
+  void SetUp() override {
+    InTemporaryFolder::SetUp();
+    write_bytes("BAZGR.DMO", picture_bytes(patterned_picture(4)));
+  }
+};
+
+// A cleared picture with cells painted as a new drawing paints them (white ▒),
+// at picture columns and rows; on_top_of gives the picture painted on.
+std::vector<unsigned char> painted(std::initializer_list<std::pair<int, int>> cells,
+                                   const Picture* on_top_of = nullptr) {
+  Picture p;
+  if (on_top_of) {
+    p = *on_top_of;
+  } else {
+    for (auto& column : p.cells)
+      for (Cell& cell : column) cell = {CLEAR_COLOUR, CLEAR_GLYPH};
+  }
+  for (auto [column, row] : cells) p.at(column, row) = {15, 177};
+  return picture_bytes(p);
+}
+
+// Whether the pane shows the painted ▒ of picture column and row.
+auto shows_painted(int column, int row) {
+  return [=](const std::vector<std::string>& lines) { return pane_text(lines, row, column + 24, 1) == U"▒"; };
+}
+
+bool file_comes_to_hold(const fs::path& path, const std::vector<unsigned char>& bytes,
+                        std::chrono::milliseconds timeout) {
+  for (auto end = Clock::now() + timeout; Clock::now() < end; std::this_thread::sleep_for(20ms))
+    if (fs::exists(path) && read_bytes(path) == bytes) return true;
+  return false;
+}
+
+std::vector<std::string> entries(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// From the start-up prompt through the menu into a new drawing.
+bool into_new_drawing(TmuxSession& pane) {
+  if (!pane.wait_for_text("Naciśnij")) return false;
+  pane.keys({"Space"});
+  if (!pane.wait_for_text("(M E N U)")) return false;
+  pane.keys({"1"});
+  return pane.wait_for_text("kolory:");
+}
+
+// From the drawing to the name of the save dialog, typed and entered.
+bool save_as(TmuxSession& pane, const char* name) {
+  pane.keys({"Escape"});
+  if (!pane.wait_for_text("Zapisać rysunek?")) return false;
+  pane.keys({"t"});
+  if (!pane.wait_for_text("Podaj nazwę pliku:")) return false;
+  pane.text(name);
+  pane.keys({"Enter"});
+  return true;
+}
+
+// As 30 seconds are to the default (tested on the scripted face's clock),
+// so 3 are here: a kill 2 intervals and a little into a changed drawing finds
+// the drawing as it was 2 intervals in.
+TEST_F(RecoveryOnTheTerminal, AKillLeavesTheLastTimedCopyAndAnEarlierCopyWhole) {
+  const std::vector<unsigned char> EARLIER = picture_bytes(patterned_picture(5));
+  write_bytes("odzysk.rsn", EARLIER);
+  TmuxSession pane(std::string("BAZGR_AUTOSAVE=3 ") + BAZGR + "; sleep 600", folder.string());
+  auto asked = Clock::now();  // the drawing begins after this
+  ASSERT_TRUE(into_new_drawing(pane));
+  pane.keys({"Right", "Right"});
+  ASSERT_TRUE(pane.wait_for(shows_painted(5, 3)));
+  ASSERT_TRUE(file_comes_to_hold("odzysk1.rsn", painted({{4, 3}, {5, 3}}), 10s));
+  EXPECT_GE(Clock::now() - asked, 3s);
+  pane.keys({"Down"});
+  ASSERT_TRUE(pane.wait_for(shows_painted(5, 4)));
+  ASSERT_TRUE(file_comes_to_hold("odzysk1.rsn", painted({{4, 3}, {5, 3}, {5, 4}}), 10s));
+  auto second_copy = Clock::now();
+  EXPECT_GE(second_copy - asked, 6s);
+  pane.keys({"Down"});
+  ASSERT_TRUE(pane.wait_for(shows_painted(5, 5)));
+  run_command({"kill", "-KILL", pane.program_pid()});
+  bool third_copy_possible = Clock::now() - second_copy > 2900ms;  // only on a machine slow beyond measure
+  std::this_thread::sleep_for(200ms);
+  // What came after the last copy is lost; the copy is whole, the other run's
+  // copy untouched, and no temporary file is left.
+  std::vector<unsigned char> left = read_bytes("odzysk1.rsn");
+  if (third_copy_possible) {
+    EXPECT_TRUE(left == painted({{4, 3}, {5, 3}, {5, 4}}) || left == painted({{4, 3}, {5, 3}, {5, 4}, {5, 5}}));
+  } else {
+    EXPECT_EQ(left, painted({{4, 3}, {5, 3}, {5, 4}}));
+  }
+  EXPECT_EQ(read_bytes("odzysk.rsn"), EARLIER);
+  EXPECT_EQ(entries(folder), (std::vector<std::string>{"BAZGR.DMO", "odzysk.rsn", "odzysk1.rsn"}));
+}
+
+TEST_F(RecoveryOnTheTerminal, ASavedDrawingLeavesNoCopy) {
+  TmuxSession pane(std::string("BAZGR_AUTOSAVE=1 ") + BAZGR + "; sleep 600", folder.string());
+  ASSERT_TRUE(into_new_drawing(pane));
+  pane.keys({"Right"});
+  ASSERT_TRUE(file_comes_to_hold("odzysk.rsn", painted({{4, 3}}), 10s));
+  ASSERT_TRUE(save_as(pane, "kot"));
+  ASSERT_TRUE(pane.wait_for_text("Zakończyć program?"));
+  EXPECT_EQ(entries(folder), (std::vector<std::string>{"BAZGR.DMO", "kot.rsn"}));
+  EXPECT_EQ(read_bytes("kot.rsn"), painted({{4, 3}}));
+}
+
+// Given a picture elsewhere, the editor saves, opens and keeps its copy in
+// the picture's folder, and shows the demo of the folder it was started in.
+TEST_F(RecoveryOnTheTerminal, WithAPictureTheEditorWorksInThePicturesFolder) {
+  fs::create_directory("inny");
+  const Picture kot = patterned_picture(6);
+  write_bytes("inny/kot.rsn", picture_bytes(kot));
+  write_bytes("inny/BAZGR.DMO", {1, 2, 3});  // no demo: showing it would end the program
+  TmuxSession pane(std::string(BAZGR) + " inny/kot.rsn; sleep 600", folder.string());
+  ASSERT_TRUE(pane.wait_for_text("Naciśnij"));
+  pane.keys({"Space"});
+  ASSERT_TRUE(pane.wait_for_text("kolory:"));
+  pane.keys({"Right"});
+  ASSERT_TRUE(pane.wait_for(shows_painted(4, 3)));
+  ASSERT_TRUE(save_as(pane, "kot"));
+  ASSERT_TRUE(pane.wait_for_text("Plik istnieje! Nadpisać?"));
+  pane.keys({"t"});
+  ASSERT_TRUE(pane.wait_for_text("Zakończyć program?"));
+  EXPECT_EQ(read_bytes("inny/kot.rsn"), painted({{4, 3}}, &kot));
+  EXPECT_FALSE(fs::exists("kot.rsn"));
+
+  pane.keys({"n"});
+  ASSERT_TRUE(pane.wait_for_text("(M E N U)"));
+  pane.keys({"2"});
+  ASSERT_TRUE(pane.wait_for_text("bazgr1):"));
+  pane.text("kot");
+  pane.keys({"Enter"});
+  ASSERT_TRUE(pane.wait_for_text("kolory:"));
+  pane.keys({"Down"});
+  ASSERT_TRUE(pane.wait_for(shows_painted(3, 4)));
+  run_command({"kill", "-HUP", pane.program_pid()});
+  ASSERT_TRUE(file_comes_to_hold("inny/odzysk.rsn", painted({{4, 3}, {3, 4}}, &kot), 10s));
+  EXPECT_EQ(entries(folder), (std::vector<std::string>{"BAZGR.DMO", "inny"}));
+}
+
+}  // namespace

@@ -1,0 +1,374 @@
+// The recovery copy: its name, its folder, what it may replace and remove,
+// and the timed copies of the editor on the scripted face's virtual clock.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <optional>
+
+#include "editor.h"
+#include "file_ops.h"
+#include "recovery.h"
+#include "scenario.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct SettingCase {
+  const char* setting;
+  int seconds;
+};
+
+class AutosaveSetting : public ::testing::TestWithParam<SettingCase> {};
+
+TEST_P(AutosaveSetting, IsAWholeNumberOfSecondsUpToADayOrElseTheDefault) {
+  EXPECT_EQ(autosave_interval_s(GetParam().setting), GetParam().seconds);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, AutosaveSetting,
+    ::testing::Values(SettingCase{nullptr, 30}, SettingCase{"", 30}, SettingCase{"0", 0}, SettingCase{"1", 1},
+                      SettingCase{"30", 30}, SettingCase{"90", 90}, SettingCase{"86400", 86400},
+                      SettingCase{"86401", 30}, SettingCase{"-5", 30}, SettingCase{"abc", 30},
+                      SettingCase{"1.5", 30}, SettingCase{"5s", 30}, SettingCase{"0x10", 30},
+                      SettingCase{"99999999999", 30}, SettingCase{"99999999999999999999999", 30}),
+    [](const auto& info) {
+      return info.param.setting ? "value_" + test_name(info.param.setting) : std::string("unset");
+    });
+
+// The files of the folder, sorted.
+std::vector<std::string> entries() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(".")) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class RecoveryCopyFile : public InTemporaryFolder {
+ protected:
+  void SetUp() override {
+    InTemporaryFolder::SetUp();
+    forget_recovery_copy();
+    here = fs::canonical(folder).string() + "/";
+  }
+  void TearDown() override {
+    file_ops = system_file_ops();
+    InTemporaryFolder::TearDown();
+  }
+  // Saves the copy of a picture; its name in the folder, or "" where the
+  // copy went elsewhere or nowhere.
+  std::string save(const Picture& p) {
+    picture = p;
+    std::string path = save_recovery_copy();
+    return path.starts_with(here) ? path.substr(here.size()) : path;
+  }
+  std::string here;
+};
+
+TEST_F(RecoveryCopyFile, TakesTheFirstFreeNameAndReplacesOnlyItsOwnFile) {
+  write_bytes("odzysk.rsn", picture_bytes(patterned_picture(1)));
+  write_bytes("odzysk1.rsn", picture_bytes(patterned_picture(2)));
+  EXPECT_EQ(save(patterned_picture(3)), "odzysk2.rsn");
+  EXPECT_EQ(save(patterned_picture(4)), "odzysk2.rsn");
+  EXPECT_EQ(read_bytes("odzysk2.rsn"), picture_bytes(patterned_picture(4)));
+  // The copies of others are kept whole, and no temporary file is left.
+  EXPECT_EQ(read_bytes("odzysk.rsn"), picture_bytes(patterned_picture(1)));
+  EXPECT_EQ(read_bytes("odzysk1.rsn"), picture_bytes(patterned_picture(2)));
+  EXPECT_EQ(entries(), (std::vector<std::string>{"odzysk.rsn", "odzysk1.rsn", "odzysk2.rsn"}));
+
+  // The run's copy removed: gone; the others stay.
+  remove_recovery_copy();
+  EXPECT_EQ(entries(), (std::vector<std::string>{"odzysk.rsn", "odzysk1.rsn"}));
+  // A new run's copy is its own, whatever the earlier run left.
+  EXPECT_EQ(save(patterned_picture(5)), "odzysk2.rsn");
+  forget_recovery_copy();
+  EXPECT_EQ(save(patterned_picture(6)), "odzysk3.rsn");
+  EXPECT_EQ(read_bytes("odzysk2.rsn"), picture_bytes(patterned_picture(5)));
+  remove_recovery_copy();
+  EXPECT_EQ(entries(), (std::vector<std::string>{"odzysk.rsn", "odzysk1.rsn", "odzysk2.rsn"}));
+}
+
+// Whatever comes in the place of the run's copy is somebody else's: never
+// written over, never removed; the run goes on in a new file.
+TEST_F(RecoveryCopyFile, AFileInThePlaceOfItsCopyIsNotTheRuns) {
+  struct Case {
+    const char* what;
+    std::function<void()> replace;
+  };
+  const std::vector<unsigned char> OTHER = picture_bytes(patterned_picture(20));
+  for (const Case& c : {Case{"another picture", [&] { write_bytes("odzysk.rsn", OTHER); }},
+                        Case{"a shorter file", [&] { write_bytes("odzysk.rsn", {1, 2, 3}); }},
+                        Case{"a link to the copy's bytes",
+                             [&] {
+                               fs::rename("odzysk.rsn", "gdzie.indziej");
+                               fs::create_symlink("gdzie.indziej", "odzysk.rsn");
+                             }},
+                        Case{"a folder", [&] {
+                               fs::remove("odzysk.rsn");
+                               fs::create_directory("odzysk.rsn");
+                             }}}) {
+    forget_recovery_copy();
+    ASSERT_EQ(save(patterned_picture(21)), "odzysk.rsn") << c.what;
+    c.replace();
+    std::vector<std::string> before = entries();
+    EXPECT_EQ(save(patterned_picture(22)), "odzysk1.rsn") << c.what;
+    remove_recovery_copy();
+    EXPECT_EQ(entries(), before) << c.what;
+    if (c.what == std::string("another picture")) {
+      EXPECT_EQ(read_bytes("odzysk.rsn"), OTHER);
+    }
+    fs::remove_all("odzysk.rsn");
+    fs::remove_all("gdzie.indziej");
+  }
+  // A copy that is simply gone is written again under its name.
+  forget_recovery_copy();
+  ASSERT_EQ(save(patterned_picture(23)), "odzysk.rsn");
+  fs::remove("odzysk.rsn");
+  EXPECT_EQ(save(patterned_picture(24)), "odzysk.rsn");
+  EXPECT_EQ(read_bytes("odzysk.rsn"), picture_bytes(patterned_picture(24)));
+}
+
+// The copy is flushed before it takes its name, and the folder after, so
+// that a power cut leaves the old copy or the new one, whole.
+TEST_F(RecoveryCopyFile, FlushesTheFileThenTheFolderAfterTheRename) {
+  static std::vector<std::string> steps;
+  file_ops.fsync = [](int fd) {
+    struct stat info;
+    fstat(fd, &info);
+    steps.push_back(S_ISDIR(info.st_mode) ? "fsync folder" : "fsync file");
+    return ::fsync(fd);
+  };
+  file_ops.rename = [](const char* from, const char* to) {
+    steps.push_back("rename");
+    return ::rename(from, to);
+  };
+  file_ops.rename_new = [](const char* from, const char* to) {
+    steps.push_back("rename new");
+    return renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+  };
+  steps.clear();
+  EXPECT_EQ(save(patterned_picture(30)), "odzysk.rsn");
+  EXPECT_EQ(save(patterned_picture(31)), "odzysk.rsn");
+  // Unchanged: not written again.
+  EXPECT_EQ(save(patterned_picture(31)), "odzysk.rsn");
+  EXPECT_EQ(steps, (std::vector<std::string>{"fsync file", "rename new", "fsync folder", "fsync file", "rename",
+                                             "fsync folder"}));
+}
+
+// The current folder takes no more (a full disk): the copy goes to the next
+// folder, and the run's older copy, left behind, goes.
+TEST_F(RecoveryCopyFile, ACopyThatCanNoLongerBeWrittenMovesToTheNextFolder) {
+  const char* home = std::getenv("HOME");
+  std::string saved_home = home ? home : "";
+  fs::create_directory("dom");
+  setenv("HOME", (here + "dom").c_str(), 1);
+  ASSERT_EQ(save(patterned_picture(40)), "odzysk.rsn");
+  static std::string refused;
+  refused = here;
+  // Whether a file is right in the folder that is full.
+  static auto in_refused = [](std::string_view path) {
+    return path.starts_with(refused) && path.substr(refused.size()).find('/') == std::string_view::npos;
+  };
+  file_ops.mkostemps = [](char* pattern, int suffix_length, int flags) {
+    if (in_refused(pattern)) {
+      errno = ENOSPC;
+      return -1;
+    }
+    return ::mkostemps(pattern, suffix_length, flags);
+  };
+  file_ops.write = [](int fd, const void* bytes, size_t count) -> ssize_t {
+    char target[4096];
+    ssize_t length = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
+    if (length > 0 && in_refused(std::string_view(target, length))) {
+      errno = ENOSPC;
+      return -1;
+    }
+    return ::write(fd, bytes, count);
+  };
+  EXPECT_EQ(save(patterned_picture(41)), "dom/odzysk.rsn");
+  file_ops = system_file_ops();
+  EXPECT_EQ(read_bytes("dom/odzysk.rsn"), picture_bytes(patterned_picture(41)));
+  EXPECT_EQ(entries(), std::vector<std::string>{"dom"});
+  remove_recovery_copy();
+  EXPECT_TRUE(fs::is_empty("dom"));
+  if (home)
+    setenv("HOME", saved_home.c_str(), 1);
+  else
+    unsetenv("HOME");
+}
+
+}  // namespace
+
+// --- the timed copies of the editor ------------------------------------------
+
+namespace {
+
+const std::vector<int> UP = extended_key(72), DOWN = extended_key(80), RIGHT = extended_key(77);
+const std::vector<int> ESC = {27}, NO_KEY_COMES = {SCRIPT_NO_KEY};
+// The virtual clock when the drawing loop starts: the start-up reveal.
+constexpr std::int64_t DRAWING_STARTS_US = 1'166'000;
+constexpr std::int64_t SECOND_US = 1'000'000;
+
+class TimedCopy : public InTemporaryFolder {
+ protected:
+  void SetUp() override {
+    InTemporaryFolder::SetUp();
+    if (const char* value = std::getenv("BAZGR_AUTOSAVE")) saved_setting = value;
+    unsetenv("BAZGR_AUTOSAVE");
+    write_bytes("BAZGR.DMO", picture_bytes(patterned_picture(99)));
+  }
+  void TearDown() override {
+    if (saved_setting)
+      setenv("BAZGR_AUTOSAVE", saved_setting->c_str(), 1);
+    else
+      unsetenv("BAZGR_AUTOSAVE");
+    file_ops = system_file_ops();
+    InTemporaryFolder::TearDown();
+  }
+  // Past the start-up prompt into a new drawing, then the keys. A run whose
+  // keys run out ends as a kill would end it: nothing of the program's own
+  // runs after the last key.
+  ScriptRun draw(const std::vector<int>& keys) {
+    face = std::make_unique<ScriptFace>(keys_of(" 1") + keys);
+    return run_script(*face, bazgr_main);
+  }
+  // The picture with cells painted (the brush and colour the drawing starts
+  // with) at picture columns and rows.
+  static std::vector<unsigned char> painted(std::initializer_list<std::pair<int, int>> cells) {
+    Picture p;
+    for (auto& column : p.cells)
+      for (Cell& cell : column) cell = {CLEAR_COLOUR, CLEAR_GLYPH};
+    for (auto [column, row] : cells) p.at(column, row) = {15, 177};
+    return picture_bytes(p);
+  }
+  std::unique_ptr<ScriptFace> face;
+  std::optional<std::string> saved_setting;
+};
+
+// The cursor starts at picture column 3, row 3: Right paints (4, 3), Down then (4, 4).
+TEST_F(TimedCopy, EveryThirtySecondsOfWaitingTheDrawingIsCopiedToTheSameFile) {
+  ScriptRun result = draw(RIGHT + NO_KEY_COMES + DOWN);
+  ASSERT_TRUE(result.ran_out_of_keys);
+  EXPECT_EQ(face->clock_us, DRAWING_STARTS_US + 30 * SECOND_US);
+  // Killed after the copy: the copy holds the drawing as it was at 30 s.
+  EXPECT_EQ(read_bytes("odzysk.rsn"), painted({{4, 3}}));
+  EXPECT_EQ(picture_bytes(picture), painted({{4, 3}, {4, 4}}));
+
+  result = draw(RIGHT + NO_KEY_COMES + DOWN + NO_KEY_COMES + UP);
+  ASSERT_TRUE(result.ran_out_of_keys);
+  EXPECT_EQ(face->clock_us, DRAWING_STARTS_US + 60 * SECOND_US);
+  EXPECT_EQ(read_bytes("odzysk1.rsn"), painted({{4, 3}, {4, 4}}));
+  // The first run's copy, left as a kill leaves it, is not this run's: kept whole.
+  EXPECT_EQ(read_bytes("odzysk.rsn"), painted({{4, 3}}));
+}
+
+TEST_F(TimedCopy, TheSettingSetsTheIntervalOrTurnsTheCopiesOff) {
+  struct Case {
+    const char* setting;
+    std::int64_t copy_at_us;  // -1: no copy, and no time passes while no key comes
+  };
+  for (const Case& c : {Case{"5", 5 * SECOND_US}, Case{"0", -1}, Case{"abc", 30 * SECOND_US},
+                        Case{"-5", 30 * SECOND_US}, Case{"86401", 30 * SECOND_US}}) {
+    setenv("BAZGR_AUTOSAVE", c.setting, 1);
+    ASSERT_TRUE(draw(RIGHT + NO_KEY_COMES).ran_out_of_keys) << c.setting;
+    if (c.copy_at_us < 0) {
+      EXPECT_EQ(face->clock_us, DRAWING_STARTS_US) << c.setting;
+      EXPECT_FALSE(fs::exists("odzysk.rsn")) << c.setting;
+    } else {
+      EXPECT_EQ(face->clock_us, DRAWING_STARTS_US + c.copy_at_us) << c.setting;
+      EXPECT_EQ(read_bytes("odzysk.rsn"), painted({{4, 3}})) << c.setting;
+    }
+    fs::remove("odzysk.rsn");
+  }
+}
+
+TEST_F(TimedCopy, NothingIsWrittenWithNothingAtRiskOrNothingNew) {
+  static int renames;
+  file_ops.rename = [](const char* from, const char* to) {
+    ++renames;
+    return ::rename(from, to);
+  };
+  file_ops.rename_new = [](const char* from, const char* to) {
+    ++renames;
+    return renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+  };
+  struct Case {
+    const char* what;
+    std::vector<int> keys;
+    int writes;
+  };
+  for (const Case& c :
+       {Case{"at the menu", keys_of(" ") + NO_KEY_COMES + NO_KEY_COMES, 0},
+        Case{"moving with the pen up", keys_of(" 1a") + RIGHT + NO_KEY_COMES + NO_KEY_COMES, 0},
+        Case{"painted, then undone", keys_of(" 1") + RIGHT + keys_of("u") + NO_KEY_COMES, 0},
+        Case{"unchanged since the copy", keys_of(" 1") + RIGHT + NO_KEY_COMES + NO_KEY_COMES + NO_KEY_COMES, 1}}) {
+    renames = 0;
+    face = std::make_unique<ScriptFace>(c.keys);
+    ASSERT_TRUE(run_script(*face, bazgr_main).ran_out_of_keys) << c.what;
+    EXPECT_EQ(renames, c.writes) << c.what;
+    fs::remove("odzysk.rsn");
+  }
+}
+
+// Saved, declined at the question, or undone: the run's copy goes; any other
+// end leaves it; another's copy stays whole whatever comes.
+TEST_F(TimedCopy, ACleanEndRemovesTheRunsCopyAndOnlyThat) {
+  const std::vector<unsigned char> EARLIER = picture_bytes(patterned_picture(7));
+  struct Case {
+    const char* what;
+    std::vector<int> keys;
+    bool copy_left;
+    bool saved = false;
+  };
+  for (bool earlier : {false, true}) {
+    for (const Case& c : {Case{"saved", RIGHT + NO_KEY_COMES + ESC + keys_of("tkot\r"), false, true},
+                          Case{"save declined", RIGHT + NO_KEY_COMES + ESC + keys_of("n"), false},
+                          Case{"undone", RIGHT + NO_KEY_COMES + keys_of("u") + ESC, false},
+                          Case{"ended at the end question", RIGHT + NO_KEY_COMES + ESC + keys_of("nt"), false},
+                          Case{"killed in the drawing", RIGHT + NO_KEY_COMES, true},
+                          Case{"killed at the save question", RIGHT + ESC + NO_KEY_COMES, true}}) {
+      std::string what = std::string(c.what) + (earlier ? ", with an earlier copy" : "");
+      if (earlier) write_bytes("odzysk.rsn", EARLIER);
+      ScriptRun result = draw(c.keys);
+      EXPECT_TRUE(result.ran_out_of_keys || result.exit.code == 0) << what;
+      const char* own = earlier ? "odzysk1.rsn" : "odzysk.rsn";
+      EXPECT_EQ(fs::exists(own), c.copy_left) << what;
+      if (c.copy_left) {
+        EXPECT_EQ(read_bytes(own), painted({{4, 3}})) << what;
+      }
+      if (earlier) {
+        EXPECT_EQ(read_bytes("odzysk.rsn"), EARLIER) << what;
+      }
+      if (c.saved) {
+        EXPECT_EQ(read_bytes("kot.rsn"), painted({{4, 3}})) << what;
+      }
+      for (const char* name : {"odzysk.rsn", "odzysk1.rsn", "kot.rsn"}) fs::remove(name);
+    }
+  }
+}
+
+// The ways out the editor sees write to the same file as the timed copies.
+TEST_F(TimedCopy, ASignalAfterATimedCopyReplacesThatCopy) {
+  const std::vector<unsigned char> EARLIER = picture_bytes(patterned_picture(8));
+  for (bool earlier : {false, true}) {
+    if (earlier) write_bytes("odzysk.rsn", EARLIER);
+    ScriptRun result = draw(RIGHT + NO_KEY_COMES + DOWN + std::vector<int>{script_signal(SIGHUP)});
+    EXPECT_EQ(result.exit.code, 128 + SIGHUP);
+    std::string own = earlier ? "odzysk1.rsn" : "odzysk.rsn";
+    EXPECT_EQ(result.exit.notice, "niezapisany rysunek zachowano w pliku " + (fs::canonical(folder) / own).string());
+    EXPECT_EQ(read_bytes(own), painted({{4, 3}, {4, 4}})) << earlier;
+    if (earlier) {
+      EXPECT_EQ(read_bytes("odzysk.rsn"), EARLIER);
+    }
+    EXPECT_FALSE(fs::exists(earlier ? "odzysk2.rsn" : "odzysk1.rsn")) << earlier;
+    fs::remove(own);
+  }
+}
+
+}  // namespace
