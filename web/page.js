@@ -414,22 +414,44 @@
   // ---- The speaker --------------------------------------------------------------
 
   // Browsers let a page sound only after a key or a click: till then tones are
-  // only noted.
+  // only noted. A silent context still keeps the browser's audio thread
+  // busy, so it rests a while after the last sound.
   const BELL_HZ = 800, BELL_S = 0.1;
+  const AUDIO_REST_MS = 2000;
   let audio = null, oscillator = null;
+  let sounding = 0, audio_rest = null;
+
+  function wake_audio() {
+    clearTimeout(audio_rest);
+    if (audio.state === 'suspended') audio.resume();
+  }
+
+  function rest_audio() {
+    clearTimeout(audio_rest);
+    audio_rest = setTimeout(() => {
+      if (sounding === 0 && audio.state === 'running') audio.suspend();
+    }, AUDIO_REST_MS);
+  }
+
   function start_audio() {
     if (!audio) audio = new AudioContext();
-    if (audio.state === 'suspended') audio.resume();
+    wake_audio();
+    if (sounding === 0) rest_audio();
   }
   document.addEventListener('pointerdown', start_audio);
 
   function square_wave() {
+    wake_audio();
     const made = audio.createOscillator();
     made.type = 'square';
     const volume = audio.createGain();
     volume.gain.value = SPEAKER_VOLUME;
     made.connect(volume).connect(audio.destination);
-    made.onended = () => made.disconnect();
+    ++sounding;
+    made.onended = () => {
+      made.disconnect();
+      if (--sounding === 0) rest_audio();
+    };
     made.start();
     return made;
   }
