@@ -439,6 +439,7 @@
     if (sounding === 0) rest_audio();
   }
   document.addEventListener('pointerdown', start_audio);
+  page.audio_resting = () => !audio || audio.state !== 'running';
 
   function square_wave() {
     wake_audio();

@@ -147,7 +147,7 @@ test('the screen is whole and as large as whole device pixels allow in every win
   }
 });
 
-test('an idle page draws nothing: the cursor rests after a while, and only what blinks wakes it', async () => {
+test('an idle page draws nothing: the cursor and the audio rest after a while, and a key wakes them', async () => {
   const browser = await open_browser(SITE);
   try {
     const page = await new_page(browser);
@@ -165,6 +165,7 @@ test('an idle page draws nothing: the cursor rests after a while, and only what 
     assert.ok(blinking_to - blinking_from >= 7, `the cursor blinked: ${blinking_to - blinking_from} frames in a second`);
 
     await until(page, () => window.bazgr.cursor_resting(), 'the cursor at rest');
+    assert.ok(await page.evaluate(() => window.bazgr.audio_resting()), 'the silent audio at rest too');
     const before = await drawing();
     await pause(2000);
     assert.deepEqual(await drawing(), before, 'no frame drawn and none asked for in 2 s');
