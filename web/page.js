@@ -695,7 +695,8 @@
     wake();
   }
 
-  // The editor's first free name, where its run has no copy in the folder yet.
+  // Where the editor's run keeps its copy; where it has none in the folder
+  // yet, the first free name, as the editor would take it.
   function recovery_path() {
     const path = UTF8ToString(Module._recovery_copy());
     if (path.startsWith(`${FOLDER}/`)) return path;
@@ -898,6 +899,10 @@
   };
 
   async function share_picture(name) {
+    if (!window.CompressionStream) {
+      say('Ta przeglądarka nie umie spakować rysunku do linku.');
+      return;
+    }
     const link = await page.link_of(name);
     element('share-name').textContent = name;
     const field = element('share-link');
@@ -972,8 +977,8 @@
   let in_program = false;  // run_program has not returned yet
 
   // Starts a program over a folder; one that runs is ended first, as a
-  // termination would end it (the editor keeps a drawing not saved in a new
-  // file and says where). A program runs from its start until its folder is
+  // termination would end it (the editor keeps a drawing not saved in its
+  // recovery copy and says where). A program runs from its start until its folder is
   // kept after its end.
   async function run(which, said = '', folder = FOLDER) {
     if (!folder_ready && folder === FOLDER) return;

@@ -59,7 +59,9 @@ async function gzipped(name) {
 }
 
 const program = (await gzipped('bazgr.wasm')) + (await gzipped('bazgr.js'));
-const page_files = (await gzipped('index.html')) + (await gzipped('page.js')) + (await gzipped('page.css'));
+const PAGE_FILES = ['index.html', 'page.js', 'page.css', 'favicon.svg', 'sw.js'];
+let page_files = 0;
+for (const name of PAGE_FILES) page_files += await gzipped(name);
 const pictures = await gzipped('bazgr.data');
 
 // A page of the editor at its menu.
@@ -112,7 +114,7 @@ try {
   console.log('| figure | measured |');
   console.log('|---|---|');
   console.log(`| page: bazgr.wasm + bazgr.js, gzip | ${kib(program)} |`);
-  console.log(`| page: index.html, page.js, page.css, gzip | ${kib(page_files)} |`);
+  console.log(`| page: ${PAGE_FILES.join(', ')}, gzip | ${kib(page_files)} |`);
   console.log(`| page: the demo and gallery (bazgr.data), gzip | ${kib(pictures)} |`);
   console.log(`| navigation to the first painted screen (median of ${LOADS}, first load) | ` +
               `${ms(quantile(first_paints, 0.5))}, ${ms(first_paints[0])} |`);
