@@ -5,12 +5,15 @@
 #include <cstring>
 #include <filesystem>
 
+#include "charset.h"
 #include "command_line.h"
 #include "editor.h"
 #include "picture.h"
 #include "program.h"
 #include "run_time_error.h"
+#include "terminal_check.h"
 #include "terminal_face.h"
+#include "terminal_facts.h"
 
 namespace {
 
@@ -23,14 +26,45 @@ const ProgramDescription BAZGR{"bazgr", VERSION,
                                "While a changed drawing is not saved, it is copied every 30 seconds\n"
                                "(BAZGR_AUTOSAVE=SECONDS, 0 never) to odzysk.rsn, or odzysk1.rsn, ...\n"
                                "in the editor's folder, else $HOME, else $TMPDIR or /tmp.\n"
-                               "\n",
+                               "\n"
+                               "  --check-terminal show what was found of the terminal, its colours and the\n"
+                               "                   programs' glyphs as it draws them, and test its keys,\n"
+                               "                   mouse and bell; Esc twice ends it\n"
+                               "  --report         with --check-terminal: the findings as plain English text\n"
+                               "                   on standard output, without keys or the screen\n",
                                TERMINAL_PROGRAM_HELP};
+
+// The findings of --check-terminal as text, the glyph widths measured on the
+// terminal of standard input where it is one, in the locale's character set.
+int print_terminal_report() {
+  TerminalFacts facts = gather_terminal_facts();
+  TerminalCharset charset(facts.codeset);
+  GlyphTable glyphs = charset.glyph_table();
+  std::vector<std::string> sent;
+  for (std::uint8_t code : program_glyph_codes()) sent.push_back(glyphs[code]);
+  std::string why_unknown;
+  std::vector<int> widths = measure_glyph_widths_in_place(sent, why_unknown);
+  std::fputs(charset.from_utf8(terminal_report(facts, glyphs, widths, why_unknown)).c_str(), stdout);
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+  std::fprintf(stderr, "bazgr: standard output: %s\n", std::strerror(errno));
+  return 1;
+}
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  CommandLine line = parse_command_line(argc, argv, BAZGR, {colours_option()});
+  bool check_terminal_asked = false, report_asked = false;
+  CommandLine line = parse_command_line(
+      argc, argv, BAZGR,
+      {colours_option(), {"check-terminal", 0, nullptr, [&](const char*) { check_terminal_asked = true; return true; }},
+       {"report", 0, nullptr, [&](const char*) { report_asked = true; return true; }}});
   if (line.exit_code) return *line.exit_code;
+  if (report_asked && !check_terminal_asked) return usage_error(BAZGR, "--report goes with --check-terminal");
+  if (check_terminal_asked) {
+    if (!line.operands.empty()) return usage_error(BAZGR, "--check-terminal opens no picture");
+    if (report_asked) return print_terminal_report();
+    return run_on_terminal("bazgr", [] { return check_terminal(gather_terminal_facts()); });
+  }
   if (line.operands.size() > 1) return usage_error(BAZGR, "only one picture can be opened");
   if (line.operands.empty()) return run_on_terminal("bazgr", bazgr_main);
   // A picture that does not open is told before the screen is taken.

@@ -14,13 +14,17 @@ namespace {
 const ProgramDescription BAZGRWJU{
     "bazgrwju", VIEWER_VERSION,
     "Usage: bazgrwju [OPTION]... [FOLDER | PICTURE...]\n"
-    "Show picture files as a slideshow: those of FOLDER (the current folder\n"
-    "without one), or the PICTURE files named, in the order given, whatever\n"
-    "their names end in. A key shows the next picture.\n"
+    "Show picture files as a slideshow: those of the current folder, or those\n"
+    "of FOLDER and its art files (.ans, .xb, .bin), or the PICTURE files named,\n"
+    "in the order given (art by its extension, any other name a picture). A key\n"
+    "shows the next picture. Art is shown whole at the top left of the screen;\n"
+    "a piece larger than the screen scrolls with the arrows, PgUp, PgDn, Home\n"
+    "and End.\n"
     "\n"
     "  --sort ORDER     name (natural order: p2 before p10), time (oldest first)\n"
     "                   or none (the folder's own order; the default)\n"
-    "  --delay SECONDS  show the next picture by itself after SECONDS (0.5, 2, ...)\n"
+    "  --delay SECONDS  show the next picture by itself after SECONDS (0.5, 2, ...);\n"
+    "                   a tall piece of art scrolls down to its end first\n"
     "  --loop           start again after the last picture without asking\n"
     "  --once           end after the last picture without asking, leaving it shown\n",
     TERMINAL_PROGRAM_HELP};
@@ -60,9 +64,11 @@ int main(int argc, char* argv[]) {
   if (loop && once) return usage_error(BAZGRWJU, "--loop and --once exclude each other");
   if (loop) slideshow.after_last = AfterLastPicture::LOOP;
   if (once) slideshow.after_last = AfterLastPicture::END;
-  if (line.operands.size() == 1 && is_folder(line.operands[0]))
+  if (line.operands.size() == 1 && is_folder(line.operands[0])) {
     slideshow.folder = line.operands[0];
-  else
+    slideshow.art_in_folder = true;
+  } else {
     slideshow.files = line.operands;
+  }
   return run_on_terminal("bazgrwju", [&] { return run_slideshow(slideshow); });
 }

@@ -1,6 +1,7 @@
 // Speed of bazgrconv over the gallery and 1,000 generated pictures, one
-// program run a picture, beside ansilove doing its part of the same work when
-// it is installed. Prints rows of bench's table.
+// program run a picture, and over whole pieces of art (the tests' tall and
+// wide fixtures), beside ansilove doing its part of the same work when it is
+// installed. Prints rows of bench's table.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -25,6 +26,8 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr int GENERATED_PICTURES = 1000;
+// Each whole piece rendered this many times a pass.
+constexpr int ART_RENDERS = 200;
 constexpr int RUNS = 3;
 
 // Runs a program with its output thrown away; false when it fails.
@@ -122,8 +125,8 @@ void row(const std::string& figure, const Timing& timing, const std::string& ref
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: convert_bench BAZGRCONV PLAY_DIR\n");
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: convert_bench BAZGRCONV PLAY_DIR ART_FIXTURES_DIR\n");
     return 2;
   }
   const std::string bazgrconv = fs::absolute(argv[1]);
@@ -166,6 +169,18 @@ int main(int argc, char** argv) {
   row(count + " .rsn to PNG, bazgrconv", side_by_side(ours(".rsn", ".png"), ansilove(".xb")), "ansilove .xb to PNG");
   row(count + " .ans to PNG, bazgrconv", side_by_side(ours(".ans", ".png"), ansilove(".ans")), "ansilove .ans to PNG");
   row(count + " .rsn to .ans, bazgrconv", side_by_side(ours(".rsn", ".ans"), ansilove(".ans")), "ansilove .ans to PNG");
+  // Whole pieces, at their own size, ansilove told to honour SAUCE as
+  // bazgrconv does.
+  for (const char* piece : {"tall.ans", "wide.bin"}) {
+    const fs::path art = fs::path(argv[3]) / piece;
+    Commands our_renders, reference_renders;
+    for (int n = 0; n < ART_RENDERS; ++n) {
+      our_renders.push_back({bazgrconv, "--force", art, out / (std::string(piece) + ".png")});
+      if (reference) reference_renders.push_back({"ansilove", "-q", "-S", "-o", out / (std::string(piece) + ".ref.png"), art});
+    }
+    row(std::to_string(ART_RENDERS) + " renders of " + piece + " whole to PNG, bazgrconv",
+        side_by_side(our_renders, reference_renders), std::string("ansilove -S ") + piece + " to PNG");
+  }
   fs::remove_all(work);
   return 0;
 }

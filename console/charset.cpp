@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "cp852.h"
 
@@ -34,9 +35,22 @@ bool passes_as_utf8(const std::string& codeset) {
   return codeset.empty();
 }
 
+// Code page 437's letters and signs that code page 852 lacks, as the ASCII
+// that looks most like each.
+constexpr std::pair<char32_t, char> CP437_LOOK_ALIKES[] = {
+    {U'à', 'a'}, {U'å', 'a'}, {U'æ', 'a'}, {U'ª', 'a'}, {U'Å', 'A'}, {U'Æ', 'A'}, {U'ê', 'e'}, {U'è', 'e'},
+    {U'ï', 'i'}, {U'ì', 'i'}, {U'ò', 'o'}, {U'º', 'o'}, {U'û', 'u'}, {U'ù', 'u'}, {U'ÿ', 'y'}, {U'ñ', 'n'},
+    {U'Ñ', 'N'}, {U'¢', 'c'}, {U'£', 'L'}, {U'¥', 'Y'}, {U'₧', 'P'}, {U'ƒ', 'f'}, {U'¿', '?'}, {U'¡', '!'},
+    {U'⌐', '-'}, {U'½', '/'}, {U'¼', '/'}, {U'α', 'a'}, {U'Γ', 'G'}, {U'π', 'n'}, {U'Σ', 'E'}, {U'σ', 'o'},
+    {U'µ', 'u'}, {U'τ', 't'}, {U'Φ', 'O'}, {U'Θ', 'O'}, {U'Ω', 'O'}, {U'δ', 'd'}, {U'∞', '8'}, {U'φ', 'o'},
+    {U'ε', 'e'}, {U'∩', 'n'}, {U'≡', '='}, {U'±', '+'}, {U'≥', '>'}, {U'≤', '<'}, {U'⌠', '|'}, {U'⌡', '|'},
+    {U'≈', '~'}, {U'∙', '.'}, {U'·', '.'}, {U'√', 'v'}, {U'ⁿ', 'n'}, {U'²', '2'}};
+
 }  // namespace
 
 char ascii_stand_in(char32_t c) {
+  for (auto [character, look_alike] : CP437_LOOK_ALIKES)
+    if (c == character) return look_alike;
   if (is_horizontal_line(c)) return '-';
   if (is_vertical_line(c)) return '|';
   if (c >= 0x2500 && c <= 0x257F) return '+';
@@ -69,11 +83,11 @@ TerminalCharset::~TerminalCharset() {
   if (from_terminal_ != NO_CONVERSION) iconv_close(from_terminal_);
 }
 
-GlyphTable TerminalCharset::glyph_table() const {
+GlyphTable TerminalCharset::glyph_table(CodePage code_page) const {
   GlyphTable glyphs;
   for (int code = 0; code < 256; ++code) {
     std::string glyph;
-    append_utf8(glyph, cp852_glyph(code));
+    append_utf8(glyph, code_page_glyph(code_page, code));
     glyphs[code] = from_utf8(glyph);
   }
   return glyphs;

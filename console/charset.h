@@ -10,7 +10,8 @@
 #include "glyph_table.h"
 
 // A character the set lacks as plain ASCII: + - | for lines and corners,
-// # for blocks, . for the rest.
+// # for blocks, the look-alike for code page 437's letters and signs (a for
+// à, = for ≡), . for the rest.
 char ascii_stand_in(char32_t c);
 
 // The character set LC_CTYPE of the environment names, without changing the
@@ -27,8 +28,8 @@ class TerminalCharset {
   TerminalCharset& operator=(const TerminalCharset&) = delete;
 
   bool converts() const { return to_terminal_ != NO_CONVERSION; }
-  // Every console code in the set, a stand-in where the set lacks it.
-  GlyphTable glyph_table() const;
+  // Every code of the code page in the set, a stand-in where the set lacks it.
+  GlyphTable glyph_table(CodePage code_page = CodePage::CP852) const;
   // UTF-8 text in the set; C1 controls and invalid bytes become '?'.
   std::string from_utf8(std::string_view text) const;
   // Appends typed bytes as UTF-8. A sequence cut off at the end waits for the

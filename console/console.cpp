@@ -139,6 +139,10 @@ void write_run(int count, std::uint8_t code) {
   for (int i = 0; i < count; ++i) write_char(code);
 }
 
+void put_cell(int column, int row, const ScreenCell& cell) { console.screen.put_cell(column, row, cell); }
+void set_code_page(CodePage code_page) { console.screen.set_code_page(code_page); }
+void set_ice_colours(bool on) { console.screen.set_ice_colours(on); }
+
 int read_input() {
   while (console.keys.empty()) {
     show_if_changed();
@@ -169,6 +173,10 @@ bool key_pressed() {
 }
 
 void set_mouse_reporting(bool on) { console.face->set_mouse_reporting(on); }
+
+std::vector<int> glyph_widths(const std::vector<std::uint8_t>& codes) { return console.face->glyph_widths(codes); }
+void keep_key_bytes(bool on) { console.face->keep_key_bytes(on); }
+std::vector<KeyBytes> take_key_bytes() { return console.face->take_key_bytes(); }
 
 std::string read_line() {
   std::string line;

@@ -1,11 +1,14 @@
 // The text console both programs are written against: an 80 x 25 screen with
 // windows, a cursor, 16 colours and blink, code page 852, key codes with
-// extended keys as 0 + scan code, millisecond waits and a speaker.
+// extended keys as 0 + scan code, millisecond waits and a speaker. Like the
+// VGA it can load the code page 437 font and show bit 7 of the attribute as
+// a bright background (iCE colours) instead of blink.
 #pragma once
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console_face.h"
 #include "keys.h"
@@ -29,6 +32,13 @@ void write_line();
 void write_at(int x, int y, std::string_view text);
 // Writes the same code count times.
 void write_run(int count, std::uint8_t code);
+// A cell straight into the screen at (column, row) of the whole screen, as a
+// write to video memory: window, cursor and attribute stay.
+void put_cell(int column, int row, const ScreenCell& cell);
+// The code page every code on screen shows in; 852 at start.
+void set_code_page(CodePage code_page);
+// Bit 7 of the attribute as a bright background instead of blink; off at start.
+void set_ice_colours(bool on);
 // Mouse reports never come out of read_key, key_pressed or read_line: they
 // are dropped there.
 int read_key();
@@ -45,6 +55,12 @@ void sound_off();
 void beep();
 void randomize();
 int random_below(int n);
+
+// What the face knows of the terminal (see ConsoleFace); a face without one
+// knows no widths and no bytes.
+std::vector<int> glyph_widths(const std::vector<std::uint8_t>& codes);
+void keep_key_bytes(bool on);
+std::vector<KeyBytes> take_key_bytes();
 
 // The screen as it stands, for the faces and for tests.
 const Screen& screen();

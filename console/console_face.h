@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "glyph_widths.h"
+#include "key_bytes.h"
 #include "screen.h"
 
 // As a PC's keyboard buffer, the console holds so many codes waiting and
@@ -26,4 +28,14 @@ class ConsoleFace {
   virtual void set_mouse_reporting(bool) {}
   // Rings the terminal's bell, for code 7.
   virtual void ring_bell() = 0;
+
+  // What only a face on a real terminal knows, for a check of the terminal.
+  // The cells the terminal draws each code's glyph across, as it tells.
+  virtual std::vector<int> glyph_widths(const std::vector<std::uint8_t>& codes) {
+    return std::vector<int>(codes.size(), GLYPH_WIDTH_UNKNOWN);
+  }
+  // Starts or stops noting the bytes each key came from.
+  virtual void keep_key_bytes(bool) {}
+  // The keys noted since the last call, with their bytes.
+  virtual std::vector<KeyBytes> take_key_bytes() { return {}; }
 };

@@ -11,6 +11,10 @@ constexpr int CODE_SUSPEND = -2;     // Ctrl-Z
 constexpr int NO_KEY = -3;           // none came in time
 
 // Scan codes of the extended keys the programs bind.
+constexpr int SCAN_HOME = 71;
+constexpr int SCAN_PAGE_UP = 73;
+constexpr int SCAN_END = 79;
+constexpr int SCAN_PAGE_DOWN = 81;
 constexpr int SCAN_UP = 72;
 constexpr int SCAN_LEFT = 75;
 constexpr int SCAN_RIGHT = 77;

@@ -71,13 +71,15 @@ std::string capability_bytes(const std::string& capability) {
   return bytes;
 }
 
-Painter::Painter(TerminalCapabilities capabilities, GlyphTable glyphs)
+Painter::Painter(TerminalCapabilities capabilities, CodePageGlyphs glyphs)
     : capabilities_(std::move(capabilities)), glyphs_(std::move(glyphs)) {}
 
+// In the mode of the cells painted.
 Painter::Pen Painter::pen_for(std::uint8_t attr) const {
+  bool ice = painted_mode_.ice_colours;
   TerminalColour foreground = terminal_colour(attr_foreground(attr), depth());
-  return {foreground.number, terminal_colour(attr_background(attr), depth()).number, foreground.bold,
-          attr_blink(attr)};
+  return {foreground.number, terminal_background(attr_background(attr, ice), depth()).number, foreground.bold,
+          attr_blink(attr, ice)};
 }
 
 // At 24 bits the colour goes as SGR's own RGB form: a terminal's setaf may
@@ -118,11 +120,16 @@ void Painter::bridge_gap(int row, int y, int x, int origin_x, std::string& out) 
   if (y != cursor_row_ || cursor_column_ < 0 || x <= cursor_column_ || x - cursor_column_ > LONGEST_BRIDGE) return;
   for (int gap = cursor_column_; gap < x; ++gap)
     if (!(pen_for(painted_[row - 1][gap - origin_x].attr) == pen_)) return;
-  for (int gap = cursor_column_; gap < x; ++gap) out += glyphs_[painted_[row - 1][gap - origin_x].code];
+  for (int gap = cursor_column_; gap < x; ++gap) out += painted_glyphs()[painted_[row - 1][gap - origin_x].code];
   cursor_column_ = x;
 }
 
 void Painter::paint(const Screen& screen, const Placement& placement, std::string& out) {
+  // Another font or attribute mode changes the look of every cell.
+  if (screen.mode() != painted_mode_) {
+    painted_mode_ = screen.mode();
+    painted_valid_ = false;
+  }
   int visible_rows = std::min(SCREEN_ROWS, placement.height);
   for (int row = 1; row <= visible_rows; ++row)
     for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
@@ -135,7 +142,7 @@ void Painter::paint(const Screen& screen, const Placement& placement, std::strin
       bridge_gap(row, y, x, placement.origin_x, out);
       move_to(y, x, out);
       use_pen(pen_for(cell.attr), out);
-      out += glyphs_[cell.code];
+      out += painted_glyphs()[cell.code];
       // At the right margin the terminal's cursor is in no certain place.
       cursor_column_ = x + 1 < placement.width ? x + 1 : -1;
     }

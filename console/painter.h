@@ -36,10 +36,11 @@ struct Placement {
 
 class Painter {
  public:
-  Painter(TerminalCapabilities capabilities, GlyphTable glyphs);
+  Painter(TerminalCapabilities capabilities, CodePageGlyphs glyphs);
 
   // Appends what turns the terminal's picture into the screen: only the
-  // cells that changed since the last paint, in as few bytes as it can.
+  // cells that changed since the last paint, in as few bytes as it can; all
+  // of them when the screen's mode changed.
   void paint(const Screen& screen, const Placement& placement, std::string& out);
   // Clears the terminal in its default pen; after it, nothing it shows is known.
   void clear_terminal(std::string& out);
@@ -47,7 +48,7 @@ class Painter {
   void write_text_at(int row, int column, const std::string& text, std::string& out);
 
   ColourDepth depth() const { return capabilities_.depth; }
-  const GlyphTable& glyphs() const { return glyphs_; }
+  const GlyphTable& glyphs(CodePage code_page) const { return glyphs_.of(code_page); }
 
  private:
   // How the terminal's own pen stands: colours, bold, blink.
@@ -58,14 +59,16 @@ class Painter {
   };
 
   Pen pen_for(std::uint8_t attr) const;
+  const GlyphTable& painted_glyphs() const { return glyphs_.of(painted_mode_.code_page); }
   void use_pen(const Pen& pen, std::string& out);
   void put_colour(const std::string& capability, const char* rgb_sgr, int number, std::string& out) const;
   void move_to(int row, int column, std::string& out);
   void bridge_gap(int row, int y, int x, int origin_x, std::string& out);
 
   TerminalCapabilities capabilities_;
-  GlyphTable glyphs_;
+  CodePageGlyphs glyphs_;
   ScreenCell painted_[SCREEN_ROWS][SCREEN_COLUMNS];
+  ScreenMode painted_mode_;
   bool painted_valid_ = false;
   Pen pen_;
   int cursor_row_ = -1, cursor_column_ = -1;

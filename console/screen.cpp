@@ -84,8 +84,24 @@ void Screen::write_line() {
   changed = true;
 }
 
+void Screen::put_cell(int column, int row, const ScreenCell& cell) {
+  if (column < 1 || row < 1 || column > SCREEN_COLUMNS || row > SCREEN_ROWS) return;
+  cells_[row - 1][column - 1] = cell;
+  changed = true;
+}
+
+void Screen::set_code_page(CodePage code_page) {
+  changed = changed || mode_.code_page != code_page;
+  mode_.code_page = code_page;
+}
+
+void Screen::set_ice_colours(bool on) {
+  changed = changed || mode_.ice_colours != on;
+  mode_.ice_colours = on;
+}
+
 CellGrid cells_of_screen(const Screen& screen, const Window& area) {
-  CellGrid grid{area.width(), area.height(), {}};
+  CellGrid grid{area.width(), area.height(), {}, screen.mode().ice_colours};
   grid.cells.reserve(static_cast<std::size_t>(grid.columns) * grid.rows);
   for (int row = area.top; row <= area.bottom; ++row)
     for (int column = area.left; column <= area.right; ++column) grid.cells.push_back(screen.cell(column, row));

@@ -29,6 +29,13 @@ class Screen {
   // Writes the code as its glyph, controls included, and advances.
   void put_glyph(std::uint8_t code);
   void write_line();
+  // Puts a cell at (column, row) of the screen, as a write to video memory
+  // does: window, cursor and attribute stay. Off the screen it is ignored.
+  void put_cell(int column, int row, const ScreenCell& cell);
+  // The font's code page and the meaning of bit 7 hold for every cell.
+  void set_code_page(CodePage code_page);
+  void set_ice_colours(bool on);
+  const ScreenMode& mode() const { return mode_; }
 
   const ScreenCell& cell(int column, int row) const { return cells_[row - 1][column - 1]; }
   const Window& window() const { return window_; }
@@ -49,7 +56,8 @@ class Screen {
   Window window_;
   int cursor_x_ = 1, cursor_y_ = 1;
   std::uint8_t attr_ = DEFAULT_ATTR;
+  ScreenMode mode_;
 };
 
-// The cells of a window of the screen.
+// The cells of a window of the screen, with its iCE colours.
 CellGrid cells_of_screen(const Screen& screen, const Window& area);

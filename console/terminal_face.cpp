@@ -27,6 +27,7 @@
 #include "painter.h"
 #include "palette.h"
 #include "program.h"
+#include "terminal_facts.h"
 
 // Last: terminfo's capability names are macros.
 #include <curses.h>
@@ -181,13 +182,14 @@ std::string capability(const char* name) { return capability_bytes(terminfo_stri
 class TerminalFace : public ConsoleFace {
  public:
   TerminalFace(const TerminalCapabilities& capabilities, TerminalCharset& charset)
-      : painter_(capabilities, charset.glyph_table()),
+      : painter_(capabilities, {charset.glyph_table(CodePage::CP852), charset.glyph_table(CodePage::CP437)}),
         charset_(charset),
         enter_(capability("smcup")),
         leave_(capability("rmcup")),
         bell_(capability("bel")),
-        xterm_modes_(std::string_view(std::getenv("TERM")).starts_with("xterm")),
-        mouse_allowed_(!std::getenv("BAZGR_MOUSE") || std::strcmp(std::getenv("BAZGR_MOUSE"), "0") != 0) {
+        ask_position_(capability("u7").empty() ? "\033[6n" : capability("u7")),
+        xterm_modes_(xterm_alt_modes_for(std::getenv("TERM"))),
+        mouse_allowed_(mouse_reports_allowed()) {
     const char* delay = std::getenv("ESCDELAY");
     esc_delay_us_ = std::int64_t{delay && *delay ? std::atoi(delay) : DEFAULT_ESC_DELAY_MS} * 1000;
     std::string leave = capability_bytes(capabilities.sgr0);
@@ -236,12 +238,11 @@ class TerminalFace : public ConsoleFace {
           ending = 1;
           continue;
         }
-        std::string typed;
-        charset_.to_utf8(bytes, count > 0 ? static_cast<std::size_t>(count) : 0, typed);
-        for (char byte : typed) decoder_.feed(static_cast<unsigned char>(byte), decoded);
-        if (decoder_.pending()) esc_deadline_ = monotonic_us() + esc_delay_us_;
+        take_typed(std::string_view(reinterpret_cast<char*>(bytes), count > 0 ? static_cast<std::size_t>(count) : 0),
+                   decoded);
       } else if (decoder_.pending() && monotonic_us() >= esc_deadline_) {
         decoder_.no_more_input(decoded);
+        if (keeping_key_bytes_) key_bytes_.wait_ran_out(decoded);
       }
       // A read's keys are held whole or not at all, so no extended key is cut.
       bool room_to_hold = held_.size() + decoded.size() <= KEY_QUEUE_LIMIT;
@@ -274,6 +275,32 @@ class TerminalFace : public ConsoleFace {
     ask_for_mouse_reports();
   }
 
+  // Each glyph written at the start of a row, and the terminal asked where
+  // its cursor went; then the screen is painted again whole.
+  std::vector<int> glyph_widths(const std::vector<std::uint8_t>& codes) override {
+    std::vector<std::string> glyphs;
+    for (std::uint8_t code : codes) glyphs.push_back(painter_.glyphs(CodePage::CP852)[code]);
+    output_ += glyph_width_probe(glyphs, ask_position_);
+    flush();
+    std::string answer = read_cursor_reports(STDIN_FILENO, codes.size(), CURSOR_REPORT_PATIENCE_MS);
+    std::vector<int> reported_columns;
+    std::string typed = take_cursor_reports(answer, reported_columns);
+    // Keys typed meanwhile wait for the program's next look.
+    std::vector<int> decoded;
+    take_typed(typed, decoded);
+    for (int code : decoded)
+      if (code != CODE_SUSPEND && !is_mouse_code(code)) hold(code, held_.size() < KEY_QUEUE_LIMIT);
+    redraw_all();
+    return widths_from_columns(reported_columns, codes.size());
+  }
+
+  void keep_key_bytes(bool on) override {
+    keeping_key_bytes_ = on;
+    key_bytes_ = KeyByteLog{};
+  }
+
+  std::vector<KeyBytes> take_key_bytes() override { return key_bytes_.take(); }
+
   // Gives the terminal back and leaves the last screen on its normal screen.
   void close() {
     leave_terminal_now();
@@ -302,6 +329,20 @@ class TerminalFace : public ConsoleFace {
       ring_bell();
       held_overflowed_ = true;
     }
+  }
+
+  // Typed bytes to codes, one byte at a time where the bytes of each key are kept.
+  void take_typed(std::string_view bytes, std::vector<int>& decoded) {
+    for (char raw : bytes) {
+      std::string typed;
+      charset_.to_utf8(reinterpret_cast<const unsigned char*>(&raw), 1, typed);
+      std::size_t before = decoded.size();
+      for (char byte : typed) decoder_.feed(static_cast<unsigned char>(byte), decoded);
+      if (keeping_key_bytes_)
+        key_bytes_.byte_decoded(static_cast<unsigned char>(raw), std::span(decoded).subspan(before),
+                                decoder_.pending(), !typed.empty());
+    }
+    if (decoder_.pending()) esc_deadline_ = monotonic_us() + esc_delay_us_;
   }
 
   void take_terminal() {
@@ -421,24 +462,26 @@ class TerminalFace : public ConsoleFace {
   }
 
   void print_last_screen() {
+    const ScreenMode& mode = last_.mode();
     auto blank = [&](int row) {
       for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
         const ScreenCell& cell = last_.cell(column, row);
-        if ((cell.code != ' ' && cell.code != 0 && cell.code != 255) || (cell.attr & 0x70) != 0)
-          return false;
+        bool blank_code = cell.code == ' ' || cell.code == 0 || cell.code == 255;
+        if (!blank_code || attr_background(cell.attr, mode.ice_colours) != 0) return false;
       }
       return true;
     };
     int last_row = SCREEN_ROWS;
     while (last_row > 0 && blank(last_row)) --last_row;
     std::string out = colour_text_lines(cells_of_screen(last_, Window{1, 1, SCREEN_COLUMNS, last_row}),
-                                        painter_.depth(), painter_.glyphs(), "\r\n");
+                                        painter_.depth(), painter_.glyphs(mode.code_page), "\r\n");
     write_all(out.data(), out.size());
   }
 
   Painter painter_;
   TerminalCharset& charset_;
   const std::string enter_, leave_, bell_;
+  const std::string ask_position_;  // for a cursor position report
   const bool xterm_modes_;
   bool xterm_modes_saved_ = false;
   const bool mouse_allowed_;  // BAZGR_MOUSE=0 turns mouse reports off
@@ -448,6 +491,8 @@ class TerminalFace : public ConsoleFace {
   std::int64_t esc_delay_us_;
   std::int64_t esc_deadline_ = 0;
   KeyDecoder decoder_;
+  bool keeping_key_bytes_ = false;
+  KeyByteLog key_bytes_;
   std::string output_;
   Screen last_;
   bool has_last_ = false;
@@ -478,23 +523,6 @@ bool terminal_usable(std::string& why) {
   return true;
 }
 
-ColourDepth colour_depth() {
-  auto environment = [](const char* name) {
-    const char* value = std::getenv(name);
-    return std::string(value ? value : "");
-  };
-  ColourFacts facts;
-  facts.terminfo_colours = tigetnum("colors");
-  // Entries spell RGB as a flag, a number or a string; Tc is tmux's flag.
-  facts.terminfo_rgb =
-      tigetflag("RGB") > 0 || tigetnum("RGB") > 0 || !terminfo_string("RGB").empty() || tigetflag("Tc") > 0;
-  facts.term = environment("TERM");
-  facts.colorterm = environment("COLORTERM");
-  facts.xterm = std::getenv("XTERM_VERSION") != nullptr;
-  facts.requested = environment("BAZGR_COLOURS");
-  return colour_depth_for(facts);
-}
-
 }  // namespace
 
 int run_on_terminal(const char* program_name, const ConsoleProgram& program) {
@@ -512,7 +540,7 @@ int run_on_terminal(const char* program_name, const ConsoleProgram& program) {
   open_output();
   ProgramExit result(0);
   {
-    TerminalFace face(terminfo_capabilities(colour_depth()), charset);
+    TerminalFace face(terminfo_capabilities(colour_depth_for(terminal_colour_facts())), charset);
     result = run_console_program(face, program);
     face.close();
   }

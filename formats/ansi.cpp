@@ -2,6 +2,7 @@
 // understood, as the art programs write them.
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 
 #include "art_screen.h"
@@ -20,6 +21,7 @@ constexpr long MAX_ROW = 1L << 30;
 constexpr std::size_t MAX_SEQUENCE_BYTES = 256;
 constexpr int MAX_PARAMETER = 1 << 20;
 constexpr std::uint8_t DEFAULT_FOREGROUND = 0x07;
+constexpr long TAB_STOP = 8;
 
 // ANSI numbers red 1 and blue 4, the VGA the other way round; the swap is
 // its own inverse.
@@ -39,10 +41,10 @@ struct Parameters {
 
 class AnsiReader {
  public:
-  AnsiReader(long columns, const CodeMap& codes, bool ice_colours)
-      : columns_(columns), codes_(codes), ice_colours_(ice_colours) {}
+  explicit AnsiReader(long columns, bool ice_colours) : ice_colours_(ice_colours), screen_(columns) {}
 
-  Picture read(std::span<const std::uint8_t> data, Diagnostics& diagnostics) {
+  ArtPiece read(std::span<const std::uint8_t> data, Diagnostics& diagnostics) {
+    const long columns = screen_.columns();
     for (std::size_t at = 0; at < data.size(); ++at) {
       std::uint8_t byte = data[at];
       if (byte == END_OF_FILE) break;
@@ -53,9 +55,11 @@ class AnsiReader {
       } else if (byte == '\n') {
         column_ = 0;
         down(1);
+      } else if (byte == '\t') {
+        column_ = std::min(columns - 1, (column_ / TAB_STOP + 1) * TAB_STOP);
       } else if (byte != ESCAPE) {
-        screen_.put(column_, row_, shown_cell(codes_[byte], attr(), ice_colours_));
-        if (++column_ == columns_) {
+        screen_.put(column_, row_, art_cell(byte, attr(), ice_colours_));
+        if (++column_ == columns) {
           column_ = 0;
           down(1);
         }
@@ -63,7 +67,13 @@ class AnsiReader {
     }
     if (broken_)
       diagnostics.warn(std::to_string(broken_) + " escape sequences broken off" + first_broken_ + " left out");
-    return screen_.picture(diagnostics);
+    if (over_long_)
+      diagnostics.warn(std::to_string(over_long_) + " escape sequences longer than " +
+                       std::to_string(MAX_SEQUENCE_BYTES) + " bytes" + first_over_long_ + " left out");
+    if (cut_off_at_)
+      diagnostics.warn("escape sequence at byte " + std::to_string(*cut_off_at_) +
+                       " cut off by the end of the file, left out");
+    return std::move(screen_).piece("ANSI art", diagnostics);
   }
 
  private:
@@ -76,16 +86,15 @@ class AnsiReader {
   void down(long count) { row_ = std::min(row_ + count, MAX_ROW); }
 
   // Reads the control sequence starting at the escape at start; returns where
-  // it ends, or where a byte that has no place in it breaks it off.
+  // it ends, or where a byte that has no place in it breaks it off. One that
+  // runs on too long is left out to its end, one cut off by the end of the
+  // file left out.
   std::size_t control_sequence(std::span<const std::uint8_t> data, std::size_t start) {
     Parameters parameters;
     int value = 0;
     bool private_mode = false;
     for (std::size_t at = start + 2; at < data.size(); ++at) {
       std::uint8_t byte = data[at];
-      if (at - start > MAX_SEQUENCE_BYTES)
-        throw FormatError("escape sequence at byte " + std::to_string(start) + " does not end within " +
-                          std::to_string(MAX_SEQUENCE_BYTES) + " bytes");
       if (byte >= '0' && byte <= '9') {
         value = std::min(value * 10 + (byte - '0'), MAX_PARAMETER);
       } else if (byte == ';') {
@@ -97,7 +106,11 @@ class AnsiReader {
         // An intermediate byte: no sequence the art uses has one.
       } else if (byte >= 0x40 && byte <= 0x7E) {
         parameters.push_back(value);
-        if (!private_mode) perform(byte, parameters);
+        if (at - start > MAX_SEQUENCE_BYTES) {
+          if (over_long_++ == 0) first_over_long_ = " (first at byte " + std::to_string(start) + ")";
+        } else if (!private_mode) {
+          perform(byte, parameters);
+        }
         return at;
       } else {
         // Left out, and the byte that broke it read as itself.
@@ -106,32 +119,43 @@ class AnsiReader {
         return at - 1;
       }
     }
-    throw FormatError("escape sequence at byte " + std::to_string(start) + " does not end");
+    cut_off_at_ = start;
+    return data.size();
+  }
+
+  void erase_in_row(long from, long to) {
+    for (long column = from; column < to; ++column) screen_.erase(column, row_);
   }
 
   void perform(std::uint8_t final_byte, const Parameters& p) {
+    const long columns = screen_.columns();
     switch (final_byte) {
       case 'A': row_ = std::max(0L, row_ - p.at(0, 1)); break;
       case 'B': down(p.at(0, 1)); break;
-      case 'C': column_ = std::min(columns_ - 1, column_ + p.at(0, 1)); break;
+      case 'C': column_ = std::min(columns - 1, column_ + p.at(0, 1)); break;
       case 'D': column_ = std::max(0L, column_ - p.at(0, 1)); break;
+      case 'E':
+        column_ = 0;
+        down(p.at(0, 1));
+        break;
+      case 'G': column_ = std::min<long>(p.at(0, 1) - 1, columns - 1); break;
       case 'H':
       case 'f':
         row_ = std::min<long>(p.at(0, 1) - 1, MAX_ROW);
-        column_ = std::min<long>(p.at(1, 1) - 1, columns_ - 1);
+        column_ = std::min<long>(p.at(1, 1) - 1, columns - 1);
         break;
       case 's': saved_ = {column_, row_}; break;
       case 'u': column_ = saved_.first, row_ = saved_.second; break;
       case 'J':
         if (p.at(0, 0) == 2) {
-          for (long column = 0; column < PICTURE_COLUMNS; ++column)
-            for (long row = 0; row < PICTURE_ROWS; ++row) screen_.erase(column, row);
+          screen_.erase_all();
           column_ = row_ = 0;
         }
         break;
       case 'K':
-        if (p.at(0, 0) == 0)
-          for (long column = column_; column < PICTURE_COLUMNS; ++column) screen_.erase(column, row_);
+        if (p.at(0, 0) == 0) erase_in_row(column_, columns);
+        if (p.at(0, 0) == 1) erase_in_row(0, column_ + 1);
+        if (p.at(0, 0) == 2) erase_in_row(0, columns);
         break;
       case 'm': select_graphic_rendition(p); break;
       default: break;
@@ -184,83 +208,99 @@ class AnsiReader {
     }
   }
 
-  long columns_;
-  CodeMap codes_;
   bool ice_colours_;
   ArtScreen screen_;
   long column_ = 0, row_ = 0;
   std::pair<long, long> saved_{0, 0};
   int foreground_ = DEFAULT_FOREGROUND, background_ = 0;
   bool bold_ = false, blink_ = false, inverse_ = false;
-  long broken_ = 0;
-  std::string first_broken_;
+  long broken_ = 0, over_long_ = 0;
+  std::string first_broken_, first_over_long_;
+  std::optional<std::size_t> cut_off_at_;
 };
 
 // The SGR sequence that takes the state from attr `from` to `to` (blink and
 // a bright foreground end only with a reset).
 std::string sgr_between(std::optional<std::uint8_t> from, std::uint8_t to) {
   bool bold = to & 0x08, blink = to & 0x80;
-  int foreground = to & 0x07;
+  int foreground = to & 0x07, background = to >> 4 & 0x07;
   std::string parts;
   auto add = [&](const std::string& part) { parts += (parts.empty() ? "" : ";") + part; };
-  int had_foreground = from ? *from & 0x07 : -1;
+  int had_foreground = from ? *from & 0x07 : -1, had_background = from ? *from >> 4 & 0x07 : -1;
   if (!from || (*from & 0x08 && !bold) || (*from & 0x80 && !blink)) {
     add("0");
     had_foreground = DEFAULT_FOREGROUND;
+    had_background = 0;
     from = 0;
   }
   if (bold && !(*from & 0x08)) add("1");
   if (blink && !(*from & 0x80)) add("5");
   if (foreground != had_foreground) add(std::to_string(30 + swap_red_blue(foreground)));
+  if (background != had_background) add(std::to_string(40 + swap_red_blue(background)));
   return parts.empty() ? "" : "\x1b[" + parts + "m";
+}
+
+bool read_as_control(std::uint8_t code) {
+  return code == '\t' || code == '\r' || code == '\n' || code == ESCAPE || code == END_OF_FILE;
 }
 
 }  // namespace
 
-Picture read_ansi(std::span<const std::uint8_t> bytes, Diagnostics& diagnostics) {
+ArtPiece read_ansi(std::span<const std::uint8_t> bytes, Diagnostics& diagnostics) {
   SaucedBytes file = split_sauce(bytes);
   long columns = DEFAULT_COLUMNS;
   std::string font;
-  bool ice_colours = false;
-  if (file.sauce && file.sauce->data_type == SAUCE_CHARACTER) {
+  bool character = file.sauce && file.sauce->data_type == SAUCE_CHARACTER;
+  if (character) {
     if (file.sauce->width > MAX_COLUMNS)
       throw FormatError("SAUCE record claims " + std::to_string(file.sauce->width) + " columns, more than " +
                         std::to_string(MAX_COLUMNS));
     if (file.sauce->width > 0) columns = file.sauce->width;
-    font = file.sauce->font;
-    ice_colours = file.sauce->flags & SAUCE_ICE_COLOURS;
+    font = file.sauce->record.font;
   }
-  CodeMap codes = codes_for_font(font, diagnostics);
-  return AnsiReader(columns, codes, ice_colours).read(file.data, diagnostics);
+  CodePage code_page = code_page_of_font(font, diagnostics);
+  bool ice_colours = character && (file.sauce->record.flags & SAUCE_ICE_COLOURS);
+  ArtPiece piece = AnsiReader(columns, ice_colours).read(file.data, diagnostics);
+  if (file.sauce) take_sauce(piece, *file.sauce);
+  piece.code_page = code_page;
+  piece.ice_colours = ice_colours;
+  return piece;
 }
 
-std::vector<std::uint8_t> write_ansi(const Picture& picture, const SauceFields& sauce,
-                                     Diagnostics& diagnostics) {
-  TextRows rows = text_cells(picture, diagnostics);
+std::vector<std::uint8_t> write_ansi(const ArtPiece& piece, Diagnostics& diagnostics) {
+  if (piece.columns > MAX_COLUMNS)
+    throw FormatError("ANSI art of " + std::to_string(piece.columns) + " columns: at most " +
+                      std::to_string(MAX_COLUMNS) + " can be written");
+  std::vector<std::uint8_t> codes = codes_in_code_page(piece, diagnostics);
   std::string text;
   std::optional<std::uint8_t> attr;
   int unwritable = 0;
-  for (int row = 0; row < PICTURE_ROWS; ++row) {
-    // A row's blank end is left to the reader, which fills it the same.
-    int length = PICTURE_COLUMNS;
-    while (length > 0 && picture.cells[length - 1][row] == Cell{CLEAR_COLOUR, CLEAR_GLYPH}) --length;
+  for (int row = 0; row < piece.rows; ++row) {
+    // A row's blank end is left to the reader, which fills it the same; the
+    // last row keeps a cell, so that the piece keeps its height.
+    int length = piece.columns;
+    while (length > 0 && piece.at(length - 1, row) == BLANK_ART_CELL) --length;
+    if (row + 1 == piece.rows) length = std::max(length, 1);
     for (int column = 0; column < length; ++column) {
-      TextCell cell = rows[row][column];
-      text += sgr_between(attr, cell.attr);
-      attr = cell.attr;
-      bool control = cell.code == '\r' || cell.code == '\n' || cell.code == ESCAPE || cell.code == END_OF_FILE;
-      if (control) ++unwritable;
-      text += static_cast<char>(control ? ' ' : cell.code);
+      const ArtCell& cell = piece.at(column, row);
+      text += sgr_between(attr, art_attr(cell));
+      attr = art_attr(cell);
+      std::uint8_t code = codes[cell.code];
+      if (read_as_control(code)) ++unwritable;
+      text += static_cast<char>(read_as_control(code) ? ' ' : code);
     }
     // A full row wraps by itself.
-    if (length < PICTURE_COLUMNS && row + 1 < PICTURE_ROWS) text += "\r\n";
+    if (length < piece.columns && row + 1 < piece.rows) text += "\r\n";
   }
   text += "\x1b[0m";
   if (unwritable)
     diagnostics.warn(std::to_string(unwritable) +
-                     " cells of glyph 10, 13, 26 or 27, which ANSI art reads as controls, written as spaces");
+                     " cells of glyph 9, 10, 13, 26 or 27, which ANSI art reads as controls, written as spaces");
   std::vector<std::uint8_t> out(text.begin(), text.end());
-  Sauce record{SAUCE_CHARACTER, SAUCE_ANSI, PICTURE_COLUMNS, PICTURE_ROWS, 0, SAUCE_FONT};
-  append_sauce(out, text.size(), record, sauce, diagnostics);
+  Sauce sauce{SAUCE_CHARACTER, SAUCE_ANSI, static_cast<std::uint16_t>(piece.columns),
+              static_cast<std::uint16_t>(std::min(piece.rows, 65535)), piece.sauce};
+  sauce.record.flags = sauce_flags_of(piece);
+  sauce.record.font = sauce_font_of(piece);
+  append_sauce(out, text.size(), sauce, diagnostics);
   return out;
 }

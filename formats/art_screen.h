@@ -1,11 +1,12 @@
-// What the art formats have in common: a text screen of code and attribute
-// cells (foreground in bits 0-3, background in 4-6, blink in 7), read into a
-// picture or written from one.
+// What the art readers and writers share: a screen of cells that a reader
+// puts anywhere, growing downwards; attributes and the code page a font name
+// means; a picture's cells as attributes.
 #pragma once
 #include <array>
 #include <cstdint>
-#include <optional>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "formats.h"
 #include "sauce.h"
@@ -15,49 +16,49 @@ struct TextCell {
   std::uint8_t attr = 0;
 };
 
-// A cell as it shows: a code page 852 code in colours 0-15.
-struct ShownCell {
-  std::uint8_t code = 0;
-  int foreground = 0;
-  int background = 0;
-  bool blink = false;
-};
-
 // The colours of an attribute: with iCE colours bit 7 is a bright background.
-ShownCell shown_cell(std::uint8_t code, std::uint8_t attr, bool ice_colours);
+ArtCell art_cell(std::uint16_t code, std::uint8_t attr, bool ice_colours);
 
 // Whether the bytes begin with XBin's id.
 bool has_xbin_id(std::span<const std::uint8_t> bytes);
 
-using CodeMap = std::array<std::uint8_t, 256>;
+// The code page the font a SAUCE record names is drawn in: code page 852 for
+// "... 852", else 437, with a warning for a font that is not a PC's.
+CodePage code_page_of_font(std::string_view font, Diagnostics& diagnostics);
+// The font a record names for the piece: its own record's where that names
+// the piece's code page, else the VGA font of the code page.
+std::string sauce_font_of(const ArtPiece& piece);
 
-CodeMap identity_codes();
-// How the codes of a file are meant by the font its SAUCE record names:
-// code page 852 as is, code page 437 (and no font named) through the nearest
-// code page 852 glyph; another font is read as code page 437 with a warning.
-CodeMap codes_for_font(std::string_view font, Diagnostics& diagnostics);
+// The readers of the art formats and their writers.
+ArtPiece read_ansi(std::span<const std::uint8_t> bytes, Diagnostics& diagnostics);
+ArtPiece read_xbin(std::span<const std::uint8_t> bytes, Diagnostics& diagnostics);
+ArtPiece read_bin(std::span<const std::uint8_t> bytes, Diagnostics& diagnostics);
+std::vector<std::uint8_t> write_ansi(const ArtPiece& piece, Diagnostics& diagnostics);
+std::vector<std::uint8_t> write_xbin(const ArtPiece& piece, Diagnostics& diagnostics);
+std::vector<std::uint8_t> write_bin(const ArtPiece& piece, Diagnostics& diagnostics);
 
-// Cells put anywhere at or right of and below the top left (0, 0); the
-// picture holds the top left 53 x 22 of them, a cell never put is the
-// editor's blank.
+// Cells put anywhere at or right of and below the top left (0, 0) of a
+// screen `columns` wide; the piece is as many rows tall as the lowest one put,
+// a cell never put BLANK_ART_CELL. Rows beyond ART_MAX_ROWS and ART_MAX_CELLS
+// are left out with a warning.
 class ArtScreen {
  public:
-  void put(long column, long row, const ShownCell& cell);
-  // count cells alike from (column, row) on, along rows of width cells.
-  void put_run(long column, long row, long width, long count, const ShownCell& cell);
+  explicit ArtScreen(long columns);
+  void put(long column, long row, const ArtCell& cell);
+  // count cells alike from (column, row) on, along the rows.
+  void put_run(long column, long row, long count, const ArtCell& cell);
   void erase(long column, long row);
-  // The picture, with a warning for what it can't show: content cropped, a
-  // background colour.
-  Picture picture(Diagnostics& diagnostics) const;
+  void erase_all();
+  // At least rows rows, cells never put blank.
+  void extend_to(long rows);
+  long columns() const { return columns_; }
+  // The piece, or a FormatError naming `what` when not a cell was put.
+  ArtPiece piece(const char* what, Diagnostics& diagnostics) &&;
 
  private:
-  std::array<std::array<std::optional<ShownCell>, PICTURE_ROWS>, PICTURE_COLUMNS> cells_{};
-  long columns_ = 0;
+  long columns_;
+  long max_rows_;
   long rows_ = 0;
-  bool cropped_ = false;
+  long rows_wanted_ = 0;
+  std::vector<ArtCell> cells_;
 };
-
-// The picture as the cells it shows, with a warning for each kind of word
-// that the cells can't carry.
-using TextRows = std::array<std::array<TextCell, PICTURE_COLUMNS>, PICTURE_ROWS>;
-TextRows text_cells(const Picture& picture, Diagnostics& diagnostics);

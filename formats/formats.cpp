@@ -75,9 +75,9 @@ std::vector<std::uint8_t> write_rsn(const Picture& picture, Diagnostics&) {
   return {bytes.begin(), bytes.end()};
 }
 
-Picture read_format(Format format, std::span<const std::uint8_t> bytes, Diagnostics& diagnostics) {
+ArtPiece read_art(Format format, std::span<const std::uint8_t> bytes, Diagnostics& diagnostics) {
   switch (format) {
-    case Format::RSN: return read_rsn(bytes, diagnostics);
+    case Format::RSN: return art_of_picture(read_rsn(bytes, diagnostics), {}, diagnostics);
     case Format::ANSI: return read_ansi(bytes, diagnostics);
     case Format::XBIN: return read_xbin(bytes, diagnostics);
     case Format::BIN: return read_bin(bytes, diagnostics);
@@ -85,13 +85,23 @@ Picture read_format(Format format, std::span<const std::uint8_t> bytes, Diagnost
   }
 }
 
-std::vector<std::uint8_t> write_format(Format format, const Picture& picture, const SauceFields& sauce,
-                                       Diagnostics& diagnostics) {
+std::vector<std::uint8_t> write_art(Format format, const ArtPiece& piece, Diagnostics& diagnostics) {
   switch (format) {
-    case Format::RSN: return write_rsn(picture, diagnostics);
-    case Format::ANSI: return write_ansi(picture, sauce, diagnostics);
-    case Format::XBIN: return write_xbin(picture, sauce, diagnostics);
-    case Format::BIN: return write_bin(picture, sauce, diagnostics);
+    case Format::RSN: return write_rsn(canvas_picture(piece, diagnostics), diagnostics);
+    case Format::ANSI: return write_ansi(piece, diagnostics);
+    case Format::XBIN: return write_xbin(piece, diagnostics);
+    case Format::BIN: return write_bin(piece, diagnostics);
     default: throw FormatError(std::string(format_name(format)) + " is written by its own writer");
   }
+}
+
+Picture read_format(Format format, std::span<const std::uint8_t> bytes, Diagnostics& diagnostics) {
+  if (format == Format::RSN) return read_rsn(bytes, diagnostics);
+  return canvas_picture(read_art(format, bytes, diagnostics), diagnostics);
+}
+
+std::vector<std::uint8_t> write_format(Format format, const Picture& picture, const SauceFields& sauce,
+                                       Diagnostics& diagnostics) {
+  if (format == Format::RSN) return write_rsn(picture, diagnostics);
+  return write_art(format, art_of_picture(picture, sauce, diagnostics), diagnostics);
 }

@@ -1,6 +1,6 @@
-// Pictures to and from the files other programs use: every reader takes the
-// bytes of a file and gives a picture, every writer the other way round. None
-// of them touches the console or a file.
+// Pictures and art to and from the files other programs use: the formats by
+// name, the picture file, and a picture as the top left of a piece of art
+// (art.h) and back. None of them touches the console or a file.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -11,9 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "art.h"
 #include "picture.h"
-
-enum class Format { RSN, ANSI, XBIN, BIN, PNG, TEXT };
 
 // The format a file name's extension names, in any case: .rsn and .dmo (the
 // demo picture), .ans, .xb, .bin, .png, .txt.
@@ -28,23 +27,9 @@ bool format_readable(Format format);
 // file by its size, binary text by its SAUCE record, else ANSI art.
 Format format_of_contents(std::span<const std::uint8_t> bytes);
 
-// Input a reader can't make a picture of; what() says what is wrong, e.g.
-// "SAUCE record cut short".
-class FormatError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// What a reader or writer had to change: each warning one line saying what and
-// how, e.g. a picture cropped to 53 x 22, or a colour word a format can't carry.
-struct Diagnostics {
-  std::vector<std::string> warnings;
-  void warn(std::string warning) { warnings.push_back(std::move(warning)); }
-};
-
-// The SAUCE record's texts, as UTF-8; written in code page 852, cut to the
-// record's 35, 20 and 20 bytes with a warning. date is "CCYYMMDD" (empty
-// writes spaces).
+// The SAUCE record's texts as the command line gives them, in UTF-8; written
+// in the piece's code page, cut to the record's 35, 20 and 20 bytes with a
+// warning. date is "CCYYMMDD" (empty leaves it blank).
 struct SauceFields {
   std::string title;
   std::string author;
@@ -57,25 +42,25 @@ struct SauceFields {
 Picture read_rsn(std::span<const std::uint8_t> bytes, Diagnostics& diagnostics);
 std::vector<std::uint8_t> write_rsn(const Picture& picture, Diagnostics& diagnostics);
 
-// ANSI art: code page 852 bytes and SGR colour sequences, with a SAUCE record
-// (width 53, height 22, font "IBM VGA 852", blink as blink).
-Picture read_ansi(std::span<const std::uint8_t> bytes, Diagnostics& diagnostics);
-std::vector<std::uint8_t> write_ansi(const Picture& picture, const SauceFields& sauce,
-                                     Diagnostics& diagnostics);
+// The picture of a piece: its top left 53 x 22 in code page 852, each cell
+// as it shows (a blank on a background a block of that colour; a half or
+// full block in black on a background that background's block the other way
+// up), with a warning for what it can't show: what lies beyond the canvas,
+// cells on a background.
+Picture canvas_picture(const ArtPiece& piece, Diagnostics& diagnostics);
+// A picture as a piece of 53 x 22 in code page 852, each cell as the viewer
+// shows it (a warning for each kind of word the cells can't carry), with the
+// SAUCE texts of fields.
+ArtPiece art_of_picture(const Picture& picture, const SauceFields& fields, Diagnostics& diagnostics);
+// A SAUCE text given in UTF-8 as the code page has it: code page 437 keeps
+// ASCII alone, a character the code page lacks is "?". Writers cut it to its
+// field with a warning.
+std::string sauce_text(CodePage code_page, const std::string& utf8);
 
-// XBin: 53 x 22 with the VGA palette and the code page 852 font embedded.
-Picture read_xbin(std::span<const std::uint8_t> bytes, Diagnostics& diagnostics);
-std::vector<std::uint8_t> write_xbin(const Picture& picture, const SauceFields& sauce,
-                                     Diagnostics& diagnostics);
-
-// Binary text: character and attribute pairs, with a SAUCE record giving the
-// width.
-Picture read_bin(std::span<const std::uint8_t> bytes, Diagnostics& diagnostics);
-std::vector<std::uint8_t> write_bin(const Picture& picture, const SauceFields& sauce,
-                                    Diagnostics& diagnostics);
-
-// The reader of a readable format; a FormatError for the others.
+// A picture from a readable format: a picture file as it is, the others as
+// canvas_picture of read_art.
 Picture read_format(Format format, std::span<const std::uint8_t> bytes, Diagnostics& diagnostics);
-// The writer of RSN, ANSI, XBIN or BIN; a FormatError for the others.
-std::vector<std::uint8_t> write_format(Format format, const Picture& picture,
-                                       const SauceFields& sauce, Diagnostics& diagnostics);
+// A picture to RSN as it is, to ANSI, XBIN or BIN through art_of_picture; a
+// FormatError for the others.
+std::vector<std::uint8_t> write_format(Format format, const Picture& picture, const SauceFields& sauce,
+                                       Diagnostics& diagnostics);

@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "code_pages.h"
 #include "palette.h"
 #include "text_cell.h"
 
-// One line of text for each row of cells.
-std::vector<std::uint8_t> render_text(const CellGrid& cells, ColourDepth depth);
+// One line of text for each row of cells, their codes those of the code page.
+std::vector<std::uint8_t> render_text(const CellGrid& cells, ColourDepth depth,
+                                      CodePage code_page = CodePage::CP852);

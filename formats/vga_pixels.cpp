@@ -8,36 +8,47 @@ namespace {
 
 constexpr std::uint8_t FIRST_LINE_GRAPHIC = 0xC0, LAST_LINE_GRAPHIC = 0xDF;
 
-int cell_width(const PngOptions& options) { return options.nine_dots ? GLYPH_WIDTH + 1 : GLYPH_WIDTH; }
+int cell_width(bool nine_dots) { return nine_dots ? GLYPH_WIDTH + 1 : GLYPH_WIDTH; }
 
-bool lit(const GlyphRows& glyph, std::uint8_t code, int x, int y) {
-  if (x < GLYPH_WIDTH) return (glyph[y] >> (GLYPH_WIDTH - 1 - x)) & 1;
-  return code >= FIRST_LINE_GRAPHIC && code <= LAST_LINE_GRAPHIC && (glyph[y] & 1);
-}
+// The glyphs drawn: height rows of a byte each, glyph after glyph.
+struct Glyphs {
+  const std::uint8_t* rows;
+  int height;
+};
+
+// One cell as drawn: its glyph, and the colour numbers of its two colours.
+struct DrawnCell {
+  int glyph;
+  std::uint8_t foreground, background;
+  bool blink;
+};
 
 // Colour numbers, one byte a pixel, at scale 1; blinking characters hidden in
 // the dark phase.
-std::vector<std::uint8_t> colour_numbers(const CellGrid& cells, const PngOptions& options, bool dark_phase) {
-  const auto& font = vga_font();
-  const int width = cells.columns * cell_width(options);
-  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * cells.rows * GLYPH_HEIGHT);
-  for (int row = 0; row < cells.rows; ++row)
-    for (int column = 0; column < cells.columns; ++column) {
-      const ScreenCell& cell = cells.at(column, row);
-      const GlyphRows& glyph = font[cell.code];
-      const auto background = static_cast<std::uint8_t>(attr_background(cell.attr));
-      const auto foreground = dark_phase && attr_blink(cell.attr)
-                                  ? background : static_cast<std::uint8_t>(attr_foreground(cell.attr));
-      for (int y = 0; y < GLYPH_HEIGHT; ++y) {
-        std::uint8_t* line = &pixels[(static_cast<std::size_t>(row) * GLYPH_HEIGHT + y) * width];
-        for (int x = 0; x < cell_width(options); ++x)
-          line[column * cell_width(options) + x] = lit(glyph, cell.code, x, y) ? foreground : background;
+template <class CellAt>
+std::vector<std::uint8_t> colour_numbers(int columns, int rows, CellAt cell_at, Glyphs glyphs, bool nine_dots,
+                                         bool dark_phase) {
+  const int cell = cell_width(nine_dots);
+  const std::size_t width = static_cast<std::size_t>(columns) * cell;
+  std::vector<std::uint8_t> pixels(width * rows * glyphs.height);
+  for (int row = 0; row < rows; ++row)
+    for (int column = 0; column < columns; ++column) {
+      const DrawnCell drawn = cell_at(column, row);
+      const std::uint8_t* glyph = glyphs.rows + static_cast<std::size_t>(drawn.glyph) * glyphs.height;
+      const std::uint8_t foreground = dark_phase && drawn.blink ? drawn.background : drawn.foreground;
+      const int code = drawn.glyph & 0xFF;
+      const bool line_graphic = code >= FIRST_LINE_GRAPHIC && code <= LAST_LINE_GRAPHIC;
+      for (int y = 0; y < glyphs.height; ++y) {
+        std::uint8_t* line = &pixels[(static_cast<std::size_t>(row) * glyphs.height + y) * width + column * cell];
+        const std::uint8_t bits = glyph[y];
+        for (int x = 0; x < GLYPH_WIDTH; ++x) line[x] = bits >> (GLYPH_WIDTH - 1 - x) & 1 ? foreground : drawn.background;
+        if (nine_dots) line[GLYPH_WIDTH] = line_graphic && (bits & 1) ? foreground : drawn.background;
       }
     }
   return pixels;
 }
 
-std::vector<std::uint8_t> scaled(const std::vector<std::uint8_t>& pixels, int width, int height, int scale) {
+std::vector<std::uint8_t> scaled(std::vector<std::uint8_t> pixels, int width, int height, int scale) {
   if (scale == 1) return pixels;
   std::vector<std::uint8_t> out(pixels.size() * scale * scale);
   const std::size_t out_width = static_cast<std::size_t>(width) * scale;
@@ -49,10 +60,14 @@ std::vector<std::uint8_t> scaled(const std::vector<std::uint8_t>& pixels, int wi
   return out;
 }
 
+bool nine_dots_of(const ArtPiece& piece, const PngOptions& options) { return options.nine_dots || piece.nine_pixel_cells; }
+
+int glyph_height_of(const ArtPiece& piece) { return piece.font ? piece.font->height : GLYPH_HEIGHT; }
+
 }  // namespace
 
 int png_width(const CellGrid& cells, const PngOptions& options) {
-  return cells.columns * cell_width(options) * options.scale;
+  return cells.columns * cell_width(options.nine_dots) * options.scale;
 }
 
 int png_height(const CellGrid& cells, const PngOptions& options) {
@@ -60,6 +75,34 @@ int png_height(const CellGrid& cells, const PngOptions& options) {
 }
 
 std::vector<std::uint8_t> vga_pixels(const CellGrid& cells, const PngOptions& options, bool dark_phase) {
-  return scaled(colour_numbers(cells, options, dark_phase), cells.columns * cell_width(options),
-                cells.rows * GLYPH_HEIGHT, options.scale);
+  const int background_bits = cells.ice_colours ? 15 : 7;
+  auto cell_at = [&](int column, int row) {
+    const ScreenCell& cell = cells.at(column, row);
+    return DrawnCell{cell.code, static_cast<std::uint8_t>(attr_foreground(cell.attr)),
+                     static_cast<std::uint8_t>(cell.attr >> 4 & background_bits),
+                     !cells.ice_colours && attr_blink(cell.attr)};
+  };
+  Glyphs glyphs{vga_font()[0].data(), GLYPH_HEIGHT};
+  return scaled(colour_numbers(cells.columns, cells.rows, cell_at, glyphs, options.nine_dots, dark_phase),
+                cells.columns * cell_width(options.nine_dots), cells.rows * GLYPH_HEIGHT, options.scale);
+}
+
+int art_png_width(const ArtPiece& piece, const PngOptions& options) {
+  return piece.columns * cell_width(nine_dots_of(piece, options)) * options.scale;
+}
+
+int art_png_height(const ArtPiece& piece, const PngOptions& options) {
+  return piece.rows * glyph_height_of(piece) * options.scale;
+}
+
+std::vector<std::uint8_t> art_pixels(const ArtPiece& piece, const PngOptions& options, bool dark_phase) {
+  auto cell_at = [&](int column, int row) {
+    const ArtCell& cell = piece.at(column, row);
+    return DrawnCell{cell.code, cell.foreground, cell.background, cell.blink};
+  };
+  Glyphs glyphs = piece.font ? Glyphs{piece.font->rows.data(), piece.font->height}
+                             : Glyphs{vga_font_of(piece.code_page)[0].data(), GLYPH_HEIGHT};
+  const bool nine_dots = nine_dots_of(piece, options);
+  return scaled(colour_numbers(piece.columns, piece.rows, cell_at, glyphs, nine_dots, dark_phase),
+                piece.columns * cell_width(nine_dots), piece.rows * glyph_height_of(piece), options.scale);
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "art.h"
 #include "text_cell.h"
 
 constexpr int MAX_PNG_SCALE = 16;
@@ -22,10 +23,17 @@ struct PngOptions {
   bool blink = false;
 };
 
-// The pixel size of the image of a grid.
+// The pixel size of the image of a grid, in the code page 852 font.
 int png_width(const CellGrid& cells, const PngOptions& options);
 int png_height(const CellGrid& cells, const PngOptions& options);
 
 // The colour number of every pixel, row by row, at the scale asked for;
 // blinking characters hidden in the dark phase.
 std::vector<std::uint8_t> vga_pixels(const CellGrid& cells, const PngOptions& options, bool dark_phase);
+
+// A piece at its own size, in its own font or its code page's VGA font, its
+// cells 9 pixels wide where it or the options ask: the pixel size, and the
+// colour numbers of its palette.
+int art_png_width(const ArtPiece& piece, const PngOptions& options);
+int art_png_height(const ArtPiece& piece, const PngOptions& options);
+std::vector<std::uint8_t> art_pixels(const ArtPiece& piece, const PngOptions& options, bool dark_phase);

@@ -3,6 +3,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <array>
 #include <csetjmp>
 #include <cstring>
 #include <span>
@@ -20,9 +21,17 @@ void append_to_vector(png_structp png, png_bytep data, png_size_t length) {
 
 void no_flush(png_structp) {}
 
-// A 4-bit palette PNG of the VGA colours. Only plain locals here, for libpng's
-// longjmp.
-bool encode_indexed(const std::uint8_t* pixels, int width, int height, std::vector<std::uint8_t>& out) {
+using Palette = std::array<std::uint32_t, 16>;
+
+Palette vga_palette() {
+  Palette palette;
+  for (int colour = 0; colour < 16; ++colour) palette[colour] = vga_rgb(colour);
+  return palette;
+}
+
+// A 4-bit palette PNG. Only plain locals here, for libpng's longjmp.
+bool encode_indexed(const std::uint8_t* pixels, int width, int height, const Palette& colours,
+                    std::vector<std::uint8_t>& out) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
@@ -35,7 +44,7 @@ bool encode_indexed(const std::uint8_t* pixels, int width, int height, std::vect
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color palette[16];
   for (int colour = 0; colour < 16; ++colour) {
-    std::uint32_t rgb = vga_rgb(colour);
+    std::uint32_t rgb = colours[colour];
     palette[colour] = {static_cast<png_byte>(rgb >> 16), static_cast<png_byte>(rgb >> 8), static_cast<png_byte>(rgb)};
   }
   png_set_PLTE(png, info, palette, 16);
@@ -48,11 +57,10 @@ bool encode_indexed(const std::uint8_t* pixels, int width, int height, std::vect
   return true;
 }
 
-std::vector<std::uint8_t> encode_phase(const CellGrid& cells, const PngOptions& options, bool dark_phase) {
-  std::vector<std::uint8_t> pixels = vga_pixels(cells, options, dark_phase);
+std::vector<std::uint8_t> encoded(const std::vector<std::uint8_t>& pixels, int width, int height,
+                                  const Palette& colours) {
   std::vector<std::uint8_t> out;
-  if (!encode_indexed(pixels.data(), png_width(cells, options), png_height(cells, options), out))
-    throw std::runtime_error("the PNG encoder failed");
+  if (!encode_indexed(pixels.data(), width, height, colours, out)) throw std::runtime_error("the PNG encoder failed");
   return out;
 }
 
@@ -130,11 +138,25 @@ std::vector<std::uint8_t> animated(const std::vector<std::uint8_t>& bright, cons
   return out;
 }
 
+// The PNG of the pixels of the bright phase, animated with the dark one's
+// when blink is asked for.
+template <class Pixels>
+std::vector<std::uint8_t> phases_png(Pixels pixels, int width, int height, const Palette& colours,
+                                     const PngOptions& options) {
+  if (options.scale < 1 || options.scale > MAX_PNG_SCALE) throw std::invalid_argument("PNG scale out of range");
+  std::vector<std::uint8_t> bright = encoded(pixels(false), width, height, colours);
+  if (!options.blink) return bright;
+  return animated(bright, encoded(pixels(true), width, height, colours), width, height);
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> render_png(const CellGrid& cells, const PngOptions& options) {
-  if (options.scale < 1 || options.scale > MAX_PNG_SCALE) throw std::invalid_argument("PNG scale out of range");
-  std::vector<std::uint8_t> bright = encode_phase(cells, options, false);
-  if (!options.blink) return bright;
-  return animated(bright, encode_phase(cells, options, true), png_width(cells, options), png_height(cells, options));
+  return phases_png([&](bool dark) { return vga_pixels(cells, options, dark); }, png_width(cells, options),
+                    png_height(cells, options), vga_palette(), options);
+}
+
+std::vector<std::uint8_t> render_art_png(const ArtPiece& piece, const PngOptions& options) {
+  return phases_png([&](bool dark) { return art_pixels(piece, options, dark); }, art_png_width(piece, options),
+                    art_png_height(piece, options), piece.palette.value_or(vga_palette()), options);
 }

@@ -7,3 +7,5 @@
 #include "vga_pixels.h"
 
 std::vector<std::uint8_t> render_png(const CellGrid& cells, const PngOptions& options);
+// A piece whole, at its own size, as art_pixels draws it, in its palette.
+std::vector<std::uint8_t> render_art_png(const ArtPiece& piece, const PngOptions& options);

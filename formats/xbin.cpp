@@ -5,7 +5,6 @@
 
 #include "art_screen.h"
 #include "formats.h"
-#include "glyph_match.h"
 #include "palette.h"
 #include "sauce.h"
 #include "vga_font.h"
@@ -40,54 +39,54 @@ class Parts {
   std::size_t at_ = 0;
 };
 
-// The VGA colour each palette entry shows nearest to.
-std::array<int, 16> colours_of_palette(std::span<const std::uint8_t> palette, Diagnostics& diagnostics) {
-  std::array<int, 16> colours;
-  bool own = false;
+// The palette's colours, six bits to eight as the VGA's DAC shows them.
+std::array<std::uint32_t, 16> palette_colours(std::span<const std::uint8_t> palette) {
+  std::array<std::uint32_t, 16> colours;
   for (int entry = 0; entry < 16; ++entry) {
     std::uint32_t rgb = 0;
     for (int part = 0; part < 3; ++part) {
-      // Six bits to eight, as the VGA's DAC shows them.
       std::uint32_t level = palette[entry * 3 + part] & 0x3F;
       rgb = rgb << 8 | level << 2 | level >> 4;
     }
-    colours[entry] = nearest_vga(rgb);
-    own = own || rgb != vga_rgb(entry);
+    colours[entry] = rgb;
   }
-  if (own) diagnostics.warn("XBin palette differs from the VGA's: drawn in the nearest VGA colours");
   return colours;
 }
 
-// The code page 852 code each glyph of an embedded font looks most like.
-std::vector<std::uint8_t> codes_of_font(std::span<const std::uint8_t> font, int height, int glyphs,
-                                        Diagnostics& diagnostics) {
-  std::vector<std::uint8_t> codes(glyphs);
-  int differing = 0;
-  for (int glyph = 0; glyph < glyphs; ++glyph) {
-    GlyphRows rows;
-    for (int row = 0; row < GLYPH_HEIGHT; ++row) rows[row] = font[glyph * height + row * height / GLYPH_HEIGHT];
-    std::uint8_t own = static_cast<std::uint8_t>(glyph & 0xFF);
-    if (height == GLYPH_HEIGHT && rows == vga_font()[own]) {
-      codes[glyph] = own;
-    } else {
-      codes[glyph] = nearest_glyph(rows, vga_font());
-      ++differing;
-    }
-  }
-  if (differing)
-    diagnostics.warn("XBin font differs from the VGA code page 852 font in " + std::to_string(differing) +
-                     " glyphs: drawn as the nearest code page 852 glyphs");
-  return codes;
+bool is_vga_palette(const std::array<std::uint32_t, 16>& colours) {
+  for (int colour = 0; colour < 16; ++colour)
+    if (colours[colour] != vga_rgb(colour)) return false;
+  return true;
 }
 
+// How many of the font's glyphs are the code page's VGA glyphs of their codes.
+int glyphs_alike(const ArtFont& font, const VgaFont& vga) {
+  if (font.height != GLYPH_HEIGHT) return 0;
+  int alike = 0;
+  for (int glyph = 0; glyph < font.glyph_count; ++glyph)
+    alike += std::equal(vga[glyph & 0xFF].begin(), vga[glyph & 0xFF].end(),
+                        font.rows.begin() + static_cast<std::ptrdiff_t>(glyph) * GLYPH_HEIGHT);
+  return alike;
+}
+
+// A font equal to a code page's VGA font is that code page; a font of its
+// own is drawn against the code page whose glyphs it shares more of.
+void take_font(ArtPiece& piece, ArtFont font) {
+  int alike_437 = glyphs_alike(font, vga_font_437()), alike_852 = glyphs_alike(font, vga_font());
+  piece.code_page = alike_852 > alike_437 ? CodePage::CP852 : CodePage::CP437;
+  if (std::max(alike_437, alike_852) < font.glyph_count || font.glyph_count != 256) piece.font = std::move(font);
+}
+
+using Row = std::span<const TextCell>;
+
 // One XBin run from the cells at `from` on: runs stay within a row.
-void append_run(std::vector<std::uint8_t>& out, const std::array<TextCell, PICTURE_COLUMNS>& row, int from,
-                int& length) {
+void append_run(std::vector<std::uint8_t>& out, Row row, int from, int& length) {
+  const int columns = static_cast<int>(row.size());
   auto same_code = [&](int i) { return row[i].code == row[from].code; };
   auto same_attr = [&](int i) { return row[i].attr == row[from].attr; };
   auto run_while = [&](auto alike) {
     int n = 1;
-    while (from + n < PICTURE_COLUMNS && n < MAX_RUN && alike(from + n)) ++n;
+    while (from + n < columns && n < MAX_RUN && alike(from + n)) ++n;
     return n;
   };
   int cells = run_while([&](int i) { return same_code(i) && same_attr(i); });
@@ -102,9 +101,9 @@ void append_run(std::vector<std::uint8_t>& out, const std::array<TextCell, PICTU
   } else {
     // Pairs until a run worth its own header begins.
     kind = PAIRS, length = 1;
-    while (from + length < PICTURE_COLUMNS && length < MAX_RUN) {
+    while (from + length < columns && length < MAX_RUN) {
       int next = from + length;
-      bool run_ahead = next + 1 < PICTURE_COLUMNS &&
+      bool run_ahead = next + 1 < columns &&
                        (row[next + 1].code == row[next].code || row[next + 1].attr == row[next].attr);
       if (run_ahead) break;
       ++length;
@@ -135,7 +134,7 @@ bool has_xbin_id(std::span<const std::uint8_t> bytes) {
   return bytes.size() >= sizeof XBIN_ID && std::equal(std::begin(XBIN_ID), std::end(XBIN_ID), bytes.begin());
 }
 
-Picture read_xbin(std::span<const std::uint8_t> bytes, Diagnostics& diagnostics) {
+ArtPiece read_xbin(std::span<const std::uint8_t> bytes, Diagnostics& diagnostics) {
   SaucedBytes file = split_sauce(bytes);
   Parts parts(file.data);
   if (!has_xbin_id(file.data))
@@ -147,38 +146,36 @@ Picture read_xbin(std::span<const std::uint8_t> bytes, Diagnostics& diagnostics)
   if (width == 0 || height == 0)
     throw FormatError("XBin picture of " + std::to_string(width) + " x " + std::to_string(height) + " cells");
 
-  std::array<int, 16> colours;
-  for (int colour = 0; colour < 16; ++colour) colours[colour] = colour;
-  if (flags & HAS_PALETTE) colours = colours_of_palette(parts.take(PALETTE_BYTES, "palette"), diagnostics);
-  int glyphs = flags & FONT_512 ? 512 : 256;
-  std::vector<std::uint8_t> codes(glyphs);
-  for (int glyph = 0; glyph < glyphs; ++glyph) codes[glyph] = static_cast<std::uint8_t>(glyph & 0xFF);
+  std::optional<std::array<std::uint32_t, 16>> palette;
+  if (flags & HAS_PALETTE) {
+    palette = palette_colours(parts.take(PALETTE_BYTES, "palette"));
+    if (is_vga_palette(*palette)) palette.reset();
+  }
+  const int glyphs = flags & FONT_512 ? 512 : 256;
+  std::optional<ArtFont> font;
   if (flags & HAS_FONT) {
     if (font_height < 1 || font_height > 32)
       throw FormatError("XBin font of " + std::to_string(font_height) + " rows");
-    codes = codes_of_font(parts.take(static_cast<std::size_t>(font_height) * glyphs, "font"), font_height, glyphs,
-                          diagnostics);
+    std::span<const std::uint8_t> rows = parts.take(static_cast<std::size_t>(font_height) * glyphs, "font");
+    font = ArtFont{font_height, glyphs, {rows.begin(), rows.end()}};
   }
 
-  bool ice_colours = flags & NON_BLINK;
-  auto shown = [&](std::uint8_t code, std::uint8_t attr) {
+  const bool ice_colours = flags & NON_BLINK;
+  auto cell = [&](std::uint8_t code, std::uint8_t attr) {
     // With 512 glyphs, bit 3 of the attribute picks the second half.
-    int glyph = glyphs == 512 ? code | (attr & 0x08) << 5 : code;
-    ShownCell cell = shown_cell(codes[glyph], glyphs == 512 ? attr & 0xF7 : attr, ice_colours);
-    cell.foreground = colours[cell.foreground];
-    cell.background = colours[cell.background];
-    return cell;
+    if (glyphs == 512) return art_cell(static_cast<std::uint16_t>(code | (attr & 0x08) << 5), attr & 0xF7, ice_colours);
+    return art_cell(code, attr, ice_colours);
   };
-  ArtScreen screen;
+  ArtScreen screen(width);
   long total = width * height, done = 0;
-  auto place = [&](long count, const ShownCell& cell) {
-    screen.put_run(done % width, done / width, width, count, cell);
+  auto place = [&](long count, const ArtCell& cell) {
+    screen.put_run(done % width, done / width, count, cell);
     done += count;
   };
   while (done < total) {
     if (!(flags & COMPRESSED)) {
       std::span<const std::uint8_t> pair = parts.take(2, "body");
-      place(1, shown(pair[0], pair[1]));
+      place(1, cell(pair[0], pair[1]));
       continue;
     }
     std::uint8_t run = parts.byte("compressed body");
@@ -187,44 +184,68 @@ Picture read_xbin(std::span<const std::uint8_t> bytes, Diagnostics& diagnostics)
       case PAIRS:
         for (long i = 0; i < count; ++i) {
           std::span<const std::uint8_t> pair = parts.take(2, "compressed body");
-          place(1, shown(pair[0], pair[1]));
+          place(1, cell(pair[0], pair[1]));
         }
         break;
       case SAME_CODE: {
         std::uint8_t code = parts.byte("compressed body");
-        for (long i = 0; i < count; ++i) place(1, shown(code, parts.byte("compressed body")));
+        for (long i = 0; i < count; ++i) place(1, cell(code, parts.byte("compressed body")));
         break;
       }
       case SAME_ATTR: {
         std::uint8_t attr = parts.byte("compressed body");
-        for (long i = 0; i < count; ++i) place(1, shown(parts.byte("compressed body"), attr));
+        for (long i = 0; i < count; ++i) place(1, cell(parts.byte("compressed body"), attr));
         break;
       }
       default: {
         std::span<const std::uint8_t> pair = parts.take(2, "compressed body");
-        place(count, shown(pair[0], pair[1]));
+        place(count, cell(pair[0], pair[1]));
       }
     }
   }
-  return screen.picture(diagnostics);
+  // Every row the header counts, cells never put blank.
+  screen.extend_to(height);
+  ArtPiece piece = std::move(screen).piece("XBin", diagnostics);
+  if (file.sauce) take_sauce(piece, *file.sauce);
+  piece.ice_colours = ice_colours;
+  piece.palette = palette;
+  piece.code_page = CodePage::CP437;
+  if (font) take_font(piece, std::move(*font));
+  return piece;
 }
 
-std::vector<std::uint8_t> write_xbin(const Picture& picture, const SauceFields& sauce,
-                                     Diagnostics& diagnostics) {
-  TextRows rows = text_cells(picture, diagnostics);
+std::vector<std::uint8_t> write_xbin(const ArtPiece& piece, Diagnostics& diagnostics) {
   std::vector<std::uint8_t> out(std::begin(XBIN_ID), std::end(XBIN_ID));
-  for (int value : {PICTURE_COLUMNS, PICTURE_ROWS}) {
+  for (int value : {piece.columns, piece.rows}) {
     out.push_back(static_cast<std::uint8_t>(value & 0xFF));
     out.push_back(static_cast<std::uint8_t>(value >> 8));
   }
-  out.push_back(GLYPH_HEIGHT);
-  out.push_back(HAS_PALETTE | HAS_FONT | COMPRESSED);
-  for (int colour = 0; colour < 16; ++colour)
-    for (int shift : {16, 8, 0}) out.push_back(static_cast<std::uint8_t>((vga_rgb(colour) >> shift & 0xFF) >> 2));
-  for (const GlyphRows& glyph : vga_font()) out.insert(out.end(), glyph.begin(), glyph.end());
-  for (const auto& row : rows)
-    for (int column = 0, length = 0; column < PICTURE_COLUMNS; column += length) append_run(out, row, column, length);
-  Sauce record{SAUCE_XBIN, 0, PICTURE_COLUMNS, PICTURE_ROWS, 0, ""};
-  append_sauce(out, out.size(), record, sauce, diagnostics);
+  const bool wide_font = piece.font && piece.font->glyph_count == 512;
+  out.push_back(static_cast<std::uint8_t>(piece.font ? piece.font->height : GLYPH_HEIGHT));
+  out.push_back(static_cast<std::uint8_t>(HAS_PALETTE | HAS_FONT | COMPRESSED | (piece.ice_colours ? NON_BLINK : 0) |
+                                          (wide_font ? FONT_512 : 0)));
+  for (int colour = 0; colour < 16; ++colour) {
+    std::uint32_t rgb = piece.palette ? (*piece.palette)[colour] : vga_rgb(colour);
+    for (int shift : {16, 8, 0}) out.push_back(static_cast<std::uint8_t>((rgb >> shift & 0xFF) >> 2));
+  }
+  if (piece.font) {
+    out.insert(out.end(), piece.font->rows.begin(), piece.font->rows.end());
+  } else {
+    for (const GlyphRows& glyph : vga_font_of(piece.code_page)) out.insert(out.end(), glyph.begin(), glyph.end());
+  }
+  std::vector<TextCell> row(piece.columns);
+  for (int y = 0; y < piece.rows; ++y) {
+    for (int x = 0; x < piece.columns; ++x) {
+      const ArtCell& cell = piece.at(x, y);
+      std::uint8_t attr = art_attr(cell);
+      if (wide_font) attr = static_cast<std::uint8_t>((attr & 0xF7) | (cell.code >> 5 & 0x08));
+      row[x] = {static_cast<std::uint8_t>(cell.code & 0xFF), attr};
+    }
+    for (int column = 0, length = 0; column < piece.columns; column += length) append_run(out, row, column, length);
+  }
+  Sauce sauce{SAUCE_XBIN, 0, static_cast<std::uint16_t>(piece.columns), static_cast<std::uint16_t>(piece.rows),
+              piece.sauce};
+  sauce.record.flags = sauce_flags_of(piece);
+  append_sauce(out, out.size(), sauce, diagnostics);
   return out;
 }

@@ -1,5 +1,6 @@
 // The converter's command line, run as the real program in a folder of its
 // own: exit codes, messages, and which files are there afterwards.
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,11 +21,14 @@ struct Outcome {
   std::string out, err;
 };
 
-// Runs bazgrconv with the input on its standard input.
-Outcome run_bazgrconv(const std::vector<std::string>& arguments, const std::string& input = "") {
+// Runs bazgrconv with the input on its standard input, after the shell
+// command `before` where one is given (a limit, a redirection).
+Outcome run_bazgrconv(const std::vector<std::string>& arguments, const std::string& input = "",
+                      const std::string& before = "") {
   fs::path input_file = fs::temp_directory_path() / ("bazgrconv-input-" + std::to_string(getpid()));
   write_bytes(input_file, {input.begin(), input.end()});
   std::vector<std::string> argv{BAZGRCONV};
+  if (!before.empty()) argv = {"sh", "-c", before + "; exec \"$0\" \"$@\"", BAZGRCONV};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   Outcome outcome;
   int status = 0;
@@ -160,10 +164,13 @@ TEST_F(Bazgrconv, EveryFormatReadsBackToThePicture) {
   const std::string original = as_text(read_bytes("kot.rsn"));
   for (const char* format : {"rsn", "ans", "xb", "bin"}) {
     SCOPED_TRACE(format);
-    Outcome out = run_bazgrconv({"--to", format, "--title", "Kot", "--author", "Ola", "kot.rsn", "-"});
+    const bool art = std::string(format) != "rsn";
+    std::vector<std::string> arguments{"--to", format, "kot.rsn", "-"};
+    if (art) arguments.insert(arguments.begin(), {"--title", "Kot", "--author", "Ola"});
+    Outcome out = run_bazgrconv(arguments);
     ASSERT_EQ(out.exit_code, 0);
     EXPECT_EQ(out.err, "");
-    if (std::string(format) != "rsn") {
+    if (art) {
       const std::string sauce = out.out.substr(out.out.size() - 128);
       EXPECT_EQ(sauce.substr(0, 7 + 35 + 20), "SAUCE00Kot" + std::string(32, ' ') + "Ola" + std::string(17, ' '));
     }
@@ -179,9 +186,19 @@ TEST_F(Bazgrconv, PngIsTheCanvasOrTheWholeScreenAtItsSize) {
   struct Case {
     std::vector<std::string> options;
     std::uint32_t width, height;
+    std::string input = "kot.rsn";
+    bool cropped = false;  // art cut to the canvas, with a warning
   };
+  const std::string fixtures_folder = FORMATS_FIXTURES;
   const Case cases[] = {
       {{}, 424, 352},
+      {{}, 640, 1920, fixtures_folder + "/tall.ans"},
+      {{"--nine"}, 720, 1920, fixtures_folder + "/tall.ans"},
+      {{"--canvas"}, 424, 352, fixtures_folder + "/tall.ans", true},
+      {{"--frame"}, 640, 400, fixtures_folder + "/tall.ans", true},
+      {{}, 1280, 480, fixtures_folder + "/wide.bin"},
+      {{}, 720, 400, fixtures_folder + "/nine.ans"},
+      {{"--scale", "2"}, 640, 640, fixtures_folder + "/own_font.xb"},
       {{"--frame"}, 640, 400},
       {{"--scale", "2"}, 848, 704},
       {{"--nine"}, 477, 352},
@@ -195,7 +212,7 @@ TEST_F(Bazgrconv, PngIsTheCanvasOrTheWholeScreenAtItsSize) {
   };
   for (const Case& c : cases) {
     std::vector<std::string> arguments = c.options;
-    arguments.insert(arguments.end(), {"--to", "png", "kot.rsn", "-"});
+    arguments.insert(arguments.end(), {"--to", "png", c.input, "-"});
     Outcome run = run_bazgrconv(arguments);
     SCOPED_TRACE(arguments[0]);
     ASSERT_EQ(run.exit_code, 0);
@@ -204,6 +221,7 @@ TEST_F(Bazgrconv, PngIsTheCanvasOrTheWholeScreenAtItsSize) {
     EXPECT_EQ(big_endian(run.out, 16), c.width);
     EXPECT_EQ(big_endian(run.out, 20), c.height);
     EXPECT_EQ(run.out.find("acTL") != std::string::npos, c.options == std::vector<std::string>{"--blink"});
+    EXPECT_EQ(run.err.find("cropped to 53 x 22") != std::string::npos, c.cropped) << run.err;
   }
 }
 
@@ -235,6 +253,29 @@ TEST_F(Bazgrconv, TextIsTheCanvasOrTheWholeScreenInTheColoursAsked) {
   }
 }
 
+TEST_F(Bazgrconv, TextOfArtIsThePieceWholeInItsCodePage) {
+  const std::string tall = std::string(FORMATS_FIXTURES) + "/tall.ans";
+  struct Case {
+    std::vector<std::string> options;
+    std::size_t lines;
+    std::string first_row_has;
+  };
+  const Case cases[] = {
+      {{}, 120, "\xE2\x96\x91"},                    // ░ of code page 437
+      {{"--canvas"}, 22, "\xE2\x96\x91"},
+      {{"--colours", "16"}, 120, ";4"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(), {"--to", "txt", tall, "-"});
+    Outcome run = run_bazgrconv(arguments);
+    SCOPED_TRACE(c.lines);
+    ASSERT_EQ(run.exit_code, 0);
+    EXPECT_EQ(static_cast<std::size_t>(std::count(run.out.begin(), run.out.end(), '\n')), c.lines);
+    EXPECT_NE(run.out.substr(0, run.out.find('\n')).find(c.first_row_has), std::string::npos);
+  }
+}
+
 TEST_F(Bazgrconv, DamagedInputIsOneLineAndNoOutput) {
   struct Case {
     const char* file;
@@ -246,7 +287,8 @@ TEST_F(Bazgrconv, DamagedInputIsOneLineAndNoOutput) {
   const Case cases[] = {
       {"naglowek.xb", "XBIN\x1a\x35", "XBin header cut short"},
       {"sauce.ans", "A" + std::string("SAUCE00") + std::string(81, ' '), "SAUCE record cut short"},
-      {"bez_konca.ans", "\x1b[" + ones, "does not end within 256 bytes"},
+      {"bez_konca.ans", "\x1b[" + ones, "ANSI art without a single cell"},
+      {"pusty.ans", "", "ANSI art without a single cell"},
       {"pusty.bin", "", "binary text without a single cell"},
       {"urwany.rsn", std::string(4000, '\0'), "picture file cut short: 4000 of 4664 bytes"},
       {"szeroki.ans",
@@ -254,7 +296,6 @@ TEST_F(Bazgrconv, DamagedInputIsOneLineAndNoOutput) {
        "SAUCE record claims 65535 columns, more than 4096"},
       {"skrocony.xb", std::string("XBIN\x1a\x35\x00\x16\x00\x10\x04\xff" "A", 13),
        "XBin compressed body cut short"},
-      {"urwana.ans", "AB\x1b[1;3", "escape sequence at byte 2 does not end"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -271,6 +312,60 @@ TEST_F(Bazgrconv, DamagedInputIsOneLineAndNoOutput) {
     fs::remove(c.file);
   }
   EXPECT_EQ(files_under(folder), fixtures);
+}
+
+TEST_F(Bazgrconv, FaultsThatRealArtAndAProbeShowed) {
+  fs::copy_file(fs::path(FORMATS_FIXTURES) / "tall.ans", "wysoki.ans");
+  ASSERT_EQ(mkfifo("rura.ans", 0600), 0);
+  write_bytes("urwana.ans", {'A', 'B', 0x1B, '[', '1', ';', '3'});
+  write_bytes("obraz.dat", picture_bytes(patterned_picture(1)));
+  std::set<std::string> present = fixtures;
+  present.insert({"wysoki.ans", "rura.ans", "urwana.ans", "obraz.dat"});
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string before;  // a shell command first
+    int exit_code;
+    std::string err;
+    std::set<std::string> new_files = {};
+  };
+  const std::string hint = "; try 'bazgrconv --help'\n";
+  const Case cases[] = {
+      {"a FIFO as input", {"rura.ans", "r.png"}, "", 1, "bazgrconv: rura.ans: not a regular file\n"},
+      {"a device as input", {"/dev/zero", "z.png"}, "", 1, "bazgrconv: /dev/zero: not a regular file\n"},
+      {"empty standard input", {"--to", "png", "-", "e.png"}, "", 1, "bazgrconv: -: ANSI art without a single cell\n"},
+      {"a full device as output", {"--to", "png", "kot.rsn", "/dev/full"}, "", 3,
+       "bazgrconv: /dev/full: No space left on device\n"},
+      {"a full device as standard output", {"--to", "png", "kot.rsn", "-"}, "exec > /dev/full", 3,
+       "bazgrconv: -: No space left on device\n"},
+      {"a file size limit", {"wysoki.ans", "w.png"}, "ulimit -f 1", 3,
+       "bazgrconv: w.png: could not be written whole: File too large\n"},
+      {"a missing output folder is made", {"-t", "png", "-o", "nowy", "kot.rsn"}, "", 0, "",
+       {"nowy", "nowy/kot.png"}},
+      {"a missing folder two levels down", {"-t", "png", "-o", "brak/nowy", "kot.rsn"}, "", 2,
+       "bazgrconv: 'brak/nowy' does not exist, nor the folder to make it in" + hint},
+      {"options that do nothing, warned of once", {"--frame", "--scale", "2", "-t", "ans", "-o", "wyniki", "kot.rsn",
+       "pies.rsn"}, "", 0,
+       "bazgrconv: warning: --frame does nothing for ans output\n"
+       "bazgrconv: warning: --scale does nothing for ans output\n",
+       {"wyniki/kot.ans", "wyniki/pies.ans"}},
+      {"a title for a PNG", {"--title", "Kot", "kot.rsn", "k.png"}, "", 0,
+       "bazgrconv: warning: --title does nothing for png output\n", {"k.png"}},
+      {"an escape sequence cut off at the end", {"urwana.ans", "u.rsn"}, "", 0,
+       "bazgrconv: urwana.ans: warning: escape sequence at byte 2 cut off by the end of the file, left out\n",
+       {"u.rsn"}},
+      {"an unknown extension told by the contents", {"obraz.dat", "o.png"}, "", 0, "", {"o.png"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Outcome run = run_bazgrconv(c.arguments, "", c.before);
+    EXPECT_EQ(run.exit_code, c.exit_code);
+    EXPECT_EQ(run.err, c.err);
+    std::set<std::string> expected = present;
+    expected.insert(c.new_files.begin(), c.new_files.end());
+    EXPECT_EQ(files_under(folder), expected);
+    for (auto made = c.new_files.rbegin(); made != c.new_files.rend(); ++made) fs::remove(*made);
+  }
 }
 
 TEST_F(Bazgrconv, ExistingOutputIsKeptWholeWithoutForce) {

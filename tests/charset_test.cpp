@@ -3,6 +3,7 @@
 #include <string>
 
 #include "charset.h"
+#include "code_pages.h"
 #include "cp852.h"
 
 namespace {
@@ -42,6 +43,44 @@ TEST(Charset, Latin2GlyphsAreItsOwnBytesOrStandIns) {
     EXPECT_EQ(glyphs[c.code], c.shown) << c.code;
   for (int code = 0; code < 256; ++code)
     for (unsigned char byte : glyphs[code]) EXPECT_FALSE(byte >= 0x80 && byte <= 0x9F) << code;
+}
+
+TEST(CodePage437, UpperHalfIsTheCodePageAsIconvHasItAndTheLowHalfIsCodePage852s) {
+  for (int code = 0; code < 128; ++code) EXPECT_EQ(code_page_glyph(CodePage::CP437, code), cp852_glyph(code)) << code;
+  for (int code = 128; code < 256; ++code)
+    EXPECT_EQ(code_page_glyph(CodePage::CP437, code), iconv_character("CP437", code)) << code;
+  for (int code = 0; code < 256; ++code) EXPECT_EQ(code_page_glyph(CodePage::CP852, code), cp852_glyph(code)) << code;
+  GlyphTable utf8 = utf8_glyph_table(CodePage::CP437);
+  EXPECT_EQ(utf8[0xDD], "▌");
+  EXPECT_EQ(utf8[0xB0], "░");
+  EXPECT_EQ(utf8[0x85], "à");
+  EXPECT_EQ(utf8[3], "♥");
+}
+
+TEST(CodePage437, TextInItHasEachCharacterItHoldsAndAQuestionMarkForTheRest) {
+  for (int code = 1; code < 256; ++code) {
+    if (code == 32 || code == 255) continue;  // blanks
+    EXPECT_EQ(code_page_code(CodePage::CP437, code_page_glyph(CodePage::CP437, code)), code) << code;
+  }
+  EXPECT_EQ(utf8_to_code_page("kot ▌à§ź", CodePage::CP437), "kot \xDD\x85\x15?");
+  EXPECT_EQ(utf8_to_code_page("kot ▌à§ź", CodePage::CP852), "kot ??\xF5\xAB");
+  EXPECT_EQ(utf8_to_code_page("\x1b]2;x\x07", CodePage::CP437), "\x1b]2;x\x07");
+}
+
+TEST(Charset, CodePage437InALatin2SetIsItsBytesOrLookAlikes) {
+  TerminalCharset charset("ISO-8859-2");
+  GlyphTable cp437 = charset.glyph_table(CodePage::CP437), cp852 = charset.glyph_table();
+  struct Case {
+    int code;
+    const char* shown;
+  };
+  for (Case c : {Case{'A', "A"}, Case{0x85, "a"}, Case{0x82, "\xE9"}, Case{0xA4, "n"}, Case{0xE1, "\xDF"},
+                 Case{0xF0, "="}, Case{0xF1, "+"}, Case{0xB5, "+"}, Case{0xDD, "#"}, Case{0xCD, "-"}, Case{0xFA, "."},
+                 Case{3, "."}})
+    EXPECT_EQ(cp437[c.code], c.shown) << c.code;
+  // Code page 852's own table is what it always was.
+  EXPECT_EQ(cp852, charset.glyph_table(CodePage::CP852));
+  EXPECT_EQ(cp852[0xA5], "\xB1");
 }
 
 TEST(Charset, TextIsWrittenInTheSetWithoutControlsOrInvalidBytes) {

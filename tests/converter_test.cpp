@@ -60,4 +60,35 @@ TEST_F(ConverterFiles, AnInputThatFailsToOpenOrToReadIsOneLineAndNoOutput) {
   EXPECT_TRUE(fs::exists("kot.ans"));
 }
 
+TEST_F(ConverterFiles, AFailedWriteSaysWhyAndLeavesNothing) {
+  write_bytes("kot.rsn", picture_bytes(patterned_picture(1)));
+  struct Case {
+    int error;
+    const char* message;
+  };
+  const Case cases[] = {{ENOSPC, "bazgrconv: kot.ans: could not be written whole: No space left on device\n"},
+                        {EFBIG, "bazgrconv: kot.ans: could not be written whole: File too large\n"}};
+  for (const Case& c : cases) {
+    static int error;
+    error = c.error;
+    file_ops = system_file_ops();
+    file_ops.write = [](int, const void*, size_t) -> ssize_t {
+      errno = error;
+      return -1;
+    };
+    EXPECT_EQ(convert({"kot.rsn", "kot.ans"}), 3);
+    EXPECT_EQ(err, c.message);
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1) << "only kot.rsn is left";
+  }
+}
+
+// A long name stops short of the panel's frame on the viewer's screen.
+TEST_F(ConverterFiles, ALongNameStaysInsideThePanel) {
+  const Screen shown = viewer_screen(patterned_picture(1), "/some/folder/Ala ma kota.rsn");
+  const int name_row = 4, panel_right = 24, frame = 25;
+  EXPECT_EQ(shown.cell(frame, name_row).code, 186);
+  EXPECT_EQ(shown.cell(panel_right - 1, name_row).code, 'a');  // "/some/folder/Ala" and a blank
+  EXPECT_EQ(shown.cell(8, name_row).code, '/');
+}
+
 }  // namespace

@@ -36,7 +36,10 @@ Bytes sauce_record(std::uint8_t data_type, std::uint8_t file_type, std::uint16_t
                    const std::string& font) {
   Bytes out;
   Diagnostics ignored;
-  append_sauce(out, 0, {data_type, file_type, width, 0, flags, font}, {}, ignored);
+  Sauce sauce{data_type, file_type, width, 0, {}};
+  sauce.record.flags = flags;
+  sauce.record.font = font;
+  append_sauce(out, 0, sauce, ignored);
   return out;
 }
 
@@ -48,9 +51,18 @@ Bytes with_sauce(std::string_view text, std::uint16_t width, std::uint8_t flags 
   return out;
 }
 
+// The picture of each format's reader, as the converter makes it.
+Reader picture_reader(Format format) {
+  return [format](std::span<const std::uint8_t> bytes, Diagnostics& diagnostics) {
+    return read_format(format, bytes, diagnostics);
+  };
+}
+const Reader ansi_picture = picture_reader(Format::ANSI), xbin_picture = picture_reader(Format::XBIN),
+             bin_picture = picture_reader(Format::BIN);
+
 Picture read_ansi_text(std::string_view text, Diagnostics& diagnostics) {
   Bytes bytes = bytes_of(text);
-  return read_ansi(bytes, diagnostics);
+  return ansi_picture(bytes, diagnostics);
 }
 
 Bytes repeated(std::string_view piece, std::size_t size) {
@@ -245,7 +257,7 @@ TEST(RoundTrip, EveryGlyphInEveryColourComesBack) {
       for (int column = 1; column <= PICTURE_COLUMNS; ++column)
         for (int row = 1; row <= PICTURE_ROWS; ++row) {
           Cell cell = picture.at(column, row);
-          bool control = cell.glyph == 10 || cell.glyph == 13 || cell.glyph == 26 || cell.glyph == 27;
+          bool control = cell.glyph == 9 || cell.glyph == 10 || cell.glyph == 13 || cell.glyph == 26 || cell.glyph == 27;
           if (!art.carries_controls && control) cell.glyph = ' ';
           ASSERT_EQ(back.at(column, row), cell) << format_name(art.format) << " " << column << "," << row;
         }
@@ -286,7 +298,7 @@ TEST(Writers, WordsTheFormatsCantCarryAreReportedAndWrittenAsShown) {
 TEST(Writers, SauceTextsAreCodePage852AndCutToTheirFields) {
   Diagnostics diagnostics;
   SauceFields fields{"Żółw na łące", std::string(25, 'a'), "Grupa", "20261222"};
-  Bytes bytes = write_ansi(cleared_picture(), fields, diagnostics);
+  Bytes bytes = write_format(Format::ANSI, cleared_picture(), fields, diagnostics);
   ASSERT_EQ(diagnostics.warnings, std::vector<std::string>{"SAUCE author cut to 20 characters"});
   std::string record(bytes.end() - 128, bytes.end());
   EXPECT_EQ(record.substr(0, 7), "SAUCE00");
@@ -299,8 +311,8 @@ TEST(Writers, SauceTextsAreCodePage852AndCutToTheirFields) {
   ASSERT_TRUE(split.sauce);
   EXPECT_EQ(split.sauce->width, PICTURE_COLUMNS);
   EXPECT_EQ(split.sauce->height, PICTURE_ROWS);
-  EXPECT_EQ(split.sauce->font, "IBM VGA 852");
-  EXPECT_EQ(split.sauce->flags, 0);
+  EXPECT_EQ(split.sauce->record.font, "IBM VGA 852");
+  EXPECT_EQ(split.sauce->record.flags, 0);
 }
 
 // Golden files: the writers' bytes for a small picture, SAUCE included.
@@ -378,20 +390,20 @@ TEST(AnsiReader, CursorMovesAndColours) {
 
 TEST(AnsiReader, SauceWidthFontAndIceColours) {
   Diagnostics diagnostics;
-  Picture narrow = read_ansi(with_sauce("0123456789ab", 10), diagnostics);
+  Picture narrow = ansi_picture(with_sauce("0123456789ab", 10), diagnostics);
   EXPECT_EQ(narrow.at(1, 2), (Cell{7, 'a'}));
   EXPECT_EQ(narrow.at(11, 1), (Cell{CLEAR_COLOUR, CLEAR_GLYPH}));
 
-  EXPECT_EQ(read_ansi(with_sauce("\x85", 80), diagnostics).at(1, 1), (Cell{7, 0x85}));
-  EXPECT_EQ(read_ansi(with_sauce("\x85", 80, 0, "IBM VGA"), diagnostics).at(1, 1), (Cell{7, 0xC7}));
+  EXPECT_EQ(ansi_picture(with_sauce("\x85", 80), diagnostics).at(1, 1), (Cell{7, 0x85}));
+  EXPECT_EQ(ansi_picture(with_sauce("\x85", 80, 0, "IBM VGA"), diagnostics).at(1, 1), (Cell{7, 0xC7}));
   EXPECT_TRUE(diagnostics.warnings.empty());
-  EXPECT_EQ(read_ansi(with_sauce("\x85", 80, 0, "Amiga Topaz 1"), diagnostics).at(1, 1), (Cell{7, 0xC7}));
+  EXPECT_EQ(ansi_picture(with_sauce("\x85", 80, 0, "Amiga Topaz 1"), diagnostics).at(1, 1), (Cell{7, 0xC7}));
   EXPECT_TRUE(any_warning_has(diagnostics, "font \"Amiga Topaz 1\" not known"));
 
   Diagnostics ice;
   // With iCE colours blink is a bright background.
-  EXPECT_EQ(read_ansi(with_sauce("\x1b[5;44m ", 80, SAUCE_ICE_COLOURS), ice).at(1, 1), (Cell{9, 219}));
-  EXPECT_EQ(read_ansi(with_sauce("\x1b[5;40m ", 80, SAUCE_ICE_COLOURS), ice).at(1, 1), (Cell{8, 219}));
+  EXPECT_EQ(ansi_picture(with_sauce("\x1b[5;44m ", 80, SAUCE_ICE_COLOURS), ice).at(1, 1), (Cell{9, 219}));
+  EXPECT_EQ(ansi_picture(with_sauce("\x1b[5;40m ", 80, SAUCE_ICE_COLOURS), ice).at(1, 1), (Cell{8, 219}));
   EXPECT_TRUE(ice.warnings.empty());
 }
 
@@ -446,7 +458,7 @@ TEST(XbinReader, PaletteFontAndRuns) {
   }
   file.insert(file.end(), {0xC0 | 1, 'A', 0x01, 0x00, 'C', 0x04});
   Diagnostics diagnostics;
-  Picture picture = read_xbin(file, diagnostics);
+  Picture picture = xbin_picture(file, diagnostics);
   EXPECT_EQ(picture.at(1, 1), (Cell{4, 'B'}));
   EXPECT_EQ(picture.at(2, 1), (Cell{4, 'B'}));
   EXPECT_EQ(picture.at(3, 1), (Cell{1, 'C'}));
@@ -463,7 +475,7 @@ TEST(XbinReader, EveryKindOfRunAndTheNonBlinkFlag) {
                            0x80 | 2, 0x9E, 'x', 'y', 'z',     // one attribute, three codes
                            0xC0 | 7, ' ', 0x40});              // eight cells alike, the whole second row
   Diagnostics diagnostics;
-  Picture picture = read_xbin(file, diagnostics);
+  Picture picture = xbin_picture(file, diagnostics);
   EXPECT_EQ(picture.at(1, 1), (Cell{7, 'a'}));
   EXPECT_EQ(picture.at(2, 1), (Cell{15, 'b'}));
   EXPECT_EQ(picture.at(4, 1), (Cell{2, 'c'}));
@@ -482,7 +494,7 @@ TEST(XbinReader, FontsOf512GlyphsAndOfOtherHeights) {
   }
   wide.insert(wide.end(), {'A', 0x07, 'A', 0x0F});
   Diagnostics diagnostics;
-  Picture picture = read_xbin(wide, diagnostics);
+  Picture picture = xbin_picture(wide, diagnostics);
   EXPECT_EQ(picture.at(1, 1), (Cell{7, 'A'}));
   EXPECT_EQ(picture.at(2, 1), (Cell{7, 'Z'}));
   EXPECT_TRUE(any_warning_has(diagnostics, "font differs from the VGA code page 852 font in 255 glyphs"));
@@ -492,7 +504,7 @@ TEST(XbinReader, FontsOf512GlyphsAndOfOtherHeights) {
   short_font[9] = 8;
   for (int glyph = 0; glyph < 256; ++glyph) short_font.insert(short_font.end(), 8, glyph == 'A' ? 0xFF : 0x00);
   short_font.insert(short_font.end(), {'A', 0x0E, 'B', 0x0E});
-  picture = read_xbin(short_font, diagnostics);
+  picture = xbin_picture(short_font, diagnostics);
   EXPECT_EQ(picture.at(1, 1), (Cell{14, 219}));
   EXPECT_EQ(picture.at(2, 1), (Cell{14, 0}));
 }
@@ -506,10 +518,10 @@ TEST(BinReader, WidthFromTheSauceRecordOr160) {
   Bytes record = sauce_record(SAUCE_BINARY_TEXT, 2, 0, 0, "IBM VGA 852");
   file.insert(file.end(), record.begin(), record.end());
   Diagnostics diagnostics;
-  Picture narrow = read_bin(file, diagnostics);
+  Picture narrow = bin_picture(file, diagnostics);
   EXPECT_EQ(narrow.at(4, 1), (Cell{14, 'd'}));
   EXPECT_EQ(narrow.at(1, 2), (Cell{14, 'e'}));
-  Picture wide = read_bin(cells, diagnostics);
+  Picture wide = bin_picture(cells, diagnostics);
   EXPECT_EQ(wide.at(6, 1), (Cell{14, 'f'}));
   EXPECT_TRUE(diagnostics.warnings.empty());
 }
@@ -522,7 +534,7 @@ TEST(DamagedInput, EachGivesOneClearMessage) {
   Bytes sauce = sauce_record(SAUCE_CHARACTER, SAUCE_ANSI, 53, 0, "IBM VGA 852");
   Bytes wide_sauce = sauce_record(SAUCE_CHARACTER, SAUCE_ANSI, 65535, 0, "");
   Diagnostics written;
-  Bytes full_xbin = write_xbin(cleared_picture(), {}, written);
+  Bytes full_xbin = write_format(Format::XBIN, cleared_picture(), {}, written);
   struct Case {
     const char* what;
     Reader reader;
@@ -530,39 +542,49 @@ TEST(DamagedInput, EachGivesOneClearMessage) {
     const char* error;    // what the message says, or
     const char* warning;  // a warning of a picture read
   } cases[] = {
-      {"a SAUCE record cut short", read_ansi, concatenated({bytes_of("A"), Bytes(sauce.begin(), sauce.end() - 40)}),
+      {"a SAUCE record cut short", ansi_picture, concatenated({bytes_of("A"), Bytes(sauce.begin(), sauce.end() - 40)}),
        "SAUCE record cut short", nullptr},
-      {"a SAUCE record of 65535 columns", read_ansi, concatenated({bytes_of("A"), wide_sauce}),
+      {"a SAUCE record of 65535 columns", ansi_picture, concatenated({bytes_of("A"), wide_sauce}),
        "SAUCE record claims 65535 columns, more than 4096", nullptr},
-      {"a compressed XBin body cut short", read_xbin, concatenated({xbin_header(53, 22, 0x04), {0xC0 | 63, 'A'}}),
+      {"a compressed XBin body cut short", xbin_picture, concatenated({xbin_header(53, 22, 0x04), {0xC0 | 63, 'A'}}),
        "XBin compressed body cut short", nullptr},
-      {"our XBin cut short", read_xbin, Bytes(full_xbin.begin(), full_xbin.begin() + 4200),
+      {"our XBin cut short", xbin_picture, Bytes(full_xbin.begin(), full_xbin.begin() + 4200),
        "XBin compressed body cut short", nullptr},
-      {"an XBin palette cut short", read_xbin, concatenated({xbin_header(53, 22, 0x01), Bytes(20)}),
+      {"an XBin palette cut short", xbin_picture, concatenated({xbin_header(53, 22, 0x01), Bytes(20)}),
        "XBin palette cut short", nullptr},
-      {"an XBin font cut short", read_xbin, concatenated({xbin_header(53, 22, 0x02), Bytes(4000)}),
+      {"an XBin font cut short", xbin_picture, concatenated({xbin_header(53, 22, 0x02), Bytes(4000)}),
        "XBin font cut short", nullptr},
-      {"an XBin header cut short", read_xbin, bytes_of("XBIN\x1a\x35"), "XBin header cut short", nullptr},
-      {"an XBin of no cells", read_xbin, xbin_header(0, 22, 0), "XBin picture of 0 x 22 cells", nullptr},
-      {"no XBin at all", read_xbin, Bytes(100), "not an XBin file", nullptr},
+      {"an XBin header cut short", xbin_picture, bytes_of("XBIN\x1a\x35"), "XBin header cut short", nullptr},
+      {"an XBin of no cells", xbin_picture, xbin_header(0, 22, 0), "XBin picture of 0 x 22 cells", nullptr},
+      {"no XBin at all", xbin_picture, Bytes(100), "not an XBin file", nullptr},
       {"a picture file cut short", read_rsn, Bytes(4000), "picture file cut short: 4000 of 4664 bytes", nullptr},
-      {"binary text of nothing", read_bin, Bytes{}, "binary text without a single cell", nullptr},
-      {"an escape sequence running on", read_ansi, concatenated({bytes_of("\x1b["), repeated("1;", 1000)}),
-       "escape sequence at byte 0 does not end within 256 bytes", nullptr},
-      {"an escape sequence cut off", read_ansi, bytes_of("AB\x1b[1;3"), "escape sequence at byte 2 does not end",
+      {"binary text of nothing", bin_picture, Bytes{}, "binary text without a single cell", nullptr},
+      {"an escape sequence running on", ansi_picture,
+       concatenated({bytes_of("A\x1b["), repeated("1;", 1000), bytes_of("mB")}), nullptr,
+       "1 escape sequences longer than 256 bytes (first at byte 1) left out"},
+      {"an escape sequence running on to the end", ansi_picture,
+       concatenated({bytes_of("A\x1b["), repeated("1;", 1000)}), nullptr,
+       "escape sequence at byte 1 cut off by the end of the file, left out"},
+      {"an escape sequence cut off", ansi_picture, bytes_of("AB\x1b[1;3"), nullptr,
+       "escape sequence at byte 2 cut off by the end of the file, left out"},
+      {"ANSI art of nothing", ansi_picture, Bytes{}, "ANSI art without a single cell", nullptr},
+      {"ANSI art of controls alone", ansi_picture, bytes_of("\x1b[31m\r\n\x1a" "AB"), "ANSI art without a single cell",
        nullptr},
-      {"escape sequences broken by controls", read_ansi, bytes_of("\x1b[1\nX\x1b[\x1b[31mY"), nullptr,
+      {"escape sequences broken by controls", ansi_picture, bytes_of("\x1b[1\nX\x1b[\x1b[31mY"), nullptr,
        "2 escape sequences broken off (first at byte 0, by byte 10) left out"},
-      {"endless cursor moves", read_ansi, repeated("\x1b[999999999B\x1b[99999999C\x1b[2A\x1b[1;1H", FIFTY_MB / 10),
+      {"endless cursor moves", ansi_picture,
+       concatenated({repeated("\x1b[999999999B\x1b[99999999C\x1b[2A\x1b[1;1H", FIFTY_MB / 10), bytes_of("X")}),
        nullptr, nullptr},
-      {"NUL bytes as ANSI art", read_ansi, Bytes(100000), nullptr, nullptr},
-      {"NUL bytes as binary text", read_bin, Bytes(100000), nullptr, nullptr},
+      {"a cell far below", ansi_picture, bytes_of("\x1b[999999999BX"), nullptr,
+       "art of 80 x 1048577 cells cut to its first 52428 rows"},
+      {"NUL bytes as ANSI art", ansi_picture, Bytes(100000), nullptr, nullptr},
+      {"NUL bytes as binary text", bin_picture, Bytes(100000), nullptr, nullptr},
       {"NUL bytes as a picture file", read_rsn, Bytes(PICTURE_FILE_BYTES), nullptr, nullptr},
       {"a picture file with bytes after it", read_rsn, Bytes(5000), nullptr, "336 bytes after the picture left out"},
-      {"binary text ending in half a cell", read_bin, bytes_of("A\x07" "B"), nullptr, "ends in half a cell"},
-      {"50 MB of ANSI art", read_ansi, repeated("\x1b[1;33mA", FIFTY_MB), nullptr, "cropped to 53 x 22"},
-      {"50 MB of binary text", read_bin, repeated("A\x0e", FIFTY_MB), nullptr, "cropped to 53 x 22"},
-      {"50 MB of XBin runs", read_xbin, concatenated({xbin_header(65535, 65535, 0x04), repeated("\xff" "A\x0e", FIFTY_MB)}),
+      {"binary text ending in half a cell", bin_picture, bytes_of("A\x07" "B"), nullptr, "ends in half a cell"},
+      {"50 MB of ANSI art", ansi_picture, repeated("\x1b[1;33mA", FIFTY_MB), nullptr, "cropped to 53 x 22"},
+      {"50 MB of binary text", bin_picture, repeated("A\x0e", FIFTY_MB), nullptr, "cropped to 53 x 22"},
+      {"50 MB of XBin runs", xbin_picture, concatenated({xbin_header(65535, 65535, 0x04), repeated("\xff" "A\x0e", FIFTY_MB)}),
        "XBin compressed body cut short", nullptr},
   };
   for (const Case& c : cases) {
@@ -581,4 +603,157 @@ TEST(DamagedInput, EachGivesOneClearMessage) {
       EXPECT_NE(std::string(error.what()).find(c.error), std::string::npos) << c.what << ": " << error.what();
     }
   }
+}
+
+// Art as it is ----------------------------------------------------------------
+
+namespace {
+
+ArtPiece fixture_piece(const char* file, Diagnostics& diagnostics) {
+  return read_art(*format_from_extension(file), read_bytes(fs::path(FORMATS_FIXTURES) / file), diagnostics);
+}
+
+}  // namespace
+
+TEST(AnsiReader, TabsLineStartsAndColumns) {
+  struct Case {
+    const char* what;
+    std::string text;
+    int column, row;  // from 1, where X lands
+  } cases[] = {
+      {"a tab from the first column", "\tX", 9, 1},
+      {"a tab to the next stop", "abc\tX", 9, 1},
+      {"a tab on a stop", "abcdefgh\tX", 17, 1},
+      {"a tab stops at the last column", std::string(78, 'a') + "\tX", 80, 1},
+      {"next line", "abc\x1b[EX", 1, 2},
+      {"three lines down", "abc\x1b[3EX", 1, 4},
+      {"to a column", "abcdef\x1b[3GX", 3, 1},
+      {"to the first column", "abcdef\x1b[GX", 1, 1},
+  };
+  for (const Case& c : cases) {
+    Diagnostics diagnostics;
+    Bytes bytes = bytes_of(c.text);
+    ArtPiece piece = read_art(Format::ANSI, bytes, diagnostics);
+    EXPECT_EQ(piece.at(c.column - 1, c.row - 1).code, 'X') << c.what;
+    EXPECT_TRUE(diagnostics.warnings.empty()) << c.what;
+  }
+}
+
+TEST(ArtPieces, AnsiArtIsReadAtItsOwnSizeInItsCodePage) {
+  Diagnostics diagnostics;
+  Bytes bytes = with_sauce("\x1b[1;5;33;44m\xdb\xb0\r\n\n\x1b[0mA", 100, SAUCE_ICE_COLOURS | SAUCE_NINE_PIXELS, "IBM VGA");
+  ArtPiece piece = read_art(Format::ANSI, bytes, diagnostics);
+  EXPECT_TRUE(diagnostics.warnings.empty());
+  EXPECT_EQ(piece.columns, 100);
+  EXPECT_EQ(piece.rows, 3);
+  EXPECT_EQ(piece.code_page, CodePage::CP437);
+  EXPECT_TRUE(piece.ice_colours);
+  EXPECT_TRUE(piece.nine_pixel_cells);
+  EXPECT_EQ(piece.at(0, 0), (ArtCell{0xDB, 14, 9, false}));
+  EXPECT_EQ(piece.at(1, 0), (ArtCell{0xB0, 14, 9, false}));
+  EXPECT_EQ(piece.at(2, 0), BLANK_ART_CELL);
+  EXPECT_EQ(piece.at(0, 2), (ArtCell{'A', 7, 0, false}));
+  EXPECT_EQ(piece.sauce.font, "IBM VGA");
+}
+
+TEST(ArtPieces, ArtToArtKeepsEveryCellSizeFlagAndSauceField) {
+  for (const char* file : {"tall.ans", "wide.bin", "ice.ans", "nine.ans", "vga_font.xb", "own_font.xb"}) {
+    Diagnostics read;
+    const ArtPiece piece = fixture_piece(file, read);
+    for (const ArtFormat& art : ART_FORMATS) {
+      SCOPED_TRACE(std::string(file) + " through " + std::string(format_name(art.format)));
+      Diagnostics written, read_back;
+      Bytes bytes = write_art(art.format, piece, written);
+      ArtPiece back = read_art(art.format, bytes, read_back);
+      // Only XBin carries a font and a palette of the piece's own.
+      ArtPiece expected = piece;
+      if (art.format != Format::XBIN && piece.font) {
+        EXPECT_TRUE(any_warning_has(written, "font differs from the VGA code page 437 font"));
+        continue;
+      }
+      EXPECT_TRUE(written.warnings.empty()) << written.warnings.front();
+      EXPECT_TRUE(read_back.warnings.empty()) << read_back.warnings.front();
+      EXPECT_EQ(back.columns, expected.columns);
+      EXPECT_EQ(back.rows, expected.rows);
+      EXPECT_TRUE(back.cells == expected.cells);
+      EXPECT_EQ(back.ice_colours, expected.ice_colours);
+      EXPECT_EQ(back.nine_pixel_cells, expected.nine_pixel_cells);
+      EXPECT_EQ(back.code_page, expected.code_page);
+      EXPECT_EQ(back.sauce.title, expected.sauce.title);
+      EXPECT_EQ(back.sauce.author, expected.sauce.author);
+      EXPECT_EQ(back.sauce.group, expected.sauce.group);
+      EXPECT_EQ(back.sauce.date, expected.sauce.date);
+      EXPECT_EQ(back.sauce.comments, expected.sauce.comments);
+      EXPECT_EQ(back.sauce.flags, sauce_flags_of(expected));
+      if (art.format == Format::XBIN) {
+        EXPECT_TRUE(back.font == expected.font);
+        EXPECT_TRUE(back.palette == expected.palette);
+      }
+    }
+  }
+}
+
+TEST(ArtPieces, AnXbinWithAKnownFontIsThatCodePageAndKeepsEveryLetter) {
+  Diagnostics diagnostics;
+  ArtPiece piece = fixture_piece("tall.ans", diagnostics);
+  Bytes xbin = write_art(Format::XBIN, piece, diagnostics);
+  ArtPiece back = read_art(Format::XBIN, xbin, diagnostics);
+  EXPECT_EQ(back.code_page, CodePage::CP437);
+  EXPECT_FALSE(back.font);
+  // The letters the code page 852 font draws otherwise: M, W, 0, Z, f, ▌, ▐.
+  for (int code : {int{'M'}, int{'W'}, int{'0'}, int{'Z'}, int{'f'}, 0xDD, 0xDE}) {
+    piece.at(0, 0) = {static_cast<std::uint16_t>(code), 15, 0, false};
+    Diagnostics shown;
+    Picture picture = canvas_picture(read_art(Format::XBIN, write_art(Format::XBIN, piece, shown), shown), shown);
+    EXPECT_EQ(picture.at(1, 1).glyph, cp852_from_cp437(static_cast<std::uint8_t>(code))) << code;
+    EXPECT_FALSE(any_warning_has(shown, "font differs")) << code;
+  }
+}
+
+TEST(ArtPieces, APictureIsTheTopLeftOfThePieceWithWhatItCantShowTold) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {"cut in width", std::string(60, 'X'), {"picture of 60 x 1 cells cut to its first 53 columns"}},
+      {"cut in height", std::string(23, '\n') + "Y", {"picture of 1 x 24 cells cut to its first 22 rows"}},
+      {"cut in both", std::string(60, 'X') + std::string(30, '\n') + "Y",
+       {"picture of 60 x 31 cells cropped to 53 x 22"}},
+      {"blank beyond", std::string(53, 'X') + std::string(40, ' ') + "\r\n" + std::string(30, ' '), {}},
+  };
+  for (const Case& c : cases) {
+    Diagnostics diagnostics;
+    read_ansi_text(c.text, diagnostics);
+    EXPECT_EQ(diagnostics.warnings, c.warnings) << c.what;
+  }
+}
+
+TEST(ArtPieces, BlackHalvesOnABackgroundBecomeTheBackgroundsHalves) {
+  struct Case {
+    const char* what;
+    std::string text;
+    Cell cell;
+    bool warned;
+  } cases[] = {
+      {"lower half in black on grey", "\x1b[30;47m\xdc", {7, 223}, false},
+      {"upper half in black on blue", "\x1b[30;44m\xdf", {1, 220}, false},
+      {"full block in black", "\x1b[30;42m\xdb", {0, 219}, false},
+      {"lower half in red on grey", "\x1b[31;47m\xdc", {4, 220}, true},
+      {"blinking black half on grey", "\x1b[5;30;47m\xdc", {16, 220}, true},
+      {"a letter on grey", "\x1b[30;47mA", {0, 'A'}, true},
+  };
+  for (const Case& c : cases) {
+    Diagnostics diagnostics;
+    EXPECT_EQ(read_ansi_text(c.text, diagnostics).at(1, 1), c.cell) << c.what;
+    EXPECT_EQ(any_warning_has(diagnostics, "on a coloured background"), c.warned) << c.what;
+  }
+}
+
+TEST(ArtPieces, TheReadersLimitsCutWithAWarning) {
+  Diagnostics diagnostics;
+  Bytes tall = repeated("X\r\n", 3 * (ART_MAX_ROWS + 10));
+  ArtPiece piece = read_art(Format::ANSI, tall, diagnostics);
+  EXPECT_EQ(piece.rows, ART_MAX_CELLS / 80);
+  EXPECT_TRUE(any_warning_has(diagnostics, "cut to its first 52428 rows"));
 }

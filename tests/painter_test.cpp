@@ -29,12 +29,16 @@ TerminalCapabilities made_up_capabilities(ColourDepth depth, bool xenl) {
   return c;
 }
 
-// Printable ASCII as itself, everything else as its number in braces.
-GlyphTable readable_glyphs() {
-  GlyphTable glyphs;
-  for (int code = 0; code < 256; ++code)
-    glyphs[code] = code > 32 && code < 127 ? std::string(1, static_cast<char>(code)) : "{" + std::to_string(code) + "}";
-  glyphs[' '] = " ";
+// Printable ASCII as itself, everything else as its number in braces, in
+// brackets for code page 437.
+CodePageGlyphs readable_glyphs() {
+  CodePageGlyphs glyphs;
+  for (int code = 0; code < 256; ++code) {
+    bool ascii = code > 32 && code < 127;
+    glyphs.cp852[code] = ascii ? std::string(1, static_cast<char>(code)) : "{" + std::to_string(code) + "}";
+    glyphs.cp437[code] = ascii ? std::string(1, static_cast<char>(code)) : "[" + std::to_string(code) + "]";
+  }
+  glyphs.cp852[' '] = glyphs.cp437[' '] = " ";
   return glyphs;
 }
 
@@ -139,6 +143,42 @@ const PaintCase PAINT_CASES[] = {
      "<1,4><K>\033[38;2;255;85;85mX<0>\033[38;2;255;85;85m\033[48;2;0;0;0mY<0,0>"},
     {"control codes show as their glyphs", ColourDepth::COLOURS_16, false, WHOLE, nothing,
      [](Screen& s) { put(s, 2, 1, 27, 0x07); }, " {27}<0,0>"},
+    {"iCE colours on 16 colours: bit 7 is a bright background, never blink", ColourDepth::COLOURS_16, false,
+     WHOLE, [](Screen& s) { s.set_ice_colours(true); },
+     [](Screen& s) {
+       s.set_ice_colours(true);
+       put(s, 5, 2, 'X', 0x9C);
+     },
+     "<1,4><f9><b12>X<0,0>"},
+    {"iCE colours on 8 colours: a bright background as the same colour dark", ColourDepth::COLOURS_8, false, WHOLE,
+     [](Screen& s) { s.set_ice_colours(true); },
+     [](Screen& s) {
+       s.set_ice_colours(true);
+       put(s, 1, 1, 'a', 0xE0);
+       put(s, 2, 1, 'b', 0xC0);
+       put(s, 3, 1, 'c', 0x90);
+     },
+     "<f0><b3>a<b1>b<b4>c<0,0>"},
+    {"iCE colours on 256 colours", ColourDepth::COLOURS_256, false, WHOLE,
+     [](Screen& s) { s.set_ice_colours(true); },
+     [](Screen& s) {
+       s.set_ice_colours(true);
+       put(s, 3, 1, 'c', 0x9E);
+     },
+     "  <f227><b63>c<0,0>"},
+    {"iCE colours at 24 bits", ColourDepth::COLOURS_24BIT, false, WHOLE, [](Screen& s) { s.set_ice_colours(true); },
+     [](Screen& s) {
+       s.set_ice_colours(true);
+       put(s, 10, 3, 'A', 0xF6);
+     },
+     "<2,9>\033[38;2;170;85;0m\033[48;2;255;255;255mA<0,0>"},
+    {"code page 437 shows its own glyphs", ColourDepth::COLOURS_16, false, WHOLE,
+     [](Screen& s) { s.set_code_page(CodePage::CP437); },
+     [](Screen& s) {
+       s.set_code_page(CodePage::CP437);
+       put(s, 2, 1, static_cast<char>(0xDD), 0x07);
+     },
+     " [221]<0,0>"},
 };
 
 class PainterBytes : public ::testing::TestWithParam<PaintCase> {};
@@ -189,6 +229,29 @@ TEST(Painter, AfterAClearEverythingIsSentAgain) {
   // The cursor may have been shown meanwhile: it is hidden again.
   EXPECT_EQ(again, "<0><clr>" + first);
   EXPECT_TRUE(first.ends_with("<hide>"));
+}
+
+TEST(Painter, AnotherModeRepaintsEveryCellInIt) {
+  Painter painter(made_up_capabilities(ColourDepth::COLOURS_16, true), readable_glyphs());
+  Screen s;
+  put(s, 1, 1, static_cast<char>(0xB0), 0x9C);
+  std::string before, code_page, ice;
+  painter.paint(s, WHOLE, before);
+  s.set_code_page(CodePage::CP437);
+  painter.paint(s, WHOLE, code_page);
+  std::string rest = std::string(SCREEN_COLUMNS - 1, ' ');
+  for (int row = 1; row < SCREEN_ROWS; ++row) rest += "<" + std::to_string(row) + ",0>" + std::string(SCREEN_COLUMNS, ' ');
+  // The pen stays known: only the glyphs change.
+  EXPECT_EQ(before, "<0,0><K><f9><b4>{176}<0><f7><b0>" + rest + "<0,0>");
+  EXPECT_EQ(code_page, "<K><f9><b4>[176]<0><f7><b0>" + rest + "<0,0>");
+  s.set_ice_colours(true);
+  painter.paint(s, WHOLE, ice);
+  EXPECT_EQ(ice, "<f9><b12>[176]<f7><b0>" + rest + "<0,0>");
+  s.set_code_page(CodePage::CP852);
+  s.set_ice_colours(false);
+  std::string back;
+  painter.paint(s, WHOLE, back);
+  EXPECT_EQ(back, "<K><f9><b4>{176}<0><f7><b0>" + rest + "<0,0>");
 }
 
 TEST(Painter, TextGoesAtItsPlaceAndLeavesTheCursorUnknown) {
@@ -279,9 +342,13 @@ class MadeUpTerminal {
   bool cursor_shown_ = true;
 };
 
-GlyphTable numbered_glyphs() {
-  GlyphTable glyphs;
-  for (int code = 0; code < 256; ++code) glyphs[code] = "{" + std::to_string(code) + "}";
+// Code page 437's glyphs numbered from 256 on.
+CodePageGlyphs numbered_glyphs() {
+  CodePageGlyphs glyphs;
+  for (int code = 0; code < 256; ++code) {
+    glyphs.cp852[code] = "{" + std::to_string(code) + "}";
+    glyphs.cp437[code] = "{" + std::to_string(256 + code) + "}";
+  }
   return glyphs;
 }
 
@@ -302,6 +369,10 @@ TEST(Painter, AnyRunOfChangesLeavesTheTerminalShowingTheScreen) {
     Screen s;
     int visible_rows = std::min(SCREEN_ROWS, t.placement.height);
     for (int round = 0; round < 300; ++round) {
+      if (below(20) == 0) s.set_code_page(below(2) ? CodePage::CP437 : CodePage::CP852);
+      if (below(20) == 0) s.set_ice_colours(below(2));
+      bool ice = s.mode().ice_colours;
+      int code_page_base = s.mode().code_page == CodePage::CP437 ? 256 : 0;
       int changes = below(4) == 0 ? 200 : below(12);
       for (int i = 0; i < changes; ++i)
         put(s, 1 + below(SCREEN_COLUMNS), 1 + below(SCREEN_ROWS), static_cast<char>(below(4) == 0 ? below(256) : 'a' + below(3)),
@@ -317,9 +388,10 @@ TEST(Painter, AnyRunOfChangesLeavesTheTerminalShowingTheScreen) {
           if (!t.xenl && y == t.placement.height - 1 && x == t.placement.width - 1) continue;
           const ScreenCell& cell = s.cell(column, row);
           TerminalColour foreground = terminal_colour(attr_foreground(cell.attr), t.depth);
-          MadeUpTerminal::Pen pen{foreground.number, terminal_colour(attr_background(cell.attr), t.depth).number,
-                                  foreground.bold, attr_blink(cell.attr)};
-          if (terminal.cell(y, x).code != cell.code || !(terminal.cell(y, x).pen == pen))
+          MadeUpTerminal::Pen pen{foreground.number,
+                                  terminal_background(attr_background(cell.attr, ice), t.depth).number,
+                                  foreground.bold, attr_blink(cell.attr, ice)};
+          if (terminal.cell(y, x).code != code_page_base + cell.code || !(terminal.cell(y, x).pen == pen))
             FAIL() << "cell " << column << "," << row << " in round " << round;
         }
       bool on_screen = s.cursor_row() <= visible_rows;
@@ -338,7 +410,7 @@ TEST(ColourTextLines, ColourChangesAndAResetEndingEachLine) {
   put(s, 2, 1, 'b', 0x1E);
   put(s, 3, 1, 'c', 0x8C);
   put(s, 2, 2, 'd', 0x07);
-  GlyphTable glyphs = readable_glyphs();
+  GlyphTable glyphs = readable_glyphs().cp852;
   EXPECT_EQ(colour_text_lines(cells_of_screen(s, Window{1, 1, 3, 2}), ColourDepth::COLOURS_16, glyphs),
             "\033[0;93;44mab\033[0;5;91;40mc\033[0m\n"
             "\033[0;37;40m d \033[0m\n");
@@ -349,6 +421,11 @@ TEST(ColourTextLines, ColourChangesAndAResetEndingEachLine) {
             "\033[0;38;2;255;255;85;48;2;0;0;170mab\033[0m\n");
   EXPECT_EQ(colour_text_lines(cells_of_screen(s, Window{80, 25, 80, 25}), ColourDepth::COLOURS_16, utf8_glyph_table()),
             "\033[0;37;40m \033[0m\n");
+  // With iCE colours bit 7 is a bright background.
+  s.set_ice_colours(true);
+  EXPECT_EQ(colour_text_lines(cells_of_screen(s, Window{3, 1, 3, 1}), ColourDepth::COLOURS_16,
+                              utf8_glyph_table(CodePage::CP437)),
+            "\033[0;91;100mc\033[0m\n");
 }
 
 // Real entries whose capabilities carry padding: it is honoured, never shown.
@@ -359,7 +436,7 @@ TEST_P(PaddedTerminal, PaddingNeverReachesTheBytes) {
   ASSERT_EQ(setupterm(GetParam(), 1, &status), OK) << GetParam();
   TerminalCapabilities capabilities = terminfo_capabilities(ColourDepth::COLOURS_8);
   ASSERT_FALSE(capabilities.cup.empty());
-  Painter painter(capabilities, utf8_glyph_table());
+  Painter painter(capabilities, {utf8_glyph_table(CodePage::CP852), utf8_glyph_table(CodePage::CP437)});
   Screen s;
   put(s, 5, 3, 'x', ATTR_BLINK | 0x0F);
   put(s, 6, 3, 'y', 0x07);

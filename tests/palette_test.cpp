@@ -49,6 +49,25 @@ TEST(Palette, SgrCarriesBlinkBoldAndBothColours) {
   EXPECT_EQ(sgr_for_attr(0x07, ColourDepth::COLOURS_24BIT), "0;38;2;170;170;170;48;2;0;0;0");
 }
 
+TEST(Palette, BrightBackgroundsAreTheirColourOrOnEightColoursTheNearestOfTheEight) {
+  // In ANSI's order: yellow as brown, white as light grey, dark grey as black.
+  const int EIGHT[16] = {0, 4, 2, 6, 1, 5, 3, 7, 0, 4, 2, 6, 1, 5, 3, 7};
+  for (int colour = 0; colour < 16; ++colour) {
+    EXPECT_EQ(terminal_background(colour, ColourDepth::COLOURS_8).number, EIGHT[colour]) << colour;
+    EXPECT_FALSE(terminal_background(colour, ColourDepth::COLOURS_8).bold) << colour;
+    for (ColourDepth depth : {ColourDepth::COLOURS_16, ColourDepth::COLOURS_256, ColourDepth::COLOURS_24BIT})
+      EXPECT_EQ(terminal_background(colour, depth).number, terminal_colour(colour, depth).number) << colour;
+  }
+}
+
+TEST(Palette, SgrWithIceColoursHasABrightBackgroundInPlaceOfBlink) {
+  EXPECT_EQ(sgr_for_attr(0x9E, ColourDepth::COLOURS_16, true), "0;93;104");
+  EXPECT_EQ(sgr_for_attr(0x1E, ColourDepth::COLOURS_16, true), "0;93;44");
+  EXPECT_EQ(sgr_for_attr(0xEF, ColourDepth::COLOURS_8, true), "0;1;37;43");
+  EXPECT_EQ(sgr_for_attr(0xF0, ColourDepth::COLOURS_256, true), "0;38;5;16;48;5;231");
+  EXPECT_EQ(sgr_for_attr(0xBE, ColourDepth::COLOURS_24BIT, true), "0;38;2;255;255;85;48;2;85;255;255");
+}
+
 TEST(Palette, ColourDepthNamesOfTheOverride) {
   EXPECT_EQ(colour_depth_named("8"), ColourDepth::COLOURS_8);
   EXPECT_EQ(colour_depth_named("16"), ColourDepth::COLOURS_16);
@@ -62,39 +81,42 @@ struct DepthCase {
   const char* name;
   ColourFacts facts;
   ColourDepth expected;
+  ColourSource source;  // the fact that decided it
 };
 
 void PrintTo(const DepthCase& c, std::ostream* os) { *os << c.name; }
 
 using enum ColourDepth;
+using enum ColourSource;
 
 const DepthCase DEPTH_CASES[] = {
-    {"linux", {8, false, "linux", "", false, ""}, COLOURS_8},
-    {"no colours at all", {-1, false, "vt100", "", false, ""}, COLOURS_8},
-    {"xterm-16color", {16, false, "xterm-16color", "", false, ""}, COLOURS_16},
-    {"xterm-256color", {256, false, "xterm-256color", "", false, ""}, COLOURS_256},
-    {"tmux-256color", {256, false, "tmux-256color", "", false, ""}, COLOURS_256},
-    {"RGB or Tc in terminfo", {256, true, "tmux-256color", "", false, ""}, COLOURS_24BIT},
-    {"a direct entry", {0x1000000, true, "xterm-direct", "", false, ""}, COLOURS_24BIT},
-    {"a direct entry by name alone", {8, false, "kitty-direct", "", false, ""}, COLOURS_24BIT},
-    {"COLORTERM truecolor", {256, false, "xterm-256color", "truecolor", false, ""}, COLOURS_24BIT},
-    {"COLORTERM 24bit", {8, false, "xterm", "24bit", false, ""}, COLOURS_24BIT},
-    {"COLORTERM of another kind", {256, false, "xterm-256color", "yes", false, ""}, COLOURS_256},
-    {"xterm under TERM=xterm", {8, false, "xterm", "", true, ""}, COLOURS_256},
-    {"xterm under TERM=xterm-16color", {16, false, "xterm-16color", "", true, ""}, COLOURS_256},
-    {"xterm saying truecolor", {8, false, "xterm", "truecolor", true, ""}, COLOURS_24BIT},
-    {"override to 8", {256, false, "xterm-256color", "truecolor", true, "8"}, COLOURS_8},
-    {"override to 16", {0x1000000, true, "xterm-direct", "", false, "16"}, COLOURS_16},
-    {"override to 256", {8, false, "xterm", "", false, "256"}, COLOURS_256},
-    {"override to 24bit", {8, false, "linux", "", false, "24bit"}, COLOURS_24BIT},
-    {"an invalid override is ignored", {256, false, "xterm-256color", "", false, "millions"}, COLOURS_256},
-    {"an empty override is ignored", {16, false, "xterm-16color", "", false, ""}, COLOURS_16},
+    {"linux", {8, false, "linux", "", false, ""}, COLOURS_8, TERMINFO_COLOURS},
+    {"no colours at all", {-1, false, "vt100", "", false, ""}, COLOURS_8, TERMINFO_COLOURS},
+    {"xterm-16color", {16, false, "xterm-16color", "", false, ""}, COLOURS_16, TERMINFO_COLOURS},
+    {"xterm-256color", {256, false, "xterm-256color", "", false, ""}, COLOURS_256, TERMINFO_COLOURS},
+    {"tmux-256color", {256, false, "tmux-256color", "", false, ""}, COLOURS_256, TERMINFO_COLOURS},
+    {"RGB or Tc in terminfo", {256, true, "tmux-256color", "", false, ""}, COLOURS_24BIT, TERMINFO_RGB},
+    {"a direct entry", {0x1000000, true, "xterm-direct", "", false, ""}, COLOURS_24BIT, TERMINFO_RGB},
+    {"a direct entry by name alone", {8, false, "kitty-direct", "", false, ""}, COLOURS_24BIT, DIRECT_ENTRY},
+    {"COLORTERM truecolor", {256, false, "xterm-256color", "truecolor", false, ""}, COLOURS_24BIT, COLORTERM},
+    {"COLORTERM 24bit", {8, false, "xterm", "24bit", false, ""}, COLOURS_24BIT, COLORTERM},
+    {"COLORTERM of another kind", {256, false, "xterm-256color", "yes", false, ""}, COLOURS_256, TERMINFO_COLOURS},
+    {"xterm under TERM=xterm", {8, false, "xterm", "", true, ""}, COLOURS_256, XTERM},
+    {"xterm under TERM=xterm-16color", {16, false, "xterm-16color", "", true, ""}, COLOURS_256, XTERM},
+    {"xterm saying truecolor", {8, false, "xterm", "truecolor", true, ""}, COLOURS_24BIT, COLORTERM},
+    {"override to 8", {256, false, "xterm-256color", "truecolor", true, "8"}, COLOURS_8, REQUESTED},
+    {"override to 16", {0x1000000, true, "xterm-direct", "", false, "16"}, COLOURS_16, REQUESTED},
+    {"override to 256", {8, false, "xterm", "", false, "256"}, COLOURS_256, REQUESTED},
+    {"override to 24bit", {8, false, "linux", "", false, "24bit"}, COLOURS_24BIT, REQUESTED},
+    {"an invalid override is ignored", {256, false, "xterm-256color", "", false, "millions"}, COLOURS_256, TERMINFO_COLOURS},
+    {"an empty override is ignored", {16, false, "xterm-16color", "", false, ""}, COLOURS_16, TERMINFO_COLOURS},
 };
 
 class ColourDepthChoice : public ::testing::TestWithParam<DepthCase> {};
 
 TEST_P(ColourDepthChoice, FollowsTheFacts) {
   EXPECT_EQ(colour_depth_for(GetParam().facts), GetParam().expected) << GetParam().name;
+  EXPECT_EQ(colour_choice_for(GetParam().facts).source, GetParam().source) << GetParam().name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, ColourDepthChoice, ::testing::ValuesIn(DEPTH_CASES),

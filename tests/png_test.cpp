@@ -164,6 +164,28 @@ TEST(RenderPng, BlinkGivesAnAnimationOfBothPhasesAtTheVgaRate) {
   expect_cells(decode(second_frame(apng)), grid, options, true);
 }
 
+// A piece in blink mode hides its blinking characters in the dark phase; with
+// iCE colours bit 7 is a bright background and nothing blinks.
+TEST(RenderPng, ArtBlinksOrShowsBrightBackgroundsAsItsModeSays) {
+  for (bool ice : {false, true}) {
+    SCOPED_TRACE(ice);
+    ArtPiece piece;
+    piece.columns = 2;
+    piece.rows = 1;
+    piece.code_page = CodePage::CP437;
+    piece.ice_colours = ice;
+    piece.cells = {{219, 14, static_cast<std::uint8_t>(ice ? 9 : 1), !ice}, {' ', 7, 4, false}};
+    CellGrid grid{2, 1, {{219, static_cast<std::uint8_t>(0x9E)}, {' ', 0x47}}, ice};
+    const PngOptions options{.scale = 2, .blink = true};
+    const std::vector<std::uint8_t> apng = render_art_png(piece, options);
+    const Image bright = decode(apng), dark = decode(second_frame(apng));
+    EXPECT_EQ(bright.at(0, 0), vga_rgb(14));
+    EXPECT_EQ(dark.at(0, 0), ice ? vga_rgb(14) : vga_rgb(1));
+    EXPECT_EQ(bright.at(16, 0), vga_rgb(4));
+    EXPECT_EQ(render_png(grid, options), apng) << "a grid of the same cells draws the same";
+  }
+}
+
 TEST(RenderPng, ScaleOutOfRangeIsRefused) {
   for (int scale : {0, -1, MAX_PNG_SCALE + 1}) EXPECT_THROW(render_png(every_code(), {.scale = scale}), std::invalid_argument);
 }

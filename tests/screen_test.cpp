@@ -145,4 +145,48 @@ TEST(Screen, ClearWindowFillsOnlyTheWindowInTheCurrentAttribute) {
   EXPECT_EQ(s.cell(6, 1).attr, 0x07);
 }
 
+TEST(Screen, PutCellWritesVideoMemoryAnywhereLeavingWindowCursorAndAttribute) {
+  Screen s;
+  s.set_window(11, 5, 14, 6);
+  s.goto_xy(2, 2);
+  s.set_text_color(14);
+  s.changed = false;
+  // The last cell of the screen too, which writing text there would scroll.
+  s.put_cell(80, 25, {0xDB, 0x9C});
+  s.put_cell(1, 1, {'a', 0x1F});
+  s.put_cell(0, 1, {'x', 0x1F});
+  s.put_cell(81, 25, {'x', 0x1F});
+  s.put_cell(1, 26, {'x', 0x1F});
+  EXPECT_EQ(s.cell(80, 25), (ScreenCell{0xDB, 0x9C}));
+  EXPECT_EQ(s.cell(1, 1), (ScreenCell{'a', 0x1F}));
+  EXPECT_EQ(s.cell(1, 2).code, ' ');
+  EXPECT_EQ(s.cell(80, 24).code, ' ');
+  EXPECT_TRUE(s.changed);
+  EXPECT_EQ(s.where_x(), 2);
+  EXPECT_EQ(s.where_y(), 2);
+  EXPECT_EQ(s.window().left, 11);
+  EXPECT_EQ(s.attr(), 0x0E);
+}
+
+TEST(Screen, ModeIsCodePage852WithBlinkUntilSetAndAChangeShowsAgain) {
+  Screen s;
+  EXPECT_EQ(s.mode(), (ScreenMode{CodePage::CP852, false}));
+  s.changed = false;
+  s.set_code_page(CodePage::CP852);
+  s.set_ice_colours(false);
+  EXPECT_FALSE(s.changed);
+  s.set_code_page(CodePage::CP437);
+  EXPECT_TRUE(s.changed);
+  s.changed = false;
+  s.set_ice_colours(true);
+  EXPECT_TRUE(s.changed);
+  EXPECT_EQ(s.mode(), (ScreenMode{CodePage::CP437, true}));
+  // The cells stay as they are: only how they show changes.
+  EXPECT_EQ(s.cell(1, 1), ScreenCell{});
+  EXPECT_EQ(attr_background(0x9C, s.mode().ice_colours), 9);
+  EXPECT_FALSE(attr_blink(0x9C, s.mode().ice_colours));
+  EXPECT_EQ(attr_background(0x9C), 1);
+  EXPECT_TRUE(attr_blink(0x9C));
+}
+
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include "art.h"
+#include "art_view.h"
 #include "file_ops.h"
 #include "keys.h"
 #include "scenario.h"
@@ -480,6 +482,323 @@ TEST_F(Slideshow, FolderReadFailingPartWayEndsWithItsErrorAndUnreadableEntriesAr
   EXPECT_EQ(result.exit.code, 5);
   EXPECT_EQ(result.exit.message, "Runtime error 005 at find_pictures(.).");
   EXPECT_LE(names_shown().size(), 3u);
+}
+
+// --- art: whole pieces at the top left, scrolled ------------------------------
+
+// A piece whose cells tell where they stand: column 0 holds the row's number
+// as its code, row 0 three times the column's; every colour on every
+// background, the bright ones with iCE colours.
+ArtPiece patterned_art(int columns, int rows, bool ice_colours, const std::string& title = "") {
+  ArtPiece piece;
+  piece.columns = columns;
+  piece.rows = rows;
+  piece.ice_colours = ice_colours;
+  piece.sauce.title = title;
+  for (int row = 0; row < rows; ++row)
+    for (int column = 0; column < columns; ++column) {
+      auto background = static_cast<std::uint8_t>((row * 3 + column) % (ice_colours ? 16 : 8));
+      piece.cells.push_back({static_cast<std::uint16_t>((row + column * 3) % 256),
+                             static_cast<std::uint8_t>((row + column) % 16), background, false});
+    }
+  return piece;
+}
+
+void write_art_file(const std::string& path, Format format, const ArtPiece& piece) {
+  Diagnostics unused;
+  std::vector<std::uint8_t> bytes = write_art(format, piece, unused);
+  write_bytes(path, {bytes.begin(), bytes.end()});
+}
+
+// Each time the screen shows anew: which picture, the code at the top left
+// (the row of a patterned piece's view, or the frame's corner) and when.
+struct ShownView {
+  int number;
+  int top_left_code;
+  std::int64_t at_us;
+  bool operator==(const ShownView&) const = default;
+};
+
+class ViewFace : public ScriptFace {
+ public:
+  using ScriptFace::ScriptFace;
+  void show(const Screen& s) override {
+    ScriptFace::show(s);
+    ShownView view{picture_count, s.cell(1, 1).code, clock_us};
+    if (shown.empty() || shown.back().number != view.number || shown.back().top_left_code != view.top_left_code)
+      shown.push_back(view);
+  }
+  std::vector<ShownView> shown;
+};
+
+class ArtSlideshow : public InTemporaryFolder {
+ protected:
+  ScriptRun run(std::vector<int> keys) {
+    face = std::make_unique<ViewFace>(std::move(keys));
+    return run_script(*face, [this] { return run_slideshow(options); });
+  }
+  // The piece's cells from (left, top) on rows 1-24, blanks beyond it.
+  static void expect_view(const ArtPiece& piece, int left, int top) {
+    ASSERT_EQ(screen().mode(), (ScreenMode{piece.code_page, piece.ice_colours}));
+    for (int row = 1; row <= ART_VIEW_ROWS; ++row)
+      for (int column = 1; column <= ART_VIEW_COLUMNS; ++column) {
+        int x = left + column - 1, y = top + row - 1;
+        ScreenCell expected{' ', 0x07};
+        if (x < piece.columns && y < piece.rows)
+          expected = {static_cast<std::uint8_t>(piece.at(x, y).code), art_attr(piece.at(x, y))};
+        ASSERT_EQ(screen().cell(column, row), expected) << column << "," << row;
+      }
+  }
+  static std::string line_text() { return screen_text(1, ART_LINE_ROW, ART_VIEW_COLUMNS); }
+  std::vector<int> tops_of(int number) const {
+    std::vector<int> tops;
+    for (const ShownView& view : face->shown)
+      if (view.number == number) tops.push_back(view.top_left_code);
+    return tops;
+  }
+  bool asked_to_repeat() { return screen_text(8, 14, 10) == "Powtarza\x86?"; }
+
+  SlideshowOptions options;
+  std::unique_ptr<ViewFace> face;
+};
+
+TEST_F(ArtSlideshow, APieceShowsWholeAtTheTopLeftInItsCodePageAndIceColoursWithItsLine) {
+  ArtPiece piece = patterned_art(80, 24, true, "Tytu\x88 i \xDD");
+  write_art_file("obraz.bin", Format::BIN, piece);
+  options.files = {"obraz.bin"};
+  ASSERT_TRUE(run({}).ran_out_of_keys);
+  expect_view(piece, 0, 0);
+  EXPECT_EQ(screen().mode(), (ScreenMode{CodePage::CP437, true}));
+  // The name, then the title's own bytes; it fits, so no place is shown.
+  std::string line = line_text();
+  EXPECT_EQ(line.substr(0, 30), std::string("1\x10 obraz.bin  Tytu\x88 i \xDD") + std::string(7, ' '));
+  EXPECT_EQ(line.substr(30), std::string(50, ' '));
+  EXPECT_EQ(attr_at(1, 25), 0x0F);
+  int name_colour = attr_at(4, 25);
+  EXPECT_GE(name_colour, 1);
+  EXPECT_LE(name_colour, 14);
+  EXPECT_EQ(attr_at(15, 25), 0x07);
+  EXPECT_EQ(screen().cursor_column(), 80);
+  EXPECT_EQ(screen().cursor_row(), 25);
+  EXPECT_EQ(picture_count, 1);
+}
+
+TEST_F(ArtSlideshow, EveryArtFormatInAnyCaseOfItsExtensionAndTheCodePageItsRecordNames) {
+  struct Case {
+    const char* name;
+    Format format;
+    CodePage code_page;
+  };
+  for (Case c : {Case{"A.XB", Format::XBIN, CodePage::CP437}, Case{"b.Bin", Format::BIN, CodePage::CP437},
+                 Case{"c.ans", Format::ANSI, CodePage::CP437}, Case{"nasz.ans", Format::ANSI, CodePage::CP852}}) {
+    ArtPiece piece = patterned_art(40, 10, false);
+    piece.code_page = c.code_page;
+    // ANSI art carries no control codes: its cells are letters here.
+    if (c.format == Format::ANSI)
+      for (ArtCell& cell : piece.cells) cell.code = static_cast<std::uint16_t>('A' + cell.code % 26);
+    write_art_file(c.name, c.format, piece);
+    options.files = {c.name};
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(run({}).ran_out_of_keys);
+    expect_view(piece, 0, 0);
+  }
+}
+
+TEST_F(ArtSlideshow, ScrollKeysMoveTheViewWithinThePieceAndAnyOtherKeyGoesOn) {
+  ArtPiece tall = patterned_art(80, 60, true);
+  write_art_file("wysoki.bin", Format::BIN, tall);
+  write_bytes("potem.rsn", picture_bytes(patterned_picture(1)));
+  options.files = {"wysoki.bin", "potem.rsn"};
+  const std::vector<int> DOWN = extended_key(SCAN_DOWN), UP = extended_key(SCAN_UP);
+  ASSERT_TRUE(run(DOWN + DOWN).ran_out_of_keys);
+  expect_view(tall, 0, 2);
+  // The place ends before the cursor's column.
+  EXPECT_EQ(line_text().substr(66), "     \x12" "3-26/60 ");
+  struct Case {
+    std::vector<int> keys;
+    int top;
+  };
+  for (const Case& c : {Case{DOWN + UP + UP, 0}, Case{extended_key(SCAN_PAGE_DOWN), 24},
+                        Case{extended_key(SCAN_PAGE_DOWN) + extended_key(SCAN_PAGE_DOWN), 36},
+                        Case{extended_key(SCAN_END) + DOWN + extended_key(SCAN_PAGE_UP), 12},
+                        Case{extended_key(SCAN_END) + extended_key(SCAN_HOME), 0},
+                        // The piece is no wider than the screen: nothing to the side.
+                        Case{extended_key(SCAN_RIGHT) + DOWN + extended_key(SCAN_LEFT), 1}}) {
+    ASSERT_TRUE(run(c.keys).ran_out_of_keys);
+    expect_view(tall, 0, c.top);
+    EXPECT_EQ(picture_count, 1);
+  }
+  ASSERT_TRUE(run(extended_key(SCAN_END)).ran_out_of_keys);
+  EXPECT_EQ(line_text().substr(66), "    \x12" "37-60/60 ");
+  // A key, or an extended key that does not scroll, goes on once.
+  for (const std::vector<int>& keys : {DOWN + keys_of("x"), DOWN + extended_key(59)}) {
+    ASSERT_TRUE(run(keys).ran_out_of_keys);
+    EXPECT_EQ(picture_count, 2);
+    EXPECT_EQ(screen().mode(), ScreenMode{});
+    EXPECT_EQ(code_at(1, 1), 201);
+  }
+}
+
+TEST_F(ArtSlideshow, AWidePieceScrollsSidewaysAndShowsBothPlaces) {
+  ArtPiece wide = patterned_art(160, 30, false);
+  write_art_file("szeroki.bin", Format::BIN, wide);
+  options.files = {"szeroki.bin"};
+  ASSERT_TRUE(run(extended_key(SCAN_RIGHT) + extended_key(SCAN_RIGHT) + extended_key(SCAN_DOWN)).ran_out_of_keys);
+  expect_view(wide, 2, 1);
+  EXPECT_EQ(line_text().substr(56), "     \x1d" "3-82/160 \x12" "2-25/30 ");
+  ASSERT_TRUE(run(extended_key(SCAN_END)).ran_out_of_keys);
+  expect_view(wide, 80, 6);
+  ASSERT_TRUE(run(extended_key(SCAN_END) + extended_key(SCAN_HOME)).ran_out_of_keys);
+  expect_view(wide, 0, 0);
+}
+
+TEST_F(ArtSlideshow, APieceThatFitsTakesKeysAsAPictureDoes) {
+  write_art_file("maly.xb", Format::XBIN, patterned_art(40, 10, false));
+  for (int i = 0; i < 3; ++i) write_bytes("p" + std::to_string(i) + ".rsn", picture_bytes(patterned_picture(i)));
+  options.files = {"maly.xb", "p0.rsn", "p1.rsn", "p2.rsn"};
+  // An arrow is two codes, as always: it shows the next picture and the one after.
+  ASSERT_TRUE(run(extended_key(SCAN_DOWN)).ran_out_of_keys);
+  EXPECT_EQ(picture_count, 3);
+  // Nothing scrolls, so the line tells no place.
+  ASSERT_TRUE(run({}).ran_out_of_keys);
+  EXPECT_EQ(line_text(), "1\x10 maly.xb" + std::string(70, ' '));
+}
+
+TEST_F(ArtSlideshow, DelayShowsTheTopThenScrollsARowAtATimeAndShowsTheBottom) {
+  ArtPiece tall = patterned_art(80, 60, true);
+  write_art_file("wysoki.bin", Format::BIN, tall);
+  write_bytes("potem.rsn", picture_bytes(patterned_picture(1)));
+  options.files = {"wysoki.bin", "potem.rsn"};
+  options.delay_us = 240'000;
+  ASSERT_TRUE(run(std::vector<int>(38, SCRIPT_NO_KEY)).ran_out_of_keys);
+  std::vector<int> tops = tops_of(1);
+  std::vector<int> expected_tops(37);
+  for (int top = 0; top <= 36; ++top) expected_tops[top] = top;
+  EXPECT_EQ(tops, expected_tops);
+  // The top the delay, each row 1/24 of it, the bottom the delay.
+  std::int64_t start = face->shown[0].at_us;
+  for (const ShownView& view : face->shown) {
+    if (view.number == 1 && view.top_left_code > 0) {
+      EXPECT_EQ(view.at_us - start, 240'000 + (view.top_left_code - 1) * 10'000) << view.top_left_code;
+    }
+  }
+  ASSERT_EQ(face->shown.back().number, 2);
+  EXPECT_EQ(face->shown.back().at_us - start, 240'000 + 35 * 10'000 + 240'000);
+  // The picture after it stays its delay as always, then the question.
+  EXPECT_TRUE(asked_to_repeat());
+
+  // A scroll key moves the view meanwhile; another key goes on at once.
+  ASSERT_TRUE(run(std::vector<int>{SCRIPT_NO_KEY, SCRIPT_NO_KEY} + extended_key(SCAN_HOME) + keys_of(" ")).ran_out_of_keys);
+  EXPECT_EQ(tops_of(1), (std::vector<int>{0, 1, 2, 0}));
+  EXPECT_EQ(picture_count, 2);
+}
+
+TEST_F(ArtSlideshow, OnceEndsOnThePieceAndLoopStartsAgainAndTheQuestionComesOnTheOwnScreen) {
+  ArtPiece piece = patterned_art(80, 30, true);
+  write_art_file("a.bin", Format::BIN, piece);
+  options.files = {"a.bin"};
+  options.after_last = AfterLastPicture::END;
+  ScriptRun result = run(keys_of(" "));
+  EXPECT_FALSE(result.ran_out_of_keys);
+  EXPECT_EQ(result.exit.code, 0);
+  expect_view(piece, 0, 0);
+
+  options.after_last = AfterLastPicture::LOOP;
+  ASSERT_TRUE(run(extended_key(SCAN_DOWN) + keys_of(" ")).ran_out_of_keys);
+  EXPECT_EQ(tops_of(1), (std::vector<int>{0, 1, 0}));
+  expect_view(piece, 0, 0);
+
+  // Asked, the question stands on the cleared screen in the console's own mode.
+  options.after_last = AfterLastPicture::ASK;
+  ASSERT_TRUE(run(keys_of(" ")).ran_out_of_keys);
+  EXPECT_TRUE(asked_to_repeat());
+  EXPECT_EQ(screen().mode(), ScreenMode{});
+  EXPECT_EQ(screen_text(1, 1, 80), std::string(80, ' '));
+  EXPECT_EQ(screen_text(1, 25, 80), std::string(80, ' '));
+}
+
+TEST_F(ArtSlideshow, ANamedFolderShowsItsArtAmongItsPicturesWithoutOneOnlyThePictures) {
+  fs::create_directory("galeria");
+  write_art_file("galeria/p2.ans", Format::ANSI, patterned_art(10, 2, false));
+  write_bytes("galeria/p10.rsn", picture_bytes(patterned_picture(1)));
+  write_art_file("galeria/p1.XB", Format::XBIN, patterned_art(10, 2, false));
+  write_art_file("galeria/.ukryty.bin", Format::BIN, patterned_art(10, 2, false));
+  write_bytes("galeria/notatki.txt", {1, 2, 3});
+  options.folder = "galeria";
+  options.order = PictureOrder::NAME;
+  options.art_in_folder = true;
+  ASSERT_TRUE(run(keys_of("   ")).ran_out_of_keys);
+  EXPECT_TRUE(asked_to_repeat());
+  std::vector<int> numbers, corners;
+  for (const ShownView& view : face->shown) numbers.push_back(view.number), corners.push_back(view.top_left_code);
+  EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3}));
+  // p1 and p2 whole at the top left, p10 in the frame.
+  EXPECT_EQ(corners[2], 201);
+  EXPECT_NE(corners[0], 201);
+
+  // The folder's own order reads it as it goes, art too; without the
+  // folder named, only its pictures.
+  options.order = PictureOrder::AS_LISTED;
+  ASSERT_TRUE(run(keys_of("   ")).ran_out_of_keys);
+  EXPECT_EQ(picture_count, 3);
+  fs::current_path("galeria");
+  options = SlideshowOptions{};
+  ASSERT_TRUE(run(keys_of(" ")).ran_out_of_keys);
+  EXPECT_EQ(face->shown.size(), 1u);
+  EXPECT_TRUE(asked_to_repeat());
+  ASSERT_TRUE(run_script(*(face = std::make_unique<ViewFace>(keys_of("   "))), bazgrwju_folder_main).ran_out_of_keys);
+  EXPECT_EQ(picture_count, 3);
+  EXPECT_TRUE(asked_to_repeat());
+  fs::current_path(folder);
+}
+
+TEST_F(ArtSlideshow, ArtThatCannotBeReadEndsTheShowWithItsErrorAndNonFilesAreSkipped) {
+  write_bytes("pusty.ans", {});
+  write_art_file("dobry.bin", Format::BIN, patterned_art(10, 2, false));
+  ASSERT_EQ(mkfifo("fifo.ans", 0644), 0);
+  options.files = {"fifo.ans", "dobry.bin", "pusty.ans"};
+  ScriptRun result = run(keys_of(" "));
+  EXPECT_FALSE(result.ran_out_of_keys);
+  EXPECT_EQ(result.exit.code, 100);
+  EXPECT_EQ(result.exit.message, "Runtime error 100 at load_art(pusty.ans).");
+  EXPECT_TRUE(result.exit.notice.starts_with("pusty.ans: ")) << result.exit.notice;
+  EXPECT_EQ(picture_count, 1);
+
+  options.files = {"brak.xb"};
+  result = run({});
+  EXPECT_EQ(result.exit.code, 2);
+  EXPECT_EQ(result.exit.message, "Runtime error 002 at load_art(brak.xb).");
+
+  // Larger than any art the readers take: not read on without end.
+  write_bytes("ogromny.bin", {});
+  fs::resize_file("ogromny.bin", (16 << 20) + 1);
+  options.files = {"ogromny.bin"};
+  result = run({});
+  EXPECT_EQ(result.exit.code, 100);
+  EXPECT_EQ(result.exit.notice, "ogromny.bin: plik wi\u0119kszy ni\u017c 16 MiB");
+
+  // A read that fails is the short read of a picture.
+  options.files = {"dobry.bin"};
+  file_ops.read = [](int, void*, size_t) -> ssize_t {
+    errno = EIO;
+    return -1;
+  };
+  result = run({});
+  file_ops = system_file_ops();
+  EXPECT_EQ(result.exit.code, 100);
+  EXPECT_EQ(result.exit.message, "Runtime error 100 at load_art(dobry.bin).");
+}
+
+TEST(ArtLine, ANameTooLongIsCutBeforeThePlaceAndTheCursorsColumn) {
+  ShownArt art{CellGrid{80, 100, std::vector<ScreenCell>(8000), false}, {}, std::string(100, 'n'), "", 7, 3};
+  ScriptFace face({});
+  run_script(face, [&] {
+    draw_art_line(art, ArtView{0, 76});
+    return 0;
+  });
+  std::string place = "\x12" "77-100/100 ";
+  EXPECT_EQ(screen_text(1, 25, 80), "7\x10 " + std::string(80 - 3 - 1 - place.size(), 'n') + " " + place);
+  EXPECT_EQ(attr_at(80, 25), 0x07);
 }
 
 }  // namespace

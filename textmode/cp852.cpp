@@ -147,13 +147,15 @@ std::size_t decode_utf8(std::string_view text, std::size_t pos, char32_t& out) {
   return length;
 }
 
-std::string utf8_to_cp852(std::string_view text) {
+std::string utf8_to_codes(std::string_view text, int (*code_of)(char32_t)) {
   std::string out;
   for (std::size_t pos = 0; pos < text.size();) {
     char32_t c;
     pos += decode_utf8(text, pos, c);
-    int code = c == UTF8_INVALID ? -1 : cp852_code(c);
+    int code = c == UTF8_INVALID ? -1 : code_of(c);
     out += code < 0 ? '?' : static_cast<char>(code);
   }
   return out;
 }
+
+std::string utf8_to_cp852(std::string_view text) { return utf8_to_codes(text, cp852_code); }

@@ -20,6 +20,8 @@ void append_utf8(std::string& out, char32_t c);
 // Text in code page 852 to UTF-8, for names on disk: control codes stay
 // control characters.
 std::string cp852_to_utf8(std::string_view text);
+// UTF-8 text as the codes code_of gives, "?" where it gives -1.
+std::string utf8_to_codes(std::string_view text, int (*code_of)(char32_t));
 // UTF-8 names to code page 852, "?" for what it cannot hold.
 std::string utf8_to_cp852(std::string_view text);
 // One character of UTF-8 at pos: stores it (or UTF8_INVALID) and returns its length.

@@ -2,6 +2,8 @@
 
 #include <climits>
 
+#include "text_cell.h"
+
 namespace {
 
 constexpr std::uint32_t VGA_PALETTE[16] = {
@@ -75,12 +77,17 @@ TerminalColour terminal_colour(int console_colour, ColourDepth depth) {
   return {CONSOLE_TO_ANSI[console_colour & 7], console_colour >= 8};
 }
 
-std::string sgr_for_attr(std::uint8_t attr, ColourDepth depth) {
-  TerminalColour fg = terminal_colour(attr & 15, depth);
-  TerminalColour bg = terminal_colour((attr >> 4) & 7, depth);
+// Bold brightens only the foreground.
+TerminalColour terminal_background(int console_colour, ColourDepth depth) {
+  return {terminal_colour(console_colour, depth).number, false};
+}
+
+std::string sgr_for_attr(std::uint8_t attr, ColourDepth depth, bool ice_colours) {
+  TerminalColour fg = terminal_colour(attr_foreground(attr), depth);
+  TerminalColour bg = terminal_background(attr_background(attr, ice_colours), depth);
   std::string sgr = "0";
   if (fg.bold) sgr += ";1";
-  if (attr & 0x80) sgr += ";5";
+  if (attr_blink(attr, ice_colours)) sgr += ";5";
   auto add = [&sgr](const char* prefix, int number) {
     sgr += prefix;
     sgr += std::to_string(number);
@@ -93,7 +100,7 @@ std::string sgr_for_attr(std::uint8_t attr, ColourDepth depth) {
     add(";48;5;", bg.number);
   } else {
     add(";", fg.number < 8 ? 30 + fg.number : 90 + fg.number - 8);
-    add(";", 40 + bg.number);
+    add(";", bg.number < 8 ? 40 + bg.number : 100 + bg.number - 8);
   }
   return sgr;
 }
@@ -111,12 +118,16 @@ std::optional<ColourDepth> colour_depth_named(std::string_view name) {
   return std::nullopt;
 }
 
-ColourDepth colour_depth_for(const ColourFacts& facts) {
-  if (std::optional<ColourDepth> requested = colour_depth_named(facts.requested)) return *requested;
-  bool direct_entry = facts.term.ends_with("-direct");
-  if (facts.terminfo_rgb || direct_entry || facts.colorterm == "truecolor" || facts.colorterm == "24bit")
-    return ColourDepth::COLOURS_24BIT;
-  if (facts.xterm || facts.terminfo_colours >= 256) return ColourDepth::COLOURS_256;
-  if (facts.terminfo_colours >= 16) return ColourDepth::COLOURS_16;
-  return ColourDepth::COLOURS_8;
+ColourChoice colour_choice_for(const ColourFacts& facts) {
+  using enum ColourSource;
+  if (std::optional<ColourDepth> requested = colour_depth_named(facts.requested)) return {*requested, REQUESTED};
+  if (facts.terminfo_rgb) return {ColourDepth::COLOURS_24BIT, TERMINFO_RGB};
+  if (facts.term.ends_with("-direct")) return {ColourDepth::COLOURS_24BIT, DIRECT_ENTRY};
+  if (facts.colorterm == "truecolor" || facts.colorterm == "24bit") return {ColourDepth::COLOURS_24BIT, COLORTERM};
+  if (facts.xterm) return {ColourDepth::COLOURS_256, XTERM};
+  if (facts.terminfo_colours >= 256) return {ColourDepth::COLOURS_256, TERMINFO_COLOURS};
+  if (facts.terminfo_colours >= 16) return {ColourDepth::COLOURS_16, TERMINFO_COLOURS};
+  return {ColourDepth::COLOURS_8, TERMINFO_COLOURS};
 }
+
+ColourDepth colour_depth_for(const ColourFacts& facts) { return colour_choice_for(facts).depth; }

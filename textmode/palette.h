@@ -15,6 +15,10 @@ struct TerminalColour {
 };
 
 TerminalColour terminal_colour(int console_colour, ColourDepth depth);
+// How a background colour 0-15 is asked of the terminal: an 8-colour one,
+// which has no bright backgrounds, gets the nearest it has, the same colour
+// dark (as a VGA shows bit 7 without iCE colours).
+TerminalColour terminal_background(int console_colour, ColourDepth depth);
 // The xterm-256 colour nearest to an RGB colour, among the 240 a theme leaves alone.
 int nearest_xterm_256(std::uint32_t rgb);
 std::uint32_t vga_rgb(int console_colour);
@@ -22,8 +26,9 @@ std::uint32_t vga_rgb(int console_colour);
 std::uint32_t xterm_256_rgb(int number);
 // The console colour whose VGA colour is nearest to an RGB colour.
 int nearest_vga(std::uint32_t rgb);
-// SGR parameters for a cell's attribute, for text written without ncurses.
-std::string sgr_for_attr(std::uint8_t attr, ColourDepth depth);
+// SGR parameters for a cell's attribute, for text written without ncurses;
+// with iCE colours bit 7 is a bright background.
+std::string sgr_for_attr(std::uint8_t attr, ColourDepth depth, bool ice_colours = false);
 // "r;g;b" in decimal, as SGR 38;2 and 48;2 take it.
 std::string rgb_sgr_parameters(std::uint32_t rgb);
 
@@ -39,5 +44,14 @@ struct ColourFacts {
 
 // The depth a BAZGR_COLOURS value names: 8, 16, 256 or 24bit.
 std::optional<ColourDepth> colour_depth_named(std::string_view name);
-// The most colours the terminal shows; a valid BAZGR_COLOURS overrides.
+// The fact that decided a terminal's depth, in the order they are weighed.
+enum class ColourSource { REQUESTED, TERMINFO_RGB, DIRECT_ENTRY, COLORTERM, XTERM, TERMINFO_COLOURS };
+
+struct ColourChoice {
+  ColourDepth depth;
+  ColourSource source;
+};
+
+// The most colours the terminal shows, and why; a valid BAZGR_COLOURS overrides.
+ColourChoice colour_choice_for(const ColourFacts& facts);
 ColourDepth colour_depth_for(const ColourFacts& facts);

@@ -1,11 +1,16 @@
-// Writes the C++ source of the VGA font table and of the code page 437 to 852
-// table from installed Linux console fonts (PSF 1 or 2, gzipped, with a
-// Unicode table):
+// Writes the C++ source of the VGA font tables of code pages 852 and 437 and
+// of the code page 437 to 852 table:
 //   vga_font_source OUTPUT.cpp FONT.psf.gz [MORE_FONTS.psf.gz...]
-// Each code page 852 code takes the glyph of its character from the first font
-// that has it; a character none of them has is an error. A code page 437 code
-// goes to the 852 code of the same character, or else to the 852 glyph nearest
-// in shape to its own; a line or block sign only to a line or block sign.
+// Each code page 852 code takes the glyph of its character from the first of
+// the installed Linux console fonts given (PSF 1 or 2, gzipped, with a
+// Unicode table) that has it; a character none of them has is an error. The
+// code page 437 font is the VGA ROM's, as libansilove draws it: the console
+// fonts redraw many of its letters (M, W, 0, ...). A code page 437 code goes
+// to the 852 code of the same character, or else to the 852 glyph nearest in
+// shape to its own; a line or block sign only to a line or block sign.
+#include <ansilove.h>
+#include <png.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -137,6 +142,57 @@ std::bitset<256> same_unicode_block(char32_t c) {
   return codes.set();
 }
 
+// Every code page 437 code drawn by libansilove in its VGA font, white on
+// black, each lit pixel a bit of the glyph's rows.
+std::array<GlyphRows, 256> libansilove_font_437(const std::string& scratch_file) {
+  std::vector<std::uint8_t> cells;
+  for (int code = 0; code < 256; ++code) cells.insert(cells.end(), {static_cast<std::uint8_t>(code), 0x0F});
+  std::FILE* file = std::fopen(scratch_file.c_str(), "wb");
+  if (!file || std::fwrite(cells.data(), 1, cells.size(), file) != cells.size() || std::fclose(file) != 0)
+    throw std::runtime_error(scratch_file + ": could not be written");
+  ansilove_ctx ctx;
+  ansilove_options options;
+  if (ansilove_init(&ctx, &options) != 0) throw std::runtime_error("libansilove does not start");
+  options.font = ANSILOVE_FONT_CP437;
+  options.bits = GLYPH_WIDTH;
+  options.columns = 256;
+  bool drawn = ansilove_loadfile(&ctx, scratch_file.c_str()) == 0 && ansilove_binary(&ctx, &options) == 0;
+  unlink(scratch_file.c_str());
+  std::vector<std::uint8_t> grey;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (drawn && png_image_begin_read_from_memory(&image, ctx.png.buffer, static_cast<std::size_t>(ctx.png.length))) {
+    image.format = PNG_FORMAT_GRAY;
+    grey.resize(PNG_IMAGE_SIZE(image));
+    if (image.width != 256 * GLYPH_WIDTH || image.height != GLYPH_HEIGHT ||
+        !png_image_finish_read(&image, nullptr, grey.data(), 0, nullptr))
+      grey.clear();
+  }
+  ansilove_clean(&ctx);
+  if (grey.empty()) throw std::runtime_error("libansilove did not draw the code page 437 font");
+  std::array<GlyphRows, 256> font{};
+  for (int code = 0; code < 256; ++code)
+    for (int y = 0; y < GLYPH_HEIGHT; ++y)
+      for (int x = 0; x < GLYPH_WIDTH; ++x)
+        if (grey[static_cast<std::size_t>(y) * 256 * GLYPH_WIDTH + code * GLYPH_WIDTH + x] > 127)
+          font[code][y] |= static_cast<std::uint8_t>(0x80 >> x);
+  return font;
+}
+
+void write_font(std::ofstream& out, const char* name, const std::array<GlyphRows, 256>& font) {
+  out << "constexpr VgaFont " << name << " = {{\n";
+  char hex[8];
+  for (int code = 0; code < 256; ++code) {
+    out << "    {{";
+    for (int row = 0; row < GLYPH_HEIGHT; ++row) {
+      std::snprintf(hex, sizeof hex, "0x%02X", font[code][row]);
+      out << hex << (row + 1 < GLYPH_HEIGHT ? ", " : "");
+    }
+    out << "}},\n";
+  }
+  out << "}};\n\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -180,25 +236,20 @@ int main(int argc, char** argv) {
       from_cp437[code] = nearest_glyph(*rows, font, same_unicode_block(c));
     }
 
+    const std::array<GlyphRows, 256> font_437 = libansilove_font_437(std::string(argv[1]) + ".cells.bin");
+
     std::ofstream out(argv[1]);
     out << "// Made by tools/vga_font_source from";
     for (const ConsoleFont& f : fonts) out << ' ' << f.path.substr(f.path.rfind('/') + 1);
-    out << ".\n#include \"code_pages.h\"\n#include \"vga_font.h\"\n\nnamespace {\n\n"
-           "constexpr std::array<GlyphRows, 256> FONT = {{\n";
-    char hex[8];
-    for (int code = 0; code < 256; ++code) {
-      out << "    {{";
-      for (int row = 0; row < GLYPH_HEIGHT; ++row) {
-        std::snprintf(hex, sizeof hex, "0x%02X", font[code][row]);
-        out << hex << (row + 1 < GLYPH_HEIGHT ? ", " : "");
-      }
-      out << "}},\n";
-    }
-    out << "}};\n\nconstexpr std::array<std::uint8_t, 256> FROM_CP437 = {\n";
+    out << " and libansilove's VGA font.\n#include \"code_pages.h\"\n#include \"vga_font.h\"\n\nnamespace {\n\n";
+    write_font(out, "FONT", font);
+    write_font(out, "FONT_437", font_437);
+    out << "constexpr std::array<std::uint8_t, 256> FROM_CP437 = {\n";
     for (int code = 0; code < 256; ++code)
       out << (code % 16 == 0 ? "    " : " ") << int(from_cp437[code]) << ',' << (code % 16 == 15 ? "\n" : "");
     out << "};\n\n}  // namespace\n\n"
-           "const std::array<GlyphRows, 256>& vga_font() { return FONT; }\n\n"
+           "const VgaFont& vga_font() { return FONT; }\n\n"
+           "const VgaFont& vga_font_437() { return FONT_437; }\n\n"
            "std::uint8_t cp852_from_cp437(std::uint8_t code) { return FROM_CP437[code]; }\n";
     out.close();
     if (!out) throw std::runtime_error(std::string(argv[1]) + ": could not be written");

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "file_ops.h"
+#include "formats.h"
 #include "run_time_error.h"
 
 bool matches_picture_pattern(const std::string& name) {
@@ -19,6 +20,12 @@ bool matches_picture_pattern(const std::string& name) {
   return true;
 }
 
+std::optional<Format> art_format(const std::string& name) {
+  std::optional<Format> format = format_from_extension(name);
+  if (format == Format::ANSI || format == Format::XBIN || format == Format::BIN) return format;
+  return std::nullopt;
+}
+
 namespace {
 
 [[noreturn]] void folder_error(const std::string& folder) {
@@ -27,7 +34,8 @@ namespace {
 
 }  // namespace
 
-PictureSearch::PictureSearch(const std::string& folder) : folder_name_(folder), folder_(file_ops.opendir(folder.c_str())) {
+PictureSearch::PictureSearch(const std::string& folder, bool with_art)
+    : folder_name_(folder), folder_(file_ops.opendir(folder.c_str())), with_art_(with_art) {
   if (!folder_) folder_error(folder_name_);
 }
 
@@ -42,7 +50,8 @@ std::optional<FoundPicture> PictureSearch::next() {
       return std::nullopt;
     }
     std::string name = entry->d_name;
-    if (!matches_picture_pattern(name)) continue;
+    bool art = with_art_ && !name.starts_with('.') && art_format(name);
+    if (!matches_picture_pattern(name) && !art) continue;
     struct stat info;
     if (file_ops.fstatat(dirfd(folder_), name.c_str(), &info, 0) == 0 && S_ISREG(info.st_mode))
       return FoundPicture{name, info.st_mtim};

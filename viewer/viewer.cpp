@@ -8,6 +8,7 @@
 #include <string>
 #include <tuple>
 
+#include "art_view.h"
 #include "console.h"
 #include "cp852.h"
 #include "file_ops.h"
@@ -24,11 +25,12 @@ struct SlidePicture {
   std::string shown_name;
   std::string path;
   timespec modified{};
+  std::optional<Format> art;  // the format of an art file
 };
 
 SlidePicture in_folder(const std::string& folder, const FoundPicture& found) {
   std::string path = folder == "." ? found.name : folder + (folder.back() == '/' ? "" : "/") + found.name;
-  return {found.name, path, found.modified};
+  return {found.name, path, found.modified, art_format(found.name)};
 }
 
 bool older(const SlidePicture& a, const SlidePicture& b) {
@@ -42,15 +44,15 @@ class SlidePass {
  public:
   explicit SlidePass(const SlideshowOptions& options) : folder_(options.folder) {
     if (options.files.empty() && options.order == PictureOrder::AS_LISTED) {
-      search_.emplace(folder_);
+      search_.emplace(folder_, options.art_in_folder);
       return;
     }
     if (options.files.empty()) {
-      PictureSearch search(folder_);
+      PictureSearch search(folder_, options.art_in_folder);
       while (auto found = search.next()) listed_.push_back(in_folder(folder_, *found));
     } else {
       for (const std::string& file : options.files) {
-        SlidePicture given{file, file};
+        SlidePicture given{file, file, {}, art_format(file)};
         struct stat info;
         if (options.order == PictureOrder::TIME && file_ops.stat(file.c_str(), &info) == 0) given.modified = info.st_mtim;
         listed_.push_back(given);
@@ -81,10 +83,18 @@ class SlidePass {
   std::size_t next_ = 0;
 };
 
-// A name shown in code page 852, every byte as a glyph.
+// A name shown in code page 852, every byte as a glyph, as far as the panel
+// reaches: a long one stops short of the frame.
 void write_file_name(const std::string& name) {
-  for (char code : utf8_to_cp852(name)) write_glyph(static_cast<std::uint8_t>(code));
+  constexpr int PANEL_RIGHT = 24;
+  for (char code : utf8_to_cp852(name)) {
+    if (where_x() > PANEL_RIGHT) break;
+    write_glyph(static_cast<std::uint8_t>(code));
+  }
 }
+
+// The colour of a picture's name, picked for each.
+int name_colour() { return 1 + random_below(14); }
 
 // False when the picture is skipped: anything but an ordinary file (a FIFO,
 // a device, a folder) is no picture, also when it took a listed file's place
@@ -93,10 +103,23 @@ bool show_picture(const SlidePicture& slide) {
   OpenedPicture file = open_picture(slide.path);
   if (file.not_a_file) return false;
   ++picture_count;
-  draw_viewer_panel(slide.shown_name, picture_count, 1 + random_below(14));
+  draw_viewer_panel(slide.shown_name, picture_count, name_colour());
   load_opened_picture(file, slide.path);
   render_picture(CANVAS_OFFSET, 0);
   return true;
+}
+
+// An art file whole, at the top left of the screen; nothing when it is
+// skipped as show_picture skips a picture.
+std::optional<ShownArt> show_art(const SlidePicture& slide) {
+  std::optional<ArtPiece> piece = load_art_piece(slide.path, *slide.art);
+  if (!piece) return std::nullopt;
+  ++picture_count;
+  Diagnostics unused;
+  ShownArt art{art_cells(*piece, unused), {piece->code_page, piece->ice_colours}, slide.shown_name,
+               piece->sauce.title, picture_count, name_colour()};
+  show_art_piece(art, ArtView{});
+  return art;
 }
 
 // The key or the time that brings the next picture.
@@ -107,7 +130,19 @@ void wait_for_next(const SlideshowOptions& options) {
     read_key();
 }
 
+// The console's own mode: code page 852 and blink.
+void use_own_screen_mode() {
+  set_code_page(CodePage::CP852);
+  set_ice_colours(false);
+}
+
+// The question stands over the last picture; an art piece, whose codes and
+// colours mean other things in the console's own mode, is cleared first.
 bool again() {
+  if (screen().mode() != ScreenMode{}) {
+    use_own_screen_mode();
+    clear_window();
+  }
   return ask_yes_no({.x = 8, .y = 14, .text = "Powtarza\x86?", .colour = 15, .answer_x = 6, .answer_y = 16});
 }
 
@@ -156,6 +191,7 @@ int natural_compare(const std::string& a, const std::string& b) {
 }  // namespace
 
 void draw_viewer_panel(const std::string& name, int number, int name_colour) {
+  use_own_screen_mode();
   clear_window();
   draw_frame();
   write_at(5, 23, std::string("BAZGRWJU ") + VIEWER_VERSION);
@@ -181,14 +217,24 @@ int run_slideshow(const SlideshowOptions& options) {
     shown = 0;
     SlidePass pass(options);
     for (auto slide = pass.next(); slide;) {
-      bool on_screen = show_picture(*slide);
+      std::optional<ShownArt> art;
+      bool on_screen = slide->art ? (art = show_art(*slide)).has_value() : show_picture(*slide);
       slide = pass.next();
       if (!on_screen) continue;
       ++shown;
-      wait_for_next(options);
+      if (art && art_scrolls(art->cells))
+        view_art_piece(*art, options.delay_us);
+      else
+        wait_for_next(options);
     }
   } while (pass_again(options, shown));
   return 0;
 }
 
 int bazgrwju_main() { return run_slideshow(SlideshowOptions{}); }
+
+int bazgrwju_folder_main() {
+  SlideshowOptions options;
+  options.art_in_folder = true;
+  return run_slideshow(options);
+}

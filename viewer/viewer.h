@@ -1,4 +1,5 @@
-// The slideshow of the picture files of a folder, or of files named one by one.
+// The slideshow of the picture files of a folder, or of files named one by
+// one; art files (.ans, .xb, .bin) among them are shown whole (art_view.h).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -23,6 +24,9 @@ enum class AfterLastPicture { ASK, LOOP, END };
 
 struct SlideshowOptions {
   std::string folder = ".";
+  // The folder's art files are shown too, among its pictures in the same
+  // order, as when the folder is named on the command line.
+  bool art_in_folder = false;
   // When not empty, these files are shown, named as given, in place of the folder's.
   std::vector<std::string> files;
   PictureOrder order = PictureOrder::AS_LISTED;
@@ -38,3 +42,6 @@ bool natural_less(const std::string& a, const std::string& b);
 int run_slideshow(const SlideshowOptions& options);
 // The slideshow of the current folder as it was always started.
 int bazgrwju_main();
+// The slideshow of the current folder as when it is named: its pictures and
+// its art, as the page shows its folder.
+int bazgrwju_folder_main();

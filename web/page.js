@@ -47,10 +47,17 @@
   let cursor = -1, cursor_on = true, blink_on = true;
   let blinking_cells = 0;
   let dirty = null;
+  // The VGA's mode, as the console sets it: the font of a code page, and bit
+  // 7 of an attribute as a bright background (iCE colours) instead of blink.
+  const fonts = {};
+  let code_page = 852, ice_colours = false;
 
   function load_look() {
-    const glyphs = Module._font_glyphs();
-    font = Module.HEAPU8.slice(glyphs, glyphs + 256 * CELL_HEIGHT);
+    for (const number of [852, 437]) {
+      const glyphs = Module._font_glyphs(number);
+      fonts[number] = Module.HEAPU8.slice(glyphs, glyphs + 256 * CELL_HEIGHT);
+    }
+    font = fonts[code_page];
     palette = new Uint32Array(16);
     for (let colour = 0; colour < 16; ++colour) {
       const rgb = Module._palette_rgb(colour) >>> 0;
@@ -61,8 +68,8 @@
 
   function draw_cell(index) {
     const code = cells[2 * index], attr = cells[2 * index + 1];
-    const background = palette[(attr >> 4) & 7];
-    const hidden = (attr & 0x80) !== 0 && !blink_on;
+    const background = palette[ice_colours ? attr >> 4 : (attr >> 4) & 7];
+    const hidden = !ice_colours && (attr & 0x80) !== 0 && !blink_on;
     const foreground = hidden ? background : palette[attr & 15];
     const column = index % COLUMNS, row = Math.floor(index / COLUMNS);
     let at = row * CELL_HEIGHT * WIDTH + column * CELL_WIDTH;
@@ -89,10 +96,15 @@
     return true;
   }
 
-  // The console shows its model: every cell that differs, and the cursor.
-  page.show = (model, column, row) => {
+  // The console shows its model: every cell that differs, and the cursor;
+  // every cell in another mode.
+  page.show = (model, column, row, shown_code_page, shown_ice_colours) => {
+    const new_mode = shown_code_page !== code_page || shown_ice_colours !== ice_colours;
+    code_page = shown_code_page;
+    ice_colours = shown_ice_colours;
+    font = fonts[code_page] || fonts[852];
     for (let i = 0; i < COLUMNS * ROWS; ++i) {
-      if (model[2 * i] !== cells[2 * i] || model[2 * i + 1] !== cells[2 * i + 1]) {
+      if (new_mode || model[2 * i] !== cells[2 * i] || model[2 * i + 1] !== cells[2 * i + 1]) {
         blinking_cells += (model[2 * i + 1] >> 7) - (cells[2 * i + 1] >> 7);
         cells[2 * i] = model[2 * i];
         cells[2 * i + 1] = model[2 * i + 1];
@@ -122,6 +134,9 @@
   let last_activity_at = 0;
   let phase_timer = null;
 
+  // Whether any character blinks: with iCE colours bit 7 is a bright background.
+  const text_blinks = () => !ice_colours && blinking_cells > 0;
+
   function cursor_blinks(now) {
     return document.visibilityState === 'visible' && now - last_activity_at < CURSOR_REST_MS;
   }
@@ -129,7 +144,7 @@
 
   function next_phase_change(now) {
     const blinks = cursor_blinks(now);
-    const period = blinks ? CURSOR_FRAMES : blinking_cells > 0 ? BLINK_FRAMES : 0;
+    const period = blinks ? CURSOR_FRAMES : text_blinks() ? BLINK_FRAMES : 0;
     let at = period ? (Math.floor(now / FRAME_MS / period) + 1) * period * FRAME_MS : Infinity;
     if (blinks) at = Math.min(at, last_activity_at + CURSOR_REST_MS);
     return at;
@@ -141,7 +156,7 @@
     const frame = Math.floor(now / FRAME_MS);
     const blink_phase = Math.floor(frame / BLINK_FRAMES) % 2 === 0;
     const cursor_phase = !cursor_blinks(now) || Math.floor(frame / CURSOR_FRAMES) % 2 === 0;
-    if (blink_phase !== blink_on && blinking_cells > 0) {
+    if (blink_phase !== blink_on && text_blinks()) {
       blink_on = blink_phase;
       for (let i = 0; i < COLUMNS * ROWS; ++i) if (cells[2 * i + 1] & 0x80) draw_cell(i);
     }
@@ -331,8 +346,13 @@
      ['j', 'odbicie w poziomie'], ['J', 'odbicie w pionie'], ['F1', 'pomoc']],
     [['Escape', 'Esc'], ['ArrowLeft', 'w lewo'], ['ArrowUp', 'w górę'], ['ArrowDown', 'w dół'],
      ['ArrowRight', 'w prawo'], ['Backspace', 'Backspace'], ['Enter', 'Enter']],
+    [['PageUp', 'grafika: 24 wiersze w górę'], ['PageDown', 'grafika: 24 wiersze w dół'],
+     ['Home', 'grafika: lewy górny róg'], ['End', 'grafika: prawy dolny róg']],
   ];
-  const KEY_LABELS = { Escape: 'Esc', ArrowLeft: '←', ArrowUp: '↑', ArrowDown: '↓', ArrowRight: '→', Backspace: '⌫' };
+  const KEY_LABELS = {
+    Escape: 'Esc', ArrowLeft: '←', ArrowUp: '↑', ArrowDown: '↓', ArrowRight: '→', Backspace: '⌫',
+    PageUp: 'PgUp', PageDown: 'PgDn',
+  };
   // The colours of the digits, as the editor's panel shows them.
   const COLOUR_OF_DIGIT = { 1: 1, 2: 2, 3: 11, 4: 12, 5: 13, 6: 14, 7: 15, 8: 8, 9: 9 };
   const KEY_ROW_SHOWN = 'bazgr-key-row';
@@ -775,10 +795,17 @@
     }
   }
 
+  // The art an upload kept beside its picture, under the picture's name.
+  function art_beside(name) {
+    const stem = name.replace(/\.rsn$/i, '');
+    return FS.readdir(FOLDER).filter(other => ART_EXTENSION.test(other) && other.replace(ART_EXTENSION, '') === stem);
+  }
+
   async function delete_picture(name) {
-    if (!confirm(`Usunąć ${name} z folderu? Tego nie da się cofnąć.`)) return;
-    FS.unlink(`${FOLDER}/${name}`);
-    say(`Usunięto ${name}.`);
+    const names = [name, ...art_beside(name)];
+    if (!confirm(`Usunąć ${names.join(' i ')} z folderu? Tego nie da się cofnąć.`)) return;
+    for (const gone of names) FS.unlink(`${FOLDER}/${gone}`);
+    say(`Usunięto ${names.join(' i ')}.`);
     await keep_folder();
     list_pictures();
   }
@@ -844,7 +871,10 @@
     return true;
   }
 
-  // Pictures and ANSI art into the folder, each as a picture file.
+  const ART_EXTENSION = /\.(ans|xb|bin)$/i;
+
+  // Pictures and ANSI art into the folder, each as a picture file; art also
+  // as it is.
   page.upload = async files => {
     if (!folder_ready) return;
     const said = [];
@@ -858,7 +888,10 @@
       }
       const imported = import_file(file.name, bytes);
       if (imported.message) said.push(`${file.name}: ${imported.message}`);
-      if (imported.picture_file.length > 0) put_in_folder(imported.name, imported.picture_file);
+      if (imported.picture_file.length === 0 || !put_in_folder(imported.name, imported.picture_file)) continue;
+      // Art is kept as it is too, under the picture's name, for the viewer to show whole.
+      const art = file.name.match(ART_EXTENSION);
+      if (art) FS.writeFile(`${FOLDER}/${imported.name.replace(/\.rsn$/, art[0])}`, bytes);
     }
     say(said.join('\n'));
     await keep_folder();

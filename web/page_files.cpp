@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "art_screen.h"
 #include "picture.h"
 #include "vga_pixels.h"
 
@@ -10,10 +9,7 @@ namespace {
 
 CellGrid picture_cells(const Picture& shown) {
   Diagnostics unused;
-  CellGrid grid{PICTURE_COLUMNS, PICTURE_ROWS, {}};
-  for (const auto& row : text_cells(shown, unused))
-    for (const TextCell& cell : row) grid.cells.push_back({cell.code, cell.attr});
-  return grid;
+  return art_cells(art_of_picture(shown, {}, unused), unused);
 }
 
 std::string joined(const std::vector<std::string>& lines) {

@@ -18,8 +18,11 @@ std::array<std::uint8_t, SCREEN_COLUMNS * SCREEN_ROWS * 2> shown_cells;
 
 }  // namespace
 
-EM_JS(void, page_show, (const std::uint8_t* cells, int length, int cursor_column, int cursor_row), {
-  Module.page.show(HEAPU8.subarray(cells, cells + length), cursor_column, cursor_row);
+// The code page is its number (852, 437); with iCE colours bit 7 of an
+// attribute is a bright background instead of blink.
+EM_JS(void, page_show, (const std::uint8_t* cells, int length, int cursor_column, int cursor_row, int code_page,
+                        int ice_colours), {
+  Module.page.show(HEAPU8.subarray(cells, cells + length), cursor_column, cursor_row, code_page, ice_colours !== 0);
 });
 
 EM_JS(void, page_sound, (int hz), { Module.page.sound(hz); });
@@ -39,7 +42,8 @@ void WebFace::show(const Screen& screen) {
       shown_cells[i++] = screen.cell(column, row).attr;
     }
   }
-  page_show(shown_cells.data(), static_cast<int>(shown_cells.size()), screen.cursor_column(), screen.cursor_row());
+  page_show(shown_cells.data(), static_cast<int>(shown_cells.size()), screen.cursor_column(), screen.cursor_row(),
+            static_cast<int>(screen.mode().code_page), screen.mode().ice_colours);
 }
 
 void WebFace::wait_for_keys(std::int64_t timeout_us, bool for_key, std::vector<int>& codes) {

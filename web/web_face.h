@@ -1,6 +1,7 @@
-// The console's face in a web page: the screen drawn on the page's canvas,
-// keys from its keyboard events, tones from WebAudio, time from the page's
-// clock. Waiting yields to the page through Asyncify.
+// The console's face in a web page: the screen drawn on the page's canvas in
+// its mode's VGA font and colours, keys from its keyboard events, tones from
+// WebAudio, time from the page's clock. Waiting yields to the page through
+// Asyncify.
 #pragma once
 #include <cstdint>
 #include <functional>

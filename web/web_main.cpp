@@ -43,7 +43,8 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE int run_program(int which) {
   forget_page_input();
   WebFace face;
-  ConsoleProgram program = bazgrwju_main;
+  // The page's viewer shows its folder as when it is named: the art kept there too.
+  ConsoleProgram program = bazgrwju_folder_main;
   std::optional<EditorState> editor;
   if (which == EDITOR) {
     editor.emplace();
@@ -144,7 +145,10 @@ EMSCRIPTEN_KEEPALIVE const char* result_message() { return result_text.c_str(); 
 // The cursor as column + 256 * row, for the tests.
 EMSCRIPTEN_KEEPALIVE int screen_cursor() { return screen().cursor_column() + 256 * screen().cursor_row(); }
 
-EMSCRIPTEN_KEEPALIVE const std::uint8_t* font_glyphs() { return vga_font()[0].data(); }
+// The VGA font of code page 437, or of 852 for any other number.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* font_glyphs(int code_page) {
+  return vga_font_of(code_page == 437 ? CodePage::CP437 : CodePage::CP852)[0].data();
+}
 
 EMSCRIPTEN_KEEPALIVE unsigned palette_rgb(int colour) { return vga_rgb(colour); }
 

@@ -372,13 +372,8 @@ TEST_F(TerminalFace, QuitSignalEndsTheProgramWhileOutputIsBlocked) {
 // no byte of the UTF-8 of the glyphs, ASCII stand-ins where the set lacks one,
 // and Latin-2 letters typed arrive as those letters.
 TEST_F(TerminalFace, AnEightBitLocaleIsWrittenAndReadInItsOwnSet) {
-  fs::path locales = folder / "locales";
-  fs::create_directory(locales);
-  int made;
-  run_command({"localedef", "-i", "pl_PL", "-f", "ISO-8859-2", (locales / "pl_PL.ISO-8859-2").string()}, &made);
-  if (made != 0 || !fs::exists(locales / "pl_PL.ISO-8859-2"))
-    GTEST_SKIP() << "localedef could not make pl_PL.ISO-8859-2";
-  const std::vector<std::string> latin2 = {"LOCPATH=" + locales.string(), "LC_ALL=pl_PL.ISO-8859-2"};
+  const std::vector<std::string> latin2 = make_latin2_locale((folder / "locales").string());
+  if (latin2.empty()) GTEST_SKIP() << "localedef could not make pl_PL.ISO-8859-2";
   write_bytes("a.rsn", picture_bytes(filled(14, 177)));
   {
     PtyProgram viewer(BAZGRWJU, folder.string(), latin2);

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -58,6 +59,17 @@ std::string run_command(const std::vector<std::string>& argv, int* status, bool 
     std::fclose(error_file);
   }
   return output;
+}
+
+std::vector<std::string> make_latin2_locale(const std::string& folder) {
+  std::filesystem::create_directory(folder);
+  std::string locale = folder + "/pl_PL.ISO-8859-2";
+  int made = -1;
+  run_command({"localedef", "-i", "pl_PL", "-f", "ISO-8859-2", locale}, &made);
+  if (made != 0 || !std::filesystem::exists(locale)) return {};
+  // Where the stack is cut short at libc, the leak shows as argz's alone.
+  std::ofstream(folder + "/leaks.supp") << "leak:__newlocale\nleak:__argz_add_sep\n";
+  return {"LOCPATH=" + folder, "LC_ALL=pl_PL.ISO-8859-2", "LSAN_OPTIONS=suppressions=" + folder + "/leaks.supp"};
 }
 
 std::string checked_command(const std::string& program) {

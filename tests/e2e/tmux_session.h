@@ -13,6 +13,12 @@ std::string run_command(const std::vector<std::string>& argv, int* status = null
                         bool capture = true, std::string* errors = nullptr,
                         const std::string& input_file = "/dev/null");
 
+// Makes the locale pl_PL.ISO-8859-2 in a folder of its own with localedef,
+// and returns the settings that choose it (LOCPATH, LC_ALL, and for the
+// sanitizers the leak of LOCPATH that glibc's newlocale makes suppressed);
+// none where it can't be made.
+std::vector<std::string> make_latin2_locale(const std::string& folder);
+
 // A shell command that runs a program and afterwards prints STTY-SAME when
 // the terminal modes came back as they were, and EXIT= with its exit code.
 std::string checked_command(const std::string& program);

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 
+#include "art.h"
 #include "palette.h"
 #include "picture.h"
 #include "scenario.h"
@@ -151,6 +153,60 @@ TEST_F(ViewerOptions, ColoursOptionOfEitherProgramOverridesWhatTheTerminalSays) 
   ASSERT_TRUE(pane.wait_for_text("Naciśnij dowolny klawisz"));
   // The demo stands at columns 15-67.
   EXPECT_EQ(pane.cells()[1][14].foreground, exact_brown);
+}
+
+// A tall piece of code page 437 art with iCE colours: its glyphs and bright
+// backgrounds reach the terminal exactly, and the keys scroll it.
+TEST_F(ViewerOptions, TallArtScrollsAndShowsItsBackgroundsAndCodePage437GlyphsExactly) {
+  ArtPiece tall;
+  tall.columns = 80;
+  tall.rows = 60;
+  tall.ice_colours = true;
+  tall.cells.assign(80 * 60, ArtCell{' ', 7, 0, false});
+  tall.at(0, 0) = {0xDD, 14, 9, false};   // ▌ yellow on light blue
+  tall.at(5, 40) = {0xD5, 15, 12, false};  // ╒ white on light red
+  tall.at(3, 10) = {0xDE, 0, 14, false};   // ▐ black on yellow
+  Diagnostics unused;
+  std::vector<std::uint8_t> bytes = write_art(Format::BIN, tall, unused);
+  write_bytes("wysoki.bin", {bytes.begin(), bytes.end()});
+  struct Case {
+    const char* colours;
+    int yellow, light_blue, light_red;
+  };
+  for (Case c : {Case{"24bit", RGB_COLOUR | 0xFFFF55, RGB_COLOUR | 0x5555FF, RGB_COLOUR | 0xFF5555},
+                 // Eight colours have no bright backgrounds: the same colour dark (yellow is brown).
+                 Case{"8", 3, 4, 1}}) {
+    SCOPED_TRACE(c.colours);
+    TmuxSession pane(viewer(std::string("--once --colours ") + c.colours + " wysoki.bin"), folder.string());
+    ASSERT_TRUE(pane.wait_for_text("1► wysoki.bin"));
+    EXPECT_TRUE(pane.wait_for_text("↕1-24/60"));
+    PaneCell corner = pane.cells()[0][0];
+    EXPECT_EQ(corner.glyph, U'▌');
+    EXPECT_EQ(corner.foreground, c.yellow);
+    EXPECT_EQ(corner.background, c.light_blue);
+    EXPECT_FALSE(corner.blink);
+    pane.keys({"PageDown"});
+    ASSERT_TRUE(pane.wait_for_text("↕25-48/60"));
+    PaneCell mark = pane.cells()[40 - 24][5];
+    EXPECT_EQ(mark.glyph, U'╒');
+    EXPECT_EQ(mark.background, c.light_red);
+    pane.keys({"Down"});
+    ASSERT_TRUE(pane.wait_for_text("↕26-49/60"));
+    EXPECT_EQ(pane.cells()[40 - 25][5].glyph, U'╒');
+    pane.keys({"End"});
+    ASSERT_TRUE(pane.wait_for_text("↕37-60/60"));
+    pane.keys({"Home"});
+    ASSERT_TRUE(pane.wait_for_text("↕1-24/60"));
+    EXPECT_EQ(pane.cells()[0][0].glyph, U'▌');
+    pane.keys({"Space"});
+    ASSERT_TRUE(pane.wait_for_text("EXIT=0"));
+    EXPECT_TRUE(pane.wait_for_text("STTY-SAME"));
+    // The screen left on the terminal is the piece in its own glyphs and colours.
+    std::vector<std::string> lines = pane.lines();
+    auto row = std::find_if(lines.begin(), lines.end(), [](const std::string& line) { return line.starts_with("   ▐"); });
+    ASSERT_NE(row, lines.end());
+    EXPECT_EQ(pane.cells()[row - lines.begin()][3].background, c.yellow);
+  }
 }
 
 }  // namespace

@@ -48,10 +48,13 @@ test('an upload named to hide shows under a visible name; a picture goes only af
     const page = await new_page(browser);
     await page.goto(browser.url);
     await screen_shows(page, ...START_PROMPT);
-    await upload(page, '.ukryty.rsn', red_picture(), 'ukryty.rsn');
+    // ANSI art, which is kept as it is beside its picture.
+    await upload(page, '.ukryty.ans', Buffer.from('\x1b[1;31mAB'), 'ukryty.rsn');
     assert.match(await page.evaluate(() => document.getElementById('status').textContent),
-                 /^\.ukryty\.rsn: wgrano jako ukryty\.rsn \(bez kropek/);
-    assert.ok(!(await page.evaluate(() => FS.readdir('/bazgr').some(name => name.startsWith('.') && name !== '.' && name !== '..'))), 'nothing hidden in the folder');
+                 /^\.ukryty\.ans: wgrano jako ukryty\.rsn \(bez kropek/);
+    const folder = () => page.evaluate(() => FS.readdir('/bazgr').filter(name => name !== '.' && name !== '..'));
+    assert.ok((await folder()).includes('ukryty.ans'), 'the art under the picture\'s name');
+    assert.ok(!(await folder()).some(name => name.startsWith('.')), 'nothing hidden in the folder');
 
     // The question first: no keeps it, yes removes it, from the storage too.
     const questions = [];
@@ -61,14 +64,17 @@ test('an upload named to hide shows under a visible name; a picture goes only af
       await (answer ? dialog.accept() : dialog.dismiss());
     });
     await page.click('#pictures button[title="Usuń ukryty.rsn"]');
-    assert.deepEqual(questions, ['Usunąć ukryty.rsn z folderu? Tego nie da się cofnąć.']);
+    assert.deepEqual(questions, ['Usunąć ukryty.rsn i ukryty.ans z folderu? Tego nie da się cofnąć.']);
     assert.ok(await page.evaluate(() => window.listed('ukryty.rsn') && FS.analyzePath('/bazgr/ukryty.rsn').exists));
     answer = true;
     await page.click('#pictures button[title="Usuń ukryty.rsn"]');
     await until(page, () => !window.listed('ukryty.rsn') && !FS.analyzePath('/bazgr/ukryty.rsn').exists, 'the picture gone');
     assert.equal(questions.length, 2);
-    await until(page, () => document.getElementById('status').textContent === 'Usunięto ukryty.rsn.', 'the delete said');
-    assert.ok(!(await stored_names(page)).includes('ukryty.rsn'), 'the storage lets it go too');
+    assert.ok(!(await folder()).includes('ukryty.ans'), 'its art gone with it');
+    await until(page, () => document.getElementById('status').textContent === 'Usunięto ukryty.rsn i ukryty.ans.',
+                'the delete said');
+    const stored = await stored_names(page);
+    assert.ok(!stored.includes('ukryty.rsn') && !stored.includes('ukryty.ans'), `the storage lets them go too: ${stored}`);
 
     // A download gives the keys back to the screen: Space goes on from the prompt.
     await browser.browser.defaultBrowserContext().setDownloadBehavior({ policy: 'deny' });

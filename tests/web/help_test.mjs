@@ -1,6 +1,7 @@
 // The page's help under the screen and README's key tables say the same keys:
 // for each of README's tables under "## Keys", the page has a table of the
-// same heading whose rows name the same keys in the same order.
+// same heading whose rows name the same keys in the same order (sections of
+// prose alone have none).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
@@ -12,10 +13,11 @@ const ROOT = path.join(path.dirname(fileURLToPath(import.meta.url)), '../..');
 // Heading of each table: the keys of each of its rows, as `code` in README.
 function readme_keys(markdown) {
   const section = markdown.split(/^## Keys$/m)[1].split(/^## /m)[0];
-  return Object.fromEntries(section.split(/^### /m).slice(1).map(part => {
+  return Object.fromEntries(section.split(/^### /m).slice(1).flatMap(part => {
     const [heading, ...lines] = part.split('\n');
     const rows = lines.filter(line => line.startsWith('|')).slice(2);
-    return [heading.trim(), rows.map(row => [...row.matchAll(/`([^`]+)`/g)].map(match => match[1]))];
+    if (rows.length === 0) return [];  // prose, no table
+    return [[heading.trim(), rows.map(row => [...row.matchAll(/`([^`]+)`/g)].map(match => match[1]))]];
   }));
 }
 

@@ -1,0 +1,130 @@
+#include "terminal_facts.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+#include "charset.h"
+#include "glyph_widths.h"
+#include "painter.h"
+
+// Last: terminfo's capability names are macros.
+#include <curses.h>
+#include <term.h>
+
+namespace {
+
+std::string environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+// The first of the settings that name the locale's character set, as the C
+// library weighs them.
+std::string locale_setting() {
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"})
+    if (std::string value = environment(name); !value.empty()) return std::string(name) + "=" + value;
+  return "";
+}
+
+}  // namespace
+
+ColourFacts terminal_colour_facts() {
+  ColourFacts facts;
+  if (cur_term) {
+    facts.terminfo_colours = tigetnum("colors");
+    // Entries spell RGB as a flag, a number or a string; Tc is tmux's flag.
+    facts.terminfo_rgb =
+        tigetflag("RGB") > 0 || tigetnum("RGB") > 0 || !terminfo_string("RGB").empty() || tigetflag("Tc") > 0;
+  }
+  facts.term = environment("TERM");
+  facts.colorterm = environment("COLORTERM");
+  facts.xterm = std::getenv("XTERM_VERSION") != nullptr;
+  facts.requested = environment("BAZGR_COLOURS");
+  return facts;
+}
+
+bool xterm_alt_modes_for(std::string_view term) { return term.starts_with("xterm"); }
+
+bool mouse_reports_allowed() { return environment("BAZGR_MOUSE") != "0"; }
+
+TerminalFacts gather_terminal_facts() {
+  TerminalFacts facts;
+  int status = 0;
+  facts.terminfo_found =
+      cur_term != nullptr || (!environment("TERM").empty() && setupterm(nullptr, STDOUT_FILENO, &status) == OK);
+  facts.colours = terminal_colour_facts();
+  facts.codeset = locale_codeset();
+  facts.locale_setting = locale_setting();
+  facts.codeset_converted = TerminalCharset(facts.codeset).converts();
+  facts.mouse_allowed = mouse_reports_allowed();
+  facts.xterm_alt_modes = xterm_alt_modes_for(facts.colours.term);
+  facts.escdelay = environment("ESCDELAY");
+  return facts;
+}
+
+std::string read_cursor_reports(int fd, std::size_t count, int patience_ms) {
+  using Clock = std::chrono::steady_clock;
+  std::string bytes;
+  auto deadline = Clock::now() + std::chrono::milliseconds(patience_ms);
+  for (std::size_t reports = 0; reports < count;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) break;
+    pollfd input{fd, POLLIN, 0};
+    int ready = poll(&input, 1, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    char buffer[512];
+    ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (got <= 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+    std::size_t now = count_cursor_reports(bytes);
+    if (now > reports) deadline = Clock::now() + std::chrono::milliseconds(patience_ms);
+    reports = now;
+  }
+  return bytes;
+}
+
+std::vector<int> measure_glyph_widths_in_place(const std::vector<std::string>& glyphs, std::string& why_unknown) {
+  std::vector<int> unknown(glyphs.size(), GLYPH_WIDTH_UNKNOWN);
+  termios saved;
+  const char* name = ttyname(STDIN_FILENO);
+  if (!name || tcgetattr(STDIN_FILENO, &saved) != 0) {
+    why_unknown = "standard input is not a terminal";
+    return unknown;
+  }
+  int out = open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (out < 0) {
+    why_unknown = std::string("the terminal does not open: ") + std::strerror(errno);
+    return unknown;
+  }
+  // The answers are read as they come, and not shown.
+  termios quiet = saved;
+  quiet.c_lflag &= ~(ICANON | ECHO);
+  quiet.c_cc[VMIN] = 1;
+  quiet.c_cc[VTIME] = 0;
+  tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+  std::string ask = terminfo_string("u7");
+  std::string probe = glyph_width_probe(glyphs, ask.empty() ? "\033[6n" : ask);
+  std::string wipe = "\r" + capability_bytes(terminfo_string("el"));
+  bool written = write(out, probe.data(), probe.size()) == static_cast<ssize_t>(probe.size());
+  std::string answer = written ? read_cursor_reports(STDIN_FILENO, glyphs.size(), CURSOR_REPORT_PATIENCE_MS) : "";
+  [[maybe_unused]] auto wiped = write(out, wipe.data(), wipe.size());
+  tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  close(out);
+  std::vector<int> reported_columns;
+  take_cursor_reports(answer, reported_columns);
+  if (reported_columns.empty())
+    why_unknown = "the terminal did not answer where its cursor is (ESC [ 6 n)";
+  else if (reported_columns.size() < glyphs.size())
+    why_unknown = "the terminal answered " + std::to_string(reported_columns.size()) + " of " +
+                  std::to_string(glyphs.size()) + " questions where its cursor is";
+  return widths_from_columns(reported_columns, glyphs.size());
+}

@@ -1,0 +1,41 @@
+// What the terminal face finds out about the terminal and its settings
+// before it starts, for the face itself and for a check of the terminal.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "palette.h"
+
+struct TerminalFacts {
+  ColourFacts colours;             // TERM among them
+  bool terminfo_found = false;     // terminfo knows TERM
+  std::string codeset;             // the locale's character set
+  std::string locale_setting;      // what names it: "LC_ALL=...", "LC_CTYPE=...", "LANG=..." or ""
+  bool codeset_converted = false;  // the terminal is written in that set, not UTF-8
+  bool mouse_allowed = true;       // BAZGR_MOUSE is not 0
+  bool xterm_alt_modes = false;    // xterm is asked for Alt as Esc before the key
+  std::string escdelay;            // ESCDELAY as set, "" when unset
+};
+
+// The colour facts of the environment and of the terminal terminfo is set up
+// for, if it is.
+ColourFacts terminal_colour_facts();
+// xterm and its kin are asked for Alt as an Esc before the key (modes 1036, 1039).
+bool xterm_alt_modes_for(std::string_view term);
+// BAZGR_MOUSE=0 keeps the programs from asking for mouse reports.
+bool mouse_reports_allowed();
+// Everything above; sets terminfo up for TERM when nothing has yet.
+TerminalFacts gather_terminal_facts();
+
+// A terminal that has not answered a cursor position request for this long
+// is taken not to answer it.
+constexpr int CURSOR_REPORT_PATIENCE_MS = 1000;
+
+// Reads from fd until count cursor position reports came or none came for
+// patience_ms; returns all it read.
+std::string read_cursor_reports(int fd, std::size_t count, int patience_ms);
+// The glyphs' widths measured on the terminal of standard input without
+// taking its screen: on the cursor's row, wiped afterwards. Where they can't
+// be, says why in why_unknown.
+std::vector<int> measure_glyph_widths_in_place(const std::vector<std::string>& glyphs, std::string& why_unknown);

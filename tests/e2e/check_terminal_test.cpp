@@ -1,0 +1,243 @@
+// bazgr --check-terminal on real terminals: its screen in tmux at 80 x 25,
+// its report, and glyph widths from a terminal that answers as the test says
+// (or not at all).
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "palette.h"
+#include "pty_program.h"
+#include "scenario.h"
+#include "tmux_session.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string CHECK = std::string(BAZGR) + " --check-terminal";
+
+class CheckTerminal : public InTemporaryFolder {
+ protected:
+  // A program for PtyProgram, which runs one without arguments.
+  std::string script(const std::string& command) {
+    fs::path path = folder / "check.sh";
+    std::ofstream(path) << "#!/bin/sh\nexec " << command << "\n";
+    fs::permissions(path, fs::perms::owner_all);
+    return path.string();
+  }
+  static std::string read_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+};
+
+// A row of the key tester: codes, bytes and name in their columns.
+std::u32string key_row(const std::string& codes, const std::string& bytes, const std::string& name) {
+  std::string row = codes + std::string(10 - codes.size(), ' ') + bytes + std::string(28 - bytes.size(), ' ') + name;
+  return decode_line(row);
+}
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+  return count;
+}
+
+TEST_F(CheckTerminal, TheScreenInTmuxShowsTheTerminalAndItsKeys) {
+  TmuxSession pane(checked_command("TERM=tmux-256color " + CHECK), folder.string());
+  ASSERT_TRUE(pane.wait_for_text("BAZGR - sprawdzenie terminala"));
+  std::vector<std::string> lines = pane.lines();
+  EXPECT_EQ(pane_text(lines, 1, 1, 20), U"TERM: tmux-256color ");
+  EXPECT_EQ(pane_text(lines, 2, 1, 36), U"Kolory: 256, bo terminfo: colors=256");
+  EXPECT_EQ(pane_text(lines, 8, 24, 42), U"litery ą ć ę ł ń ó ś ź ż Ą Ć Ę Ł Ń Ó Ś Ź Ż");
+  // tmux answers where its cursor is, and draws every glyph in one cell.
+  EXPECT_EQ(pane_text(lines, 9, 24, 23), U"Każdy w jednej komórce.");
+  std::vector<std::vector<PaneCell>> cells = pane.cells();
+  for (int colour = 0; colour < 16; ++colour) {
+    EXPECT_EQ(cells[5 + colour][4].glyph, U'█') << colour;
+    EXPECT_EQ(cells[5 + colour][4].foreground, terminal_colour(colour, ColourDepth::COLOURS_256).number) << colour;
+    EXPECT_EQ(cells[5 + colour][4].background, terminal_colour(0, ColourDepth::COLOURS_256).number) << colour;
+  }
+  pane.keys({"Up"});
+  ASSERT_TRUE(pane.wait_for_text("1b 5b 41"));
+  pane.keys({"F10"});
+  pane.keys({"M-a"});
+  pane.text("\033[<0;30;12M\033[<0;30;12m");
+  pane.keys({"d"});
+  ASSERT_TRUE(pane.wait_for_text("(dzwonił 1 raz)"));
+  lines = pane.lines();
+  EXPECT_EQ(pane_text(lines, 13, 24, 39), key_row("0 72", "1b 5b 41", "↑"));
+  EXPECT_EQ(pane_text(lines, 14, 24, 41), key_row("0 68", "1b 5b 32 31 7e", "F10"));
+  EXPECT_EQ(pane_text(lines, 15, 24, 43), key_row("0 30", "1b 61", "Alt+A"));
+  EXPECT_EQ(pane_text(lines, 21, 24, 33), U"Mysz: lewy, kolumna 30, wiersz 12");
+  pane.keys({"Escape"});
+  pane.keys({"Escape"});
+  ASSERT_TRUE(pane.wait_for_text("EXIT=0"));
+  EXPECT_TRUE(pane.wait_for_text("STTY-SAME"));
+  // The last screen stays, with the keys that never came.
+  EXPECT_TRUE(pane.wait_for_text("Koniec: nie dotarły ↓ ← → Enter Backspace F1 F7 F9"));
+}
+
+TEST_F(CheckTerminal, TheReportInTmuxMeasuresTheGlyphsAndWipesItsRow) {
+  TmuxSession pane(checked_command("TERM=tmux-256color " + CHECK + " --report > report.txt"), folder.string());
+  ASSERT_TRUE(pane.wait_for_text("EXIT=0"));
+  EXPECT_TRUE(pane.wait_for_text("STTY-SAME"));
+  std::string report = read_text(folder / "report.txt");
+  EXPECT_NE(report.find("colour depth: 256 (terminfo's colors)\n"), std::string::npos) << report;
+  EXPECT_NE(report.find(" 219 U+2588 █  e2 96 88  1\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("glyph widths: every glyph one cell\n"), std::string::npos) << report;
+  // Nothing of the glyphs written to measure them is left on the pane.
+  for (const std::string& line : pane.lines()) EXPECT_EQ(line.find("█"), std::string::npos) << line;
+}
+
+TEST_F(CheckTerminal, TheReportTellsTheDepthAndTheLocaleItFound) {
+  const std::vector<std::string> latin2 = make_latin2_locale((folder / "locales").string());
+  if (latin2.empty()) GTEST_SKIP() << "localedef could not make pl_PL.ISO-8859-2";
+  std::vector<std::string> command{"env",
+                                   "-u",
+                                   "XTERM_VERSION",
+                                   "-u",
+                                   "BAZGR_COLOURS",
+                                   "-u",
+                                   "LANG",
+                                   "-u",
+                                   "LC_CTYPE",
+                                   "TERM=xterm-256color",
+                                   "COLORTERM=truecolor"};
+  command.insert(command.end(), latin2.begin(), latin2.end());
+  command.insert(command.end(), {BAZGR, "--check-terminal", "--report"});
+  int status = -1;
+  std::string report = run_command(command, &status);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  // Written in the locale's set: ą is Latin-2's b1, and the full block,
+  // which Latin-2 lacks, is sent as #.
+  for (const char* line :
+       {"TERM: xterm-256color\n", "terminfo: colors 256, RGB or Tc no\n", "COLORTERM: truecolor\n",
+        "colour depth: 24bit (COLORTERM=truecolor)\n", "locale: LC_ALL=pl_PL.ISO-8859-2\n",
+        "character set: ISO-8859-2, the terminal is written and read in it\n", " 165 U+0105 \xB1  b1  unknown\n",
+        " 219 U+2588 #  23  unknown\n", "glyph widths: 45 unknown: standard input is not a terminal\n"})
+    EXPECT_NE(report.find(line), std::string::npos) << line << report;
+  // --colours overrides what was found, as BAZGR_COLOURS does.
+  report =
+      run_command({"env", "-u", "XTERM_VERSION", "-u", "BAZGR_COLOURS", "TERM=xterm-256color", "COLORTERM=truecolor",
+                   "LC_ALL=C.UTF-8", BAZGR, "--colours", "16", "--check-terminal", "--report"});
+  EXPECT_NE(report.find("colour depth: 16 (BAZGR_COLOURS or --colours)\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("character set: UTF-8, the terminal is written and read in UTF-8\n"), std::string::npos)
+      << report;
+}
+
+TEST_F(CheckTerminal, ATerminalThatSaysAGlyphIsWideHasItMarkedWide) {
+  PtyProgram check(script(CHECK + " --report > report.txt"), folder.string(), {"LC_ALL=C.UTF-8"});
+  ASSERT_TRUE(check.wait_for("\r\xE2\x96\x88\033[6n"));  // the full block first
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (count_of(check.output(), "\033[6n") < 45 && std::chrono::steady_clock::now() < deadline) check.drain(50);
+  ASSERT_EQ(count_of(check.output(), "\033[6n"), 45u);
+  std::string answers = "\033[5;3R";  // two cells wide
+  for (int i = 1; i < 45; ++i) answers += "\033[5;2R";
+  check.send(answers);
+  int status = check.wait_for_end(std::chrono::seconds(5));
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  // The row is wiped after the glyphs written on it.
+  EXPECT_NE(check.output().find("\r\033[K"), std::string::npos);
+  std::string report = read_text(folder / "report.txt");
+  EXPECT_NE(report.find(" 219 U+2588 █  e2 96 88  2 WIDE\n"), std::string::npos) << report;
+  EXPECT_NE(report.find(" 176 U+2591 ░  e2 96 91  1\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("glyph widths: 1 not one cell\n"), std::string::npos) << report;
+}
+
+TEST_F(CheckTerminal, ATerminalThatDoesNotAnswerLeavesTheWidthsUnknownWithoutAHang) {
+  auto start = std::chrono::steady_clock::now();
+  PtyProgram report_run(script(CHECK + " --report > report.txt"), folder.string(), {"LC_ALL=C.UTF-8"});
+  int status = report_run.wait_for_end(std::chrono::seconds(5));
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  std::string report = read_text(folder / "report.txt");
+  EXPECT_NE(report.find("glyph widths: 45 unknown: the terminal did not answer where its cursor is"), std::string::npos)
+      << report;
+  // The screen comes up all the same, and says so.
+  PtyProgram screen(script(CHECK), folder.string(), {"LC_ALL=C.UTF-8"});
+  ASSERT_TRUE(screen.wait_for("Szeroko\xC5\x9B\xC4\x87 nieznana", std::chrono::seconds(4)));
+  screen.type("\033");
+  screen.drain(100);
+  screen.type("\033");
+  status = screen.wait_for_end(std::chrono::seconds(5));
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// An X server of the test's own, for xterm, where the machine has both.
+class OwnDisplay {
+ public:
+  explicit OwnDisplay(const fs::path& folder) {
+    if (run_command({"sh", "-c", "command -v Xvfb && command -v xterm"}).find("xterm") == std::string::npos) return;
+    std::string started =
+        "Xvfb -displayfd 3 -nolisten tcp 3>'" + (folder / "display").string() + "' >/dev/null 2>&1 & echo $!";
+    pid_ = std::atoi(run_command({"sh", "-c", started}).c_str());
+    for (int i = 0; i < 100 && name.empty(); ++i) {
+      usleep(50'000);
+      std::ifstream in(folder / "display");
+      std::string number;
+      if (in >> number) name = ":" + number;
+    }
+  }
+  ~OwnDisplay() {
+    if (pid_ > 0) kill(pid_, SIGTERM);
+  }
+  std::string name;  // empty where there is none
+
+ private:
+  pid_t pid_ = 0;
+};
+
+// xterm with -cjk_width draws the glyphs of ambiguous width (blocks, lines,
+// arrows, some Polish letters) two cells wide, as East Asian fonts do.
+TEST_F(CheckTerminal, InXtermDrawingAmbiguousGlyphsWideTheyAreMarkedWide) {
+  OwnDisplay display(folder);
+  if (display.name.empty()) GTEST_SKIP() << "no Xvfb and xterm here";
+  int status = -1;
+  run_command({"env", "-u", "COLORTERM", "-u", "BAZGR_COLOURS", "DISPLAY=" + display.name, "LC_ALL=C.UTF-8", "timeout",
+               "30", "xterm", "-cjk_width", "-e", "sh", "-c", CHECK + " --report > report.txt"},
+              &status, false);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::string report = read_text(folder / "report.txt");
+  for (const char* line : {"colour depth: 256 (XTERM_VERSION: xterm itself)\n", " 219 U+2588 █  e2 96 88  2 WIDE\n",
+                           " 205 U+2550 ═  e2 95 90  2 WIDE\n", " 165 U+0105 ą  c4 85  1\n"})
+    EXPECT_NE(report.find(line), std::string::npos) << line << report;
+  EXPECT_NE(report.find(" not one cell\n"), std::string::npos) << report;
+}
+
+TEST_F(CheckTerminal, ItsOptionsGoTogetherAndOpenNoPicture) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* error;
+  };
+  for (const Case& c :
+       {Case{{"--report"}, "bazgr: --report goes with --check-terminal; try 'bazgr --help'\n"},
+        Case{{"--check-terminal", "a.rsn"}, "bazgr: --check-terminal opens no picture; try 'bazgr --help'\n"}}) {
+    std::vector<std::string> argv{BAZGR};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    int status = -1;
+    std::string errors;
+    EXPECT_EQ(run_command(argv, &status, true, &errors), "");
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_EQ(errors, c.error);
+  }
+  std::string help = run_command({BAZGR, "--help"});
+  EXPECT_NE(help.find("  --check-terminal show what was found of the terminal"), std::string::npos) << help;
+  EXPECT_NE(help.find("  --report         with --check-terminal"), std::string::npos) << help;
+}
+
+}  // namespace
