@@ -13,8 +13,8 @@ const site = process.argv[2] ??
 const LOADS = 7, KEYS = 300, IDLE_MS = 10000;
 const CLOCK_TICKS_PER_S = 100;
 
-// CPU time in seconds of a process and all its descendants, from /proc.
-async function cpu_seconds(root) {
+// CPU time in clock ticks of a process and each of its descendants, from /proc.
+async function cpu_ticks(root) {
   const parents = new Map(), times = new Map();
   for (const name of await readdir('/proc')) {
     if (!/^\d+$/.test(name)) continue;
@@ -27,8 +27,14 @@ async function cpu_seconds(root) {
     }
   }
   const within = pid => pid === root || (parents.has(pid) && pid > 1 && within(parents.get(pid)));
+  return new Map([...times].filter(([pid]) => within(pid)));
+}
+
+// Seconds of CPU the processes spent from one reading to the next: a process
+// that ended meanwhile is not counted, one that began is counted whole.
+function cpu_seconds_between(before, after) {
   let ticks = 0;
-  for (const [pid, time] of times) if (within(pid)) ticks += time;
+  for (const [pid, time] of after) ticks += time - (before.get(pid) ?? 0);
   return ticks / CLOCK_TICKS_PER_S;
 }
 
@@ -38,10 +44,11 @@ async function share_of_a_core(browser, page, ms) {
   const cdp = await page.createCDPSession();
   await cdp.send('Performance.enable');
   const tasks = async () => (await cdp.send('Performance.getMetrics')).metrics.find(metric => metric.name === 'TaskDuration').value;
-  const [from, tasks_from, start] = [await cpu_seconds(browser.process().pid), await tasks(), performance.now()];
+  const [from, tasks_from, start] = [await cpu_ticks(browser.process().pid), await tasks(), performance.now()];
   await new Promise(resolve => setTimeout(resolve, ms));
   const seconds = (performance.now() - start) / 1000;
-  const shares = [await cpu_seconds(browser.process().pid) - from, await tasks() - tasks_from].map(used => 100 * used / seconds);
+  const used = cpu_seconds_between(from, await cpu_ticks(browser.process().pid));
+  const shares = [used, await tasks() - tasks_from].map(time => 100 * time / seconds);
   await cdp.detach();
   return shares;
 }
