@@ -1160,7 +1160,12 @@
     keep_drawing_as_page_goes();
     let_go_of_folder();
   });
-  window.addEventListener('pageshow', () => { leaving = false; });
+  // A page back from the browser's cache takes its own lock again, unless
+  // another tab took the folder meanwhile.
+  window.addEventListener('pageshow', event => {
+    leaving = false;
+    if (event.persisted && own_lock && holder() === null) localStorage.setItem(HOLDER_KEY, TAB);
+  });
 
   window.Module = {
     page,

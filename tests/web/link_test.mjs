@@ -38,6 +38,8 @@ test('a picture shared as a link shows in a fresh browser with the same cells, a
     assert.deepEqual(shown, cells.map(({ code, attr }) => ({ code, attr })), 'the same cells');
     assert.ok(!(await other.evaluate(() => window.listed('górski.rsn'))), 'not in the folder before it is kept');
 
+    // The picture shows before the folder is loaded; keeping it waits for the folder.
+    await until(other, () => !document.getElementById('keep-linked').disabled, 'the folder ready to keep it');
     await other.click('#keep-linked');
     await until(other, () => window.listed('górski.rsn') && !window.visible('linked'), 'the picture kept');
     assert.deepEqual(await other.evaluate(() => Array.from(FS.readFile('/bazgr/górski.rsn'))), bytes);
