@@ -23,8 +23,9 @@ const ProgramDescription BAZGRWJU{
     "\n"
     "  --sort ORDER     name (natural order: p2 before p10), time (oldest first)\n"
     "                   or none (the folder's own order; the default)\n"
-    "  --delay SECONDS  show the next picture by itself after SECONDS (0.5, 2, ...);\n"
-    "                   a tall piece of art scrolls down to its end first\n"
+    "  --delay SECONDS  show the next picture by itself after SECONDS (0.5, 2, ...,\n"
+    "                   at most 86400, a day); a tall piece of art scrolls down to\n"
+    "                   its end first\n"
     "  --loop           start again after the last picture without asking\n"
     "  --once           end after the last picture without asking, leaving it shown\n",
     TERMINAL_PROGRAM_HELP};

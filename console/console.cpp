@@ -17,6 +17,12 @@ constexpr std::int64_t DELAY_TIMELINE_SLACK_US = 20'000;
 constexpr std::int64_t KEY_POLL_SLEEP_US = 20'000;
 constexpr std::size_t LINE_LIMIT = 126;
 
+// A code waiting with the modifiers its key came with.
+struct QueuedCode {
+  int code;
+  KeyModifiers modifiers;
+};
+
 struct IdleTask {
   std::int64_t interval_us = 0;
   std::int64_t due_us = 0;
@@ -26,7 +32,9 @@ struct IdleTask {
 struct Console {
   ConsoleFace* face = nullptr;
   Screen screen;
-  std::deque<int> keys;
+  std::deque<QueuedCode> keys;
+  KeyModifiers incoming_modifiers;  // told by the face for the key coming next
+  KeyModifiers modifiers;           // of the code read last
   std::mt19937 random;
   std::int64_t delay_deadline = 0;
   bool polled_without_key = false;
@@ -53,15 +61,21 @@ void ctrl_break() {
   throw ProgramExit(255);
 }
 
-// An extended key is queued whole or dropped whole.
+// An extended key is queued whole or dropped whole, with its modifiers.
 void queue_code(int code) {
+  if (is_modifiers_code(code)) {
+    console.incoming_modifiers = modifiers_of_code(code);
+    return;
+  }
+  KeyModifiers modifiers = is_mouse_code(code) ? mouse_event_of(code).modifiers : console.incoming_modifiers;
+  if (code != 0) console.incoming_modifiers = {};
   if (console.dropping_scan_code) {
     console.dropping_scan_code = false;
     return;
   }
   std::size_t needed = code == 0 ? 2 : 1;
   if (console.keys.size() + needed <= KEY_QUEUE_LIMIT) {
-    console.keys.push_back(code);
+    console.keys.push_back({code, modifiers});
     return;
   }
   console.dropping_scan_code = code == 0;
@@ -99,7 +113,7 @@ bool take_input(std::int64_t timeout_us, bool for_key) {
 }
 
 void drop_mouse_reports_ahead() {
-  while (!console.keys.empty() && is_mouse_code(console.keys.front())) console.keys.pop_front();
+  while (!console.keys.empty() && is_mouse_code(console.keys.front().code)) console.keys.pop_front();
 }
 
 }  // namespace
@@ -148,8 +162,9 @@ int read_input() {
     show_if_changed();
     take_input(-1, true);
   }
-  int code = console.keys.front();
+  auto [code, modifiers] = console.keys.front();
   console.keys.pop_front();
+  console.modifiers = modifiers;
   console.polled_without_key = false;
   return code;
 }
@@ -171,6 +186,8 @@ bool key_pressed() {
   console.polled_without_key = console.keys.empty();
   return !console.keys.empty();
 }
+
+KeyModifiers key_modifiers() { return console.modifiers; }
 
 void set_mouse_reporting(bool on) { console.face->set_mouse_reporting(on); }
 

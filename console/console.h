@@ -46,6 +46,10 @@ bool key_pressed();
 // Like read_key, but a mouse report comes out too, as a code is_mouse_code
 // tells from keys (see keys.h).
 int read_input();
+// The Shift, Ctrl and Alt of the key (or mouse report) whose codes read_key
+// or read_input gave last, both codes of an extended key alike, as the PC's
+// keyboard flags told them; none where the face was not told.
+KeyModifiers key_modifiers();
 // Asks the terminal for mouse reports, or stops asking.
 void set_mouse_reporting(bool on);
 std::string read_line();

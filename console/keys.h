@@ -2,7 +2,9 @@
 // page 852 code, an extended key is 0 followed by its PC scan code. Mouse
 // reports become single codes of their own, at MOUSE_CODE_BASE and above.
 #pragma once
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Codes that are no key, each its own.
@@ -20,6 +22,14 @@ constexpr int SCAN_LEFT = 75;
 constexpr int SCAN_RIGHT = 77;
 constexpr int SCAN_DOWN = 80;
 
+// The Shift, Ctrl and Alt a key or a mouse report came with, as far as the
+// terminal tells; a terminal that does not tell gives none.
+struct KeyModifiers {
+  bool shift = false, ctrl = false, alt = false;
+  bool any() const { return shift || ctrl || alt; }
+  bool operator==(const KeyModifiers&) const = default;
+};
+
 enum class MouseAction { PRESS, DRAG, RELEASE };
 enum class MouseButton { LEFT, MIDDLE, RIGHT, WHEEL, NONE };
 
@@ -29,10 +39,13 @@ struct MouseEvent {
   MouseAction action;
   MouseButton button;
   int column, row;
+  KeyModifiers modifiers{};
   bool operator==(const MouseEvent&) const = default;
 };
 
-constexpr int MOUSE_CODE_BASE = 1 << 30;
+// A mouse code holds, from the top, the action and button, the modifiers,
+// the row and the column.
+constexpr int MOUSE_CODE_BASE = 1 << 27;
 constexpr int MOUSE_LARGEST_POSITION = 4095;
 
 constexpr bool is_mouse_code(int code) { return code >= MOUSE_CODE_BASE; }
@@ -40,17 +53,76 @@ constexpr bool is_mouse_code(int code) { return code >= MOUSE_CODE_BASE; }
 int mouse_code(const MouseEvent& event);
 MouseEvent mouse_event_of(int code);
 
+// Among a face's codes, a modifiers code says what the next key (one code, or
+// 0 with its scan code) came with; the console takes it off before the program
+// sees the key. A key with no code of these before it came with none.
+constexpr int MODIFIERS_CODE_BASE = 1 << 26;
+constexpr bool is_modifiers_code(int code) { return code >= MODIFIERS_CODE_BASE && code < MODIFIERS_CODE_BASE + 8; }
+int modifiers_code(KeyModifiers modifiers);
+KeyModifiers modifiers_of_code(int code);
+
+// One key as the decoder took it off the bytes: its codes (none for a
+// sequence that is no key; two keys where an Esc stood before a byte that
+// makes no Alt key), the modifiers it came with, and the bytes it came from.
+struct DecodedKey {
+  std::vector<int> codes;
+  KeyModifiers modifiers;
+  std::string bytes;
+  bool operator==(const DecodedKey&) const = default;
+};
+
+// The codes of decoded keys as a face hands them on: a modifiers code before
+// each key that came with any.
+void append_face_codes(const DecodedKey& key, std::vector<int>& codes);
+
+// The key's name for the codes read_key gives ("Up", "Shift+F10", "Alt+x",
+// "Ctrl+A", "Enter", "a"; a character beyond ASCII is its one code page 852
+// byte), with the modifiers the codes do not already tell before it; second
+// counts only where first is 0. Empty for a scan code that is no key's.
+std::string key_name(int first, int second, KeyModifiers modifiers = {});
+
 class KeyDecoder {
  public:
-  // Takes one byte and appends the codes it completes.
-  void feed(unsigned char byte, std::vector<int>& out);
+  // Takes one byte and appends the keys it completes.
+  void feed(unsigned char byte, std::vector<DecodedKey>& out);
   // A sequence has begun that further bytes could still complete.
   bool pending() const { return !buffer_.empty(); }
   // No byte followed in time: what is buffered stands for itself (a lone Esc).
+  void no_more_input(std::vector<DecodedKey>& out);
+  // The same, for the codes alone.
+  void feed(unsigned char byte, std::vector<int>& out);
   void no_more_input(std::vector<int>& out);
 
  private:
-  void decode(std::vector<int>& out, bool final_bytes);
+  void decode(std::vector<DecodedKey>& out, bool final_bytes);
 
   std::string buffer_;
+};
+
+// A lone Esc waits this long for a key's sequence to follow, unless ESCDELAY
+// says otherwise.
+constexpr int DEFAULT_ESC_DELAY_MS = 25;
+constexpr int LONGEST_ESC_DELAY_MS = 1000;
+
+// ESCDELAY's milliseconds: a number from 0 to LONGEST_ESC_DELAY_MS, anything
+// else (none, empty, not a number, out of range) the default.
+int esc_delay_ms(const char* value);
+
+// The decoder on the terminal's clock: what stays unfinished for the Esc delay
+// after its last byte stands for itself, so a lone Esc is Esc.
+class TimedKeyDecoder {
+ public:
+  explicit TimedKeyDecoder(std::int64_t esc_delay_us) : esc_delay_us_(esc_delay_us) {}
+  // Bytes that came at now_us; what waited beyond its time before them
+  // stands for itself first.
+  void feed(std::string_view bytes, std::int64_t now_us, std::vector<DecodedKey>& out);
+  // When what waits stands for itself unless more comes; -1 while none waits.
+  std::int64_t deadline_us() const { return decoder_.pending() ? deadline_us_ : -1; }
+  // No byte came up to now_us.
+  void time_passed(std::int64_t now_us, std::vector<DecodedKey>& out);
+
+ private:
+  KeyDecoder decoder_;
+  std::int64_t esc_delay_us_;
+  std::int64_t deadline_us_ = 0;
 };

@@ -9,6 +9,7 @@ void ScriptFace::wait_for_keys(std::int64_t timeout_us, bool for_key, std::vecto
     return;
   }
   codes.push_back(code);
+  if (is_modifiers_code(code) && next_ < keys_.size()) codes.push_back(keys_[next_++]);
 }
 
 ScriptRun run_script(ScriptFace& face, const ConsoleProgram& program) {
@@ -32,6 +33,13 @@ std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b) {
 
 std::vector<int> extended_key(int scan) { return {0, scan}; }
 
-std::vector<int> mouse_report(MouseAction action, MouseButton button, int column, int row) {
-  return {mouse_code({action, button, column, row})};
+std::vector<int> mouse_report(MouseAction action, MouseButton button, int column, int row, KeyModifiers modifiers) {
+  return {mouse_code({action, button, column, row, modifiers})};
+}
+
+std::vector<int> modified_key(KeyModifiers modifiers, const std::vector<int>& key) {
+  std::vector<int> codes;
+  DecodedKey decoded{key, modifiers, ""};
+  append_face_codes(decoded, codes);
+  return codes;
 }

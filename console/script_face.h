@@ -54,8 +54,12 @@ constexpr int script_signal(int signal) { return -1000 - signal; }
 constexpr int SCRIPT_NO_KEY = -900;
 
 // Key lists: text gives one code per character; extended keys are 0 and scan.
+// A modifiers code in a list comes with the code after it.
 std::vector<int> keys_of(std::string_view text);
 std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b);
 std::vector<int> extended_key(int scan);
 // A mouse report at a cell of the screen.
-std::vector<int> mouse_report(MouseAction action, MouseButton button, int column, int row);
+std::vector<int> mouse_report(MouseAction action, MouseButton button, int column, int row,
+                              KeyModifiers modifiers = {});
+// A key that came with modifiers: modified_key({.shift = true}, extended_key(SCAN_UP)).
+std::vector<int> modified_key(KeyModifiers modifiers, const std::vector<int>& key);

@@ -28,6 +28,7 @@
 #include "palette.h"
 #include "program.h"
 #include "terminal_facts.h"
+#include "terminal_layout.h"
 
 // Last: terminfo's capability names are macros.
 #include <curses.h>
@@ -35,7 +36,6 @@
 
 namespace {
 
-constexpr int DEFAULT_ESC_DELAY_MS = 25;
 // Once the program is to end, a terminal that takes no more output for this
 // long is given up on, so that the end comes.
 constexpr int ENDING_WRITE_PATIENCE_MS = 300;
@@ -189,9 +189,8 @@ class TerminalFace : public ConsoleFace {
         bell_(capability("bel")),
         ask_position_(capability("u7").empty() ? "\033[6n" : capability("u7")),
         xterm_modes_(xterm_alt_modes_for(std::getenv("TERM"))),
-        mouse_allowed_(mouse_reports_allowed()) {
-    const char* delay = std::getenv("ESCDELAY");
-    esc_delay_us_ = std::int64_t{delay && *delay ? std::atoi(delay) : DEFAULT_ESC_DELAY_MS} * 1000;
+        mouse_allowed_(mouse_reports_allowed()),
+        decoder_(std::int64_t{esc_delay_ms(std::getenv("ESCDELAY"))} * 1000) {
     std::string leave = capability_bytes(capabilities.sgr0);
     leave += capability_bytes(capabilities.cnorm);
     if (xterm_modes_) leave += XTERM_ESC_META_RESTORE;
@@ -213,7 +212,7 @@ class TerminalFace : public ConsoleFace {
     std::int64_t deadline = timeout_us < 0 ? -1 : monotonic_us() + timeout_us;
     for (;;) {
       handle_signals();
-      if (fits_ && !held_.empty()) {
+      if (layout_.fits && !held_.empty()) {
         codes.insert(codes.end(), held_.begin(), held_.end());
         held_.clear();
         held_overflowed_ = false;
@@ -221,8 +220,8 @@ class TerminalFace : public ConsoleFace {
       }
       std::int64_t now = monotonic_us();
       std::int64_t wait = deadline < 0 ? -1 : std::max<std::int64_t>(0, deadline - now);
-      if (decoder_.pending()) {
-        std::int64_t esc_wait = std::max<std::int64_t>(0, esc_deadline_ - now);
+      if (std::int64_t esc_deadline = decoder_.deadline_us(); esc_deadline >= 0) {
+        std::int64_t esc_wait = std::max<std::int64_t>(0, esc_deadline - now);
         wait = wait < 0 ? esc_wait : std::min(wait, esc_wait);
       }
       pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
@@ -240,21 +239,24 @@ class TerminalFace : public ConsoleFace {
         }
         take_typed(std::string_view(reinterpret_cast<char*>(bytes), count > 0 ? static_cast<std::size_t>(count) : 0),
                    decoded);
-      } else if (decoder_.pending() && monotonic_us() >= esc_deadline_) {
-        decoder_.no_more_input(decoded);
-        if (keeping_key_bytes_) key_bytes_.wait_ran_out(decoded);
+      } else {
+        std::vector<DecodedKey> keys;
+        std::vector<int> key_codes;
+        decoder_.time_passed(monotonic_us(), keys);
+        take_keys(keys, decoded, key_codes);
+        if (keeping_key_bytes_) key_bytes_.wait_ran_out(key_codes);
       }
       // A read's keys are held whole or not at all, so no extended key is cut.
       bool room_to_hold = held_.size() + decoded.size() <= KEY_QUEUE_LIMIT;
       for (int code : decoded) {
         if (code == CODE_SUSPEND)
           stop_job();
-        else if (code == CODE_CTRL_BREAK || fits_)
+        else if (code == CODE_CTRL_BREAK || layout_.fits)
           codes.push_back(code);
         else if (!is_mouse_code(code))
           hold(code, room_to_hold);
       }
-      if (!codes.empty()) return place_mouse_reports(codes);
+      if (!codes.empty()) return place_mouse_reports(layout_, codes);
       if (deadline >= 0 && monotonic_us() >= deadline) return;
     }
   }
@@ -331,18 +333,36 @@ class TerminalFace : public ConsoleFace {
     }
   }
 
-  // Typed bytes to codes, one byte at a time where the bytes of each key are kept.
-  void take_typed(std::string_view bytes, std::vector<int>& decoded) {
-    for (char raw : bytes) {
-      std::string typed;
-      charset_.to_utf8(reinterpret_cast<const unsigned char*>(&raw), 1, typed);
-      std::size_t before = decoded.size();
-      for (char byte : typed) decoder_.feed(static_cast<unsigned char>(byte), decoded);
-      if (keeping_key_bytes_)
-        key_bytes_.byte_decoded(static_cast<unsigned char>(raw), std::span(decoded).subspan(before),
-                                decoder_.pending(), !typed.empty());
+  // Appends the keys' codes as the console is handed them, each key told its
+  // modifiers, and their codes alone to key_codes.
+  static void take_keys(const std::vector<DecodedKey>& keys, std::vector<int>& decoded, std::vector<int>& key_codes) {
+    for (const DecodedKey& key : keys) {
+      key_codes.insert(key_codes.end(), key.codes.begin(), key.codes.end());
+      append_face_codes(key, decoded);
     }
-    if (decoder_.pending()) esc_deadline_ = monotonic_us() + esc_delay_us_;
+  }
+
+  // Typed bytes to codes: a read at once, or one byte at a time where the
+  // bytes of each key are kept, as the terminal sent them.
+  void take_typed(std::string_view bytes, std::vector<int>& decoded) {
+    std::int64_t now = monotonic_us();
+    std::string typed;
+    std::vector<DecodedKey> keys;
+    std::vector<int> key_codes;
+    if (!keeping_key_bytes_) {
+      charset_.to_utf8(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), typed);
+      decoder_.feed(typed, now, keys);
+      return take_keys(keys, decoded, key_codes);
+    }
+    for (char raw : bytes) {
+      typed.clear();
+      keys.clear();
+      key_codes.clear();
+      charset_.to_utf8(reinterpret_cast<const unsigned char*>(&raw), 1, typed);
+      decoder_.feed(typed, now, keys);
+      take_keys(keys, decoded, key_codes);
+      key_bytes_.byte_decoded(static_cast<unsigned char>(raw), key_codes, decoder_.deadline_us() >= 0, !typed.empty());
+    }
   }
 
   void take_terminal() {
@@ -376,36 +396,12 @@ class TerminalFace : public ConsoleFace {
     mouse_reports_on = mouse_wanted_;
   }
 
-  // From the terminal's cells to the screen's; a report off the screen is dropped.
-  void place_mouse_reports(std::vector<int>& codes) const {
-    std::size_t kept = 0;
-    for (int code : codes) {
-      if (is_mouse_code(code)) {
-        MouseEvent event = mouse_event_of(code);
-        event.column -= origin_x_;
-        event.row -= origin_y_;
-        if (!fits_ || event.column < 1 || event.column > SCREEN_COLUMNS || event.row < 1 ||
-            event.row > std::min(SCREEN_ROWS, rows_))
-          continue;
-        code = mouse_code(event);
-      }
-      codes[kept++] = code;
-    }
-    codes.resize(kept);
-  }
-
   void layout() {
     winsize size{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-      rows_ = size.ws_row;
-      columns_ = size.ws_col;
-    } else {
-      rows_ = std::max(1, tigetnum("lines"));
-      columns_ = std::max(1, tigetnum("cols"));
-    }
-    fits_ = columns_ >= SCREEN_COLUMNS && rows_ >= SCREEN_ROWS - 1;
-    origin_x_ = fits_ ? (columns_ - SCREEN_COLUMNS) / 2 : 0;
-    origin_y_ = rows_ > SCREEN_ROWS ? (rows_ - SCREEN_ROWS) / 2 : 0;
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
+      layout_ = terminal_layout(size.ws_col, size.ws_row);
+    else
+      layout_ = terminal_layout(std::max(1, tigetnum("cols")), std::max(1, tigetnum("lines")));
   }
 
   // The terminal is taken to hold nothing we know of: clear it, paint all.
@@ -447,8 +443,8 @@ class TerminalFace : public ConsoleFace {
     painter_.clear_terminal(output_);
     char line[128];
     std::snprintf(line, sizeof line, "Potrzebny terminal %d × %d (jest %d × %d).", SCREEN_COLUMNS, SCREEN_ROWS - 1,
-                  columns_, rows_);
-    int row = rows_ / 2;
+                  layout_.placement.width, layout_.placement.height);
+    int row = layout_.placement.height / 2;
     painter_.write_text_at(std::max(0, row - 1), 0, charset_.from_utf8(line), output_);
     painter_.write_text_at(row, 0, charset_.from_utf8("Powiększ okno, aby kontynuować."), output_);
     flush();
@@ -456,8 +452,8 @@ class TerminalFace : public ConsoleFace {
 
   void paint() {
     if (!has_last_) return;
-    if (!fits_) return paint_notice();
-    painter_.paint(last_, Placement{rows_, columns_, origin_x_, origin_y_}, output_);
+    if (!layout_.fits) return paint_notice();
+    painter_.paint(last_, layout_.placement, output_);
     flush();
   }
 
@@ -488,16 +484,13 @@ class TerminalFace : public ConsoleFace {
   bool mouse_wanted_ = false;
   std::vector<int> held_;
   bool held_overflowed_ = false;  // the bell has rung for the keys dropped
-  std::int64_t esc_delay_us_;
-  std::int64_t esc_deadline_ = 0;
-  KeyDecoder decoder_;
+  TimedKeyDecoder decoder_;
   bool keeping_key_bytes_ = false;
   KeyByteLog key_bytes_;
   std::string output_;
   Screen last_;
   bool has_last_ = false;
-  int rows_ = 0, columns_ = 0, origin_x_ = 0, origin_y_ = 0;
-  bool fits_ = false;
+  TerminalLayout layout_;
 };
 
 // Sets up terminfo for the terminal on standard output; says why it can't.

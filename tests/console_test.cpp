@@ -87,6 +87,38 @@ TEST(Console, ReadKeyDropsMouseReportsAndReadInputKeepsThemInOrder) {
   EXPECT_TRUE(pressed_before_c);
 }
 
+// The modifiers are those of the key read last, both codes of an extended key
+// alike; keys and mouse reports the face told nothing of come with none, and
+// neither key_pressed nor a dropped mouse report changes them.
+TEST(Console, KeyModifiersAreThoseOfTheKeyReadLast) {
+  const KeyModifiers NONE{}, SHIFT{.shift = true}, CTRL_ALT{.ctrl = true, .alt = true};
+  ScriptFace face(modified_key(SHIFT, extended_key(SCAN_UP)) + keys_of("a") + modified_key(CTRL_ALT, keys_of("b")) +
+                  mouse_report(MouseAction::PRESS, MouseButton::LEFT, 3, 4, SHIFT) + keys_of("c") +
+                  mouse_report(MouseAction::DRAG, MouseButton::LEFT, 3, 5, CTRL_ALT) +
+                  modified_key(SHIFT, extended_key(SCAN_DOWN)));
+  std::vector<std::pair<int, KeyModifiers>> seen;
+  bool shift_kept_by_key_pressed = false;
+  run_script(face, [&] {
+    for (int i = 0; i < 4; ++i) {
+      int code = read_key();
+      seen.push_back({code, key_modifiers()});
+    }
+    int mouse = read_input();
+    seen.push_back({is_mouse_code(mouse) ? 1 : -1, key_modifiers()});
+    seen.push_back({read_key(), key_modifiers()});
+    int first = read_key();  // Down, after a dropped mouse report
+    seen.push_back({first, key_modifiers()});
+    key_pressed();
+    shift_kept_by_key_pressed = key_modifiers() == SHIFT;
+    seen.push_back({read_key(), key_modifiers()});
+    return 0;
+  });
+  std::vector<std::pair<int, KeyModifiers>> expected = {
+      {0, SHIFT}, {SCAN_UP, SHIFT}, {'a', NONE}, {'b', CTRL_ALT}, {1, SHIFT}, {'c', NONE}, {0, SHIFT}, {SCAN_DOWN, SHIFT}};
+  EXPECT_EQ(seen, expected);
+  EXPECT_TRUE(shift_kept_by_key_pressed);
+}
+
 // Hands out a flood of codes at every look during a delay, its clock a
 // millisecond further each time; once the program waits for a key, nothing.
 class FloodFace : public ConsoleFace {

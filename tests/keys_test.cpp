@@ -110,7 +110,19 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"alt delete, rxvt", "\x1b\x1b[3~", {0, 163}}, KeyCase{"alt F1, rxvt", "\x1b\x1b[11~", {0, 104}},
         KeyCase{"alt ctrl home, rxvt", "\x1b\x1b[7^", {0, 151}}, KeyCase{"alt F2, linux", "\x1b\x1b[[B", {0, 105}},
         KeyCase{"alt esc then a key", "\x1b\x1bx", {0, 1, 'x'}},
-        KeyCase{"rxvt shift key then a key", "\x1b[2$x", {0, 82, 'x'}}),
+        KeyCase{"rxvt shift key then a key", "\x1b[2$x", {0, 82, 'x'}},
+        // A mouse report gone wrong is dropped whole, none of its bytes typed.
+        KeyCase{"mouse report with a minus", "\x1b[<0;-3;5M", {}},
+        KeyCase{"mouse report with a letter", "\x1b[<0;3x;5M", {}},
+        KeyCase{"mouse report with a minus then a key", "\x1b[<0;-3;5Ma", {'a'}},
+        KeyCase{"mouse release with a letter then a key", "\x1b[<0;3x;5mb", {'b'}},
+        KeyCase{"mouse report with a negative button", "\x1b[<-1;3;5M", {}},
+        KeyCase{"mouse report of four fields then a key", "\x1b[<0;3;5;7Mc", {'c'}},
+        KeyCase{"mouse report cut by a key's sequence", "\x1b[<0;3\x1b[A", {0, 72}},
+        KeyCase{"endless mouse report then a key", "\x1b[<0;" + std::string(100, 'x') + "Md", {'d'}},
+        // xterm's modified keys at the menu, then Esc.
+        KeyCase{"xterm modified keys then esc", "\x1b[1;3A\x1b[1;5C\x1b[Z\x1b[18;3~\x1b[1;3H\x1b",
+                {0, 152, 0, 116, 0, 15, 0, 110, 0, 151, 27}}),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return test_name(info.param.name); });
 
 struct MouseCase {
@@ -153,7 +165,9 @@ INSTANTIATE_TEST_SUITE_P(
         MouseCase{"sgr right drag", "\x1b[<34;31;6M", {{DRAG, RIGHT, 31, 6}}},
         MouseCase{"sgr wheel up", "\x1b[<64;10;10M", {{PRESS, WHEEL, 10, 10}}},
         MouseCase{"sgr wheel down", "\x1b[<65;10;10M", {{PRESS, WHEEL, 10, 10}}},
-        MouseCase{"sgr with ctrl and shift held", "\x1b[<20;7;8M", {{PRESS, LEFT, 7, 8}}},
+        MouseCase{"sgr with ctrl and shift held", "\x1b[<20;7;8M", {{PRESS, LEFT, 7, 8, {.shift = true, .ctrl = true}}}},
+        MouseCase{"sgr drag with alt held", "\x1b[<42;7;8M", {{DRAG, RIGHT, 7, 8, {.alt = true}}}},
+        MouseCase{"sgr release with all three held", "\x1b[<28;7;8m", {{RELEASE, LEFT, 7, 8, {true, true, true}}}},
         MouseCase{"sgr beyond 223 columns", "\x1b[<0;300;120M", {{PRESS, LEFT, 300, 120}}},
         MouseCase{"sgr beyond the largest position", "\x1b[<0;99999;5M", {{PRESS, LEFT, 4095, 5}}},
         MouseCase{"sgr move without a button", "\x1b[<35;10;10M", {}},
@@ -165,6 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
         MouseCase{"x10 release", "\x1b[M#>%", {{RELEASE, NO_BUTTON, 30, 5}}},
         MouseCase{"x10 left drag", "\x1b[M@?%", {{DRAG, LEFT, 31, 5}}},
         MouseCase{"x10 wheel", "\x1b[M`>%", {{PRESS, WHEEL, 30, 5}}},
+        MouseCase{"x10 press with shift held", "\x1b[M$>%", {{PRESS, LEFT, 30, 5, {.shift = true}}}},
         MouseCase{"x10 beyond 95 columns", "\x1b[M \xff%", {{PRESS, LEFT, 223, 5}}},
         MouseCase{"a stroke in one read", "\x1b[<0;30;5M\x1b[<32;35;5M\x1b[<0;35;5m",
                   {{PRESS, LEFT, 30, 5}, {DRAG, LEFT, 35, 5}, {RELEASE, LEFT, 35, 5}}}),
@@ -184,13 +199,17 @@ TEST(KeyDecoder, MouseReportSplitAcrossReadsIsOneReport) {
 TEST(KeyDecoder, MouseCodesRoundTrip) {
   for (MouseAction action : {PRESS, DRAG, RELEASE})
     for (MouseButton button : {LEFT, MIDDLE, RIGHT, WHEEL, NO_BUTTON})
-      for (auto [column, row] : {std::pair{1, 1}, {80, 25}, {4095, 4095}, {53, 1000}}) {
-        MouseEvent event{action, button, column, row};
-        int code = mouse_code(event);
-        EXPECT_TRUE(is_mouse_code(code));
-        EXPECT_EQ(mouse_event_of(code), event);
-      }
-  for (int key : {CODE_SUSPEND, CODE_CTRL_BREAK, 0, 27, 255}) EXPECT_FALSE(is_mouse_code(key));
+      for (auto [column, row] : {std::pair{1, 1}, {80, 25}, {4095, 4095}, {53, 1000}})
+        for (KeyModifiers modifiers : {KeyModifiers{}, KeyModifiers{.shift = true}, KeyModifiers{.ctrl = true},
+                                       KeyModifiers{.alt = true}, KeyModifiers{true, true, true}}) {
+          MouseEvent event{action, button, column, row, modifiers};
+          int code = mouse_code(event);
+          EXPECT_TRUE(is_mouse_code(code));
+          EXPECT_FALSE(is_modifiers_code(code));
+          EXPECT_EQ(mouse_event_of(code), event);
+        }
+  for (int key : {CODE_SUSPEND, CODE_CTRL_BREAK, NO_KEY, 0, 27, 255, modifiers_code({true, true, true})})
+    EXPECT_FALSE(is_mouse_code(key));
 }
 
 TEST(KeyDecoder, EscWaitsForWhatMayFollow) {
@@ -226,6 +245,182 @@ TEST(KeyDecoder, EscBeforeASequenceWaitsForItsEnd) {
 TEST(KeyDecoder, OverlongSequenceIsDroppedAndInputGoesOn) {
   std::string junk = "\x1b[" + std::string(40, '1') + "xa";  // x ends it
   EXPECT_EQ(decode(junk), (std::vector<int>{'a'}));
+}
+
+// What the decoder tells of each key beside its codes: the modifiers and the bytes.
+std::vector<DecodedKey> decode_keys(std::string_view bytes) {
+  KeyDecoder decoder;
+  std::vector<DecodedKey> keys;
+  for (char c : bytes) decoder.feed(static_cast<unsigned char>(c), keys);
+  decoder.no_more_input(keys);
+  return keys;
+}
+
+struct ModifierCase {
+  const char* name;
+  std::string bytes;
+  KeyModifiers modifiers;
+};
+
+void PrintTo(const ModifierCase& c, std::ostream* out) { *out << c.name; }
+
+class KeyModifierStates : public ::testing::TestWithParam<ModifierCase> {};
+
+TEST_P(KeyModifierStates, ComeWithTheKey) {
+  const ModifierCase& c = GetParam();
+  std::vector<DecodedKey> keys = decode_keys(c.bytes);
+  ASSERT_EQ(keys.size(), 1u);
+  EXPECT_EQ(keys[0].bytes, c.bytes);
+  EXPECT_FALSE(keys[0].codes.empty());
+  EXPECT_EQ(keys[0].modifiers, c.modifiers);
+}
+
+constexpr KeyModifiers NONE{}, SHIFT{.shift = true}, CTRL{.ctrl = true}, ALT{.alt = true};
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, KeyModifierStates,
+    ::testing::Values(
+        ModifierCase{"letter", "a", NONE}, ModifierCase{"up", "\x1b[A", NONE}, ModifierCase{"f7", "\x1b[18~", NONE},
+        ModifierCase{"lone esc", "\x1b", NONE}, ModifierCase{"shift up", "\x1b[1;2A", SHIFT},
+        ModifierCase{"shift left, old screen", "\x1bO2D", SHIFT}, ModifierCase{"ctrl right", "\x1b[1;5C", CTRL},
+        ModifierCase{"alt home", "\x1b[1;3H", ALT}, ModifierCase{"ctrl shift down", "\x1b[1;6B", {true, true, false}},
+        ModifierCase{"ctrl alt up", "\x1b[1;7A", {false, true, true}},
+        ModifierCase{"all three on F5", "\x1b[15;8~", {true, true, true}}, ModifierCase{"shift tab", "\x1b[Z", SHIFT},
+        ModifierCase{"shift F10", "\x1b[21;2~", SHIFT}, ModifierCase{"shift up, rxvt", "\x1b[a", SHIFT},
+        ModifierCase{"ctrl up, rxvt", "\x1bOa", CTRL}, ModifierCase{"shift home, rxvt", "\x1b[7$", SHIFT},
+        ModifierCase{"ctrl delete, rxvt", "\x1b[3^", CTRL}, ModifierCase{"ctrl shift end, rxvt", "\x1b[8@", {true, true, false}},
+        ModifierCase{"alt up, rxvt", "\x1b\x1b[A", ALT}, ModifierCase{"alt shift up, rxvt", "\x1b\x1b[a", {true, false, true}},
+        ModifierCase{"alt letter", "\x1bx", ALT}, ModifierCase{"alt space", "\x1b ", ALT},
+        ModifierCase{"alt polish letter", "\x1b\xc4\x85", ALT}, ModifierCase{"alt esc", "\x1b\x1b", ALT},
+        ModifierCase{"ctrl a, CSI u", "\x1b[97;5u", CTRL}, ModifierCase{"ctrl tab, modifyOtherKeys", "\x1b[27;5;9~", CTRL},
+        ModifierCase{"shift tab, CSI u", "\x1b[9;2u", SHIFT},
+        ModifierCase{"mouse with ctrl", "\x1b[<16;3;4M", CTRL}),
+    [](const ::testing::TestParamInfo<ModifierCase>& info) { return test_name(info.param.name); });
+
+TEST(KeyDecoder, EachKeyKeepsTheBytesItCameFrom) {
+  std::vector<DecodedKey> keys = decode_keys("\x1b[Ax\x1b[<0;-3;5M\xc4\x99\x1b[99~\x1b,y\x1bOB");
+  std::vector<DecodedKey> expected = {{{0, 72}, NONE, "\x1b[A"},
+                                      {{'x'}, NONE, "x"},
+                                      {{}, NONE, "\x1b[<0;-3;5M"},
+                                      {{169}, NONE, "\xc4\x99"},
+                                      {{}, NONE, "\x1b[99~"},
+                                      {{0, 51}, ALT, "\x1b,"},
+                                      {{'y'}, NONE, "y"},
+                                      {{0, 80}, NONE, "\x1bOB"}};
+  EXPECT_EQ(keys, expected);
+}
+
+TEST(KeyDecoder, FaceCodesTellEachKeyItsModifiers) {
+  auto face_codes = [](const DecodedKey& key) {
+    std::vector<int> codes;
+    append_face_codes(key, codes);
+    return codes;
+  };
+  const int MARK_SHIFT = modifiers_code(SHIFT), MARK_ALT = modifiers_code(ALT);
+  EXPECT_EQ(face_codes({{0, 72}, NONE, ""}), (std::vector<int>{0, 72}));
+  EXPECT_EQ(face_codes({{0, 72}, SHIFT, ""}), (std::vector<int>{MARK_SHIFT, 0, 72}));
+  EXPECT_EQ(face_codes({{'a', 0, 45}, ALT, ""}), (std::vector<int>{MARK_ALT, 'a', MARK_ALT, 0, 45}));
+  int mouse = mouse_code({PRESS, LEFT, 3, 4, ALT});
+  EXPECT_EQ(face_codes({{mouse}, ALT, ""}), (std::vector<int>{mouse}));
+  for (KeyModifiers modifiers : {NONE, SHIFT, CTRL, ALT, KeyModifiers{true, true, true}}) {
+    EXPECT_TRUE(is_modifiers_code(modifiers_code(modifiers)));
+    EXPECT_EQ(modifiers_of_code(modifiers_code(modifiers)), modifiers);
+  }
+  for (int key : {0, 27, 255, NO_KEY, CODE_CTRL_BREAK}) EXPECT_FALSE(is_modifiers_code(key));
+}
+
+struct NameCase {
+  int first, second;
+  KeyModifiers modifiers;
+  const char* name;
+};
+
+TEST(KeyNames, NameEveryKeyTheProgramsRead) {
+  const NameCase cases[] = {
+      {0, 72, NONE, "Up"}, {0, 72, SHIFT, "Shift+Up"}, {0, 80, NONE, "Down"}, {0, 75, NONE, "Left"},
+      {0, 77, NONE, "Right"}, {0, 116, NONE, "Ctrl+Right"}, {0, 116, CTRL, "Ctrl+Right"},
+      {0, 141, ALT, "Ctrl+Alt+Up"}, {0, 152, NONE, "Alt+Up"}, {0, 71, NONE, "Home"}, {0, 151, NONE, "Alt+Home"},
+      {0, 79, NONE, "End"}, {0, 73, NONE, "PgUp"}, {0, 118, NONE, "Ctrl+PgDn"}, {0, 82, NONE, "Ins"},
+      {0, 163, NONE, "Alt+Del"}, {0, 59, NONE, "F1"}, {0, 65, NONE, "F7"}, {0, 110, NONE, "Alt+F7"},
+      {0, 93, NONE, "Shift+F10"}, {0, 93, SHIFT, "Shift+F10"}, {0, 134, NONE, "F12"},
+      {0, 140, NONE, "Alt+F12"}, {0, 15, NONE, "Shift+Tab"}, {0, 148, NONE, "Ctrl+Tab"},
+      {0, 165, NONE, "Alt+Tab"}, {0, 45, NONE, "Alt+x"}, {0, 49, NONE, "Alt+n"}, {0, 120, NONE, "Alt+1"},
+      {0, 26, NONE, "Alt+["}, {0, 14, NONE, "Alt+Backspace"}, {0, 28, NONE, "Alt+Enter"}, {0, 1, NONE, "Alt+Esc"},
+      {'a', 0, NONE, "a"}, {'A', 0, SHIFT, "A"}, {'7', 0, NONE, "7"}, {1, 0, NONE, "Ctrl+A"},
+      {1, 0, CTRL, "Ctrl+A"}, {26, 0, NONE, "Ctrl+Z"}, {8, 0, NONE, "Backspace"}, {9, 0, NONE, "Tab"},
+      {13, 0, NONE, "Enter"}, {27, 0, NONE, "Esc"}, {32, 0, NONE, "Space"}, {169, 0, NONE, "\xa9"},
+      {0, 200, NONE, ""}, {0, 0, NONE, ""}, {NO_KEY, 0, NONE, ""}, {300, 0, NONE, ""}};
+  for (const NameCase& c : cases)
+    EXPECT_EQ(key_name(c.first, c.second, c.modifiers), c.name) << c.first << "," << c.second;
+}
+
+// The decoder on a clock: bytes at given times, then the clock at `until`.
+struct TimedCase {
+  const char* name;
+  int esc_delay_ms;
+  std::vector<std::pair<int, std::string>> bytes_at_ms;
+  int until_ms;
+  std::vector<int> codes;
+};
+
+void PrintTo(const TimedCase& c, std::ostream* out) { *out << c.name; }
+
+class TimedKeys : public ::testing::TestWithParam<TimedCase> {};
+
+TEST_P(TimedKeys, GiveCodesWhenTheirTimeComes) {
+  const TimedCase& c = GetParam();
+  TimedKeyDecoder decoder(std::int64_t{c.esc_delay_ms} * 1000);
+  std::vector<DecodedKey> keys;
+  for (const auto& [at_ms, bytes] : c.bytes_at_ms) decoder.feed(bytes, std::int64_t{at_ms} * 1000, keys);
+  decoder.time_passed(std::int64_t{c.until_ms} * 1000, keys);
+  std::vector<int> codes;
+  for (const DecodedKey& key : keys) codes.insert(codes.end(), key.codes.begin(), key.codes.end());
+  EXPECT_EQ(codes, c.codes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clock, TimedKeys,
+    ::testing::Values(
+        TimedCase{"lone esc before its time", 25, {{0, "\x1b"}}, 24, {}},
+        TimedCase{"lone esc at its time", 25, {{0, "\x1b"}}, 25, {27}},
+        TimedCase{"esc then its sequence in time", 25, {{0, "\x1b"}, {10, "[A"}}, 100, {0, 72}},
+        TimedCase{"esc then a letter in time is alt", 25, {{0, "\x1b"}, {24, "x"}}, 100, {0, 45}},
+        TimedCase{"esc then a letter too late", 25, {{0, "\x1b"}, {30, "x"}}, 100, {27, 'x'}},
+        TimedCase{"the wait counts from the last byte", 25, {{0, "\x1b"}, {20, "["}}, 44, {}},
+        TimedCase{"the last byte's wait runs out", 25, {{0, "\x1b"}, {20, "["}}, 45, {0, 26}},
+        TimedCase{"two escs apart", 25, {{0, "\x1b"}, {100, "\x1b"}}, 200, {27, 27}},
+        TimedCase{"unfinished sequence is no key", 25, {{0, "\x1b[1;"}}, 30, {}},
+        TimedCase{"no delay", 0, {{0, "\x1b"}}, 0, {27}},
+        TimedCase{"no delay, bytes of one moment", 0, {{5, "\x1b"}, {5, "["}, {5, "A"}}, 5, {0, 72}},
+        TimedCase{"no delay, a byte later", 0, {{5, "\x1b"}, {6, "x"}}, 6, {27, 'x'}},
+        TimedCase{"a long delay", 1000, {{0, "\x1b"}, {999, "x"}}, 2000, {0, 45}},
+        TimedCase{"xterm's modified keys at the menu, then esc", 25,
+                  {{0, "\x1b[1;3A"}, {300, "\x1b[1;5C"}, {600, "\x1b[Z"}, {900, "\x1b[18;3~"}, {1200, "\x1b[1;3H"},
+                   {1500, "\x1b"}},
+                  1525, {0, 152, 0, 116, 0, 15, 0, 110, 0, 151, 27}}),
+    [](const ::testing::TestParamInfo<TimedCase>& info) { return test_name(info.param.name); });
+
+TEST(TimedKeyDecoder, TellsWhenWhatWaitsIsDue) {
+  TimedKeyDecoder decoder(25'000);
+  std::vector<DecodedKey> keys;
+  EXPECT_EQ(decoder.deadline_us(), -1);
+  decoder.feed("\x1b[A", 1'000, keys);
+  EXPECT_EQ(decoder.deadline_us(), -1);
+  decoder.feed("\x1b", 2'000, keys);
+  EXPECT_EQ(decoder.deadline_us(), 27'000);
+  decoder.feed("[", 10'000, keys);
+  EXPECT_EQ(decoder.deadline_us(), 35'000);
+  decoder.time_passed(35'000, keys);
+  EXPECT_EQ(decoder.deadline_us(), -1);
+  ASSERT_EQ(keys.size(), 2u);
+  EXPECT_EQ(keys[1].codes, (std::vector<int>{0, 26}));
+}
+
+TEST(EscDelay, IsANumberOfMillisecondsUpToASecond) {
+  const std::pair<const char*, int> cases[] = {
+      {nullptr, 25}, {"", 25}, {"0", 0}, {"10", 10}, {"007", 7}, {"1000", 1000}, {"1001", 25}, {"abc", 25},
+      {"-5", 25}, {"99999999999", 25}, {"25ms", 25}, {" 5", 25}, {"+5", 25}, {"5 ", 25}, {"1e3", 25}};
+  for (auto [value, ms] : cases) EXPECT_EQ(esc_delay_ms(value), ms) << (value ? value : "unset");
 }
 
 }  // namespace

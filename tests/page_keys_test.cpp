@@ -65,6 +65,38 @@ INSTANTIATE_TEST_SUITE_P(
         PageKeyCase{"modifier alone", plain("Shift"), {}}, PageKeyCase{"dead key", plain("Dead"), {}},
         PageKeyCase{"unidentified", plain("Unidentified"), {}}, PageKeyCase{"empty", plain(""), {}}));
 
+// The console is told the modifiers the event held, but not those that only
+// picked a character through AltGr or Option.
+TEST(PageKeys, TellTheConsoleTheirModifiers) {
+  const KeyModifiers NONE{}, SHIFT{.shift = true}, CTRL{.ctrl = true}, ALT{.alt = true};
+  struct Case {
+    const char* name;
+    PageKey key;
+    KeyModifiers modifiers;
+    std::vector<int> input;
+  };
+  const Case cases[] = {
+      {"letter", plain("a"), NONE, {'a'}},
+      {"capital", shifted("A"), SHIFT, {modifiers_code(SHIFT), 'A'}},
+      {"shift up", shifted("ArrowUp"), SHIFT, {modifiers_code(SHIFT), 0, 72}},
+      {"ctrl left", with_ctrl("ArrowLeft"), CTRL, {modifiers_code(CTRL), 0, 115}},
+      {"alt letter", with_alt("b"), ALT, {modifiers_code(ALT), 0, 48}},
+      {"ctrl letter", with_ctrl("a"), CTRL, {modifiers_code(CTRL), 1}},
+      {"ctrl shift F10", PageKey{"F10", true, true}, {.shift = true, .ctrl = true},
+       {modifiers_code({.shift = true, .ctrl = true}), 0, 103}},
+      {"polish letter by altgr", with_alt_graph("\u017A"), NONE, {0xAB}},
+      {"polish capital by altgr", PageKey{"\u0141", true, false, false, true}, SHIFT, {modifiers_code(SHIFT), 0x9D}},
+      {"polish letter by ctrl and alt", PageKey{"\u015B", false, true, true}, NONE, {0x98}},
+      {"polish letter by option as alt", with_alt("\u0119"), NONE, {0xA9}},
+      {"ctrl c has no meaning", with_ctrl("c"), CTRL, {}},
+      {"modifier alone", shifted("Shift"), SHIFT, {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(page_key_modifiers(c.key), c.modifiers) << c.name;
+    EXPECT_EQ(page_key_input(c.key), c.input) << c.name;
+  }
+}
+
 struct PointerCase {
   const char* name;
   PagePointer pointer;

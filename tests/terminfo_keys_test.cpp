@@ -2,6 +2,7 @@
 // console's codes.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,21 +30,58 @@ constexpr KeyCapability KEYS[] = {
 
 class TerminfoKeys : public ::testing::TestWithParam<const char*> {};
 
+// The keys the capability's sequence decodes to; nothing for a capability the
+// terminal lacks.
+std::optional<std::vector<DecodedKey>> keys_of_capability(const char* name) {
+  const char* sequence = tigetstr(name);
+  if (!sequence || sequence == reinterpret_cast<const char*>(-1)) return std::nullopt;
+  KeyDecoder decoder;
+  std::vector<DecodedKey> keys;
+  for (const char* c = sequence; *c; ++c) decoder.feed(static_cast<unsigned char>(*c), keys);
+  decoder.no_more_input(keys);
+  return keys;
+}
+
 TEST_P(TerminfoKeys, DecodeToScanCodes) {
   int status = 0;
   ASSERT_EQ(setupterm(GetParam(), 1, &status), OK) << GetParam();
   int checked = 0;
   for (const KeyCapability& key : KEYS) {
-    const char* sequence = tigetstr(key.name);
-    if (!sequence || sequence == reinterpret_cast<const char*>(-1)) continue;
-    KeyDecoder decoder;
+    std::optional<std::vector<DecodedKey>> keys = keys_of_capability(key.name);
+    if (!keys) continue;
     std::vector<int> codes;
-    for (const char* c = sequence; *c; ++c) decoder.feed(static_cast<unsigned char>(*c), codes);
-    decoder.no_more_input(codes);
+    for (const DecodedKey& decoded : *keys) codes.insert(codes.end(), decoded.codes.begin(), decoded.codes.end());
     EXPECT_EQ(codes, (std::vector<int>{0, key.scan})) << GetParam() << " " << key.name;
     ++checked;
   }
   EXPECT_GE(checked, 14) << GetParam();
+  del_curterm(cur_term);
+}
+
+// The modified keys of each description come with the modifiers they name.
+TEST_P(TerminfoKeys, TellTheirModifiers) {
+  constexpr KeyModifiers SHIFT{.shift = true}, CTRL{.ctrl = true}, ALT{.alt = true};
+  const struct {
+    const char* name;
+    KeyModifiers modifiers;
+  } modified[] = {{"kUP", SHIFT},  {"kDN", SHIFT},  {"kLFT", SHIFT},  {"kRIT", SHIFT},  {"kHOM", SHIFT},
+                  {"kEND", SHIFT}, {"kIC", SHIFT},  {"kDC", SHIFT},   {"kPRV", SHIFT},  {"kNXT", SHIFT},
+                  {"kri", SHIFT},  {"kind", SHIFT}, {"kUP3", ALT},     {"kLFT3", ALT},
+                  {"kHOM3", ALT},  {"kDC3", ALT},   {"kUP5", CTRL},   {"kRIT5", CTRL},  {"kDC5", CTRL},
+                  {"kUP6", {.shift = true, .ctrl = true}}, {"kUP7", {.ctrl = true, .alt = true}},
+                  {"kcuu1", {}},   {"kf7", {}}};
+  int status = 0;
+  ASSERT_EQ(setupterm(GetParam(), 1, &status), OK) << GetParam();
+  int checked = 0;
+  for (const auto& key : modified) {
+    std::optional<std::vector<DecodedKey>> keys = keys_of_capability(key.name);
+    if (!keys) continue;
+    ASSERT_EQ(keys->size(), 1u) << GetParam() << " " << key.name;
+    EXPECT_EQ((*keys)[0].modifiers, key.modifiers) << GetParam() << " " << key.name;
+    EXPECT_EQ((*keys)[0].bytes, tigetstr(key.name)) << GetParam() << " " << key.name;
+    ++checked;
+  }
+  EXPECT_GE(checked, 2) << GetParam();  // screen and linux have plain keys alone
   del_curterm(cur_term);
 }
 

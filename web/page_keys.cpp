@@ -40,16 +40,26 @@ std::string named_key_bytes(const NamedKey& named, const PageKey& key) {
   return std::string(named.prefix) + ";" + std::to_string(modifier) + named.final;
 }
 
+// The character of a key whose value is one character; UTF8_INVALID for any other.
+char32_t single_character(const PageKey& key) {
+  char32_t c;
+  if (decode_utf8(key.key, 0, c) != key.key.size()) return UTF8_INVALID;
+  return c;
+}
+
+// AltGr, which some systems report as Ctrl and Alt together, types a
+// character; so does Option, reported as Alt, where it gives a letter beyond
+// ASCII.
+bool typed_through_alt(const PageKey& key, char32_t c) {
+  return key.alt_graph || (key.ctrl && key.alt) || (key.alt && !key.ctrl && c >= 0x80);
+}
+
 // A key whose value is one character: the character typed, Ctrl with a
 // letter, or Alt with a character.
 std::string character_bytes(const PageKey& key) {
-  char32_t c;
-  if (decode_utf8(key.key, 0, c) != key.key.size() || c == UTF8_INVALID) return "";
-  // AltGr, which some systems report as Ctrl and Alt together, types a
-  // character; so does Option, reported as Alt, where it gives a letter
-  // beyond ASCII.
-  bool typed = key.alt_graph || (key.ctrl && key.alt) || (!key.ctrl && !key.alt) || (key.alt && c >= 0x80);
-  if (typed) return key.key;
+  char32_t c = single_character(key);
+  if (c == UTF8_INVALID) return "";
+  if (typed_through_alt(key, c) || (!key.ctrl && !key.alt)) return key.key;
   bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
   if (key.ctrl) {
     if (!letter || c == 'c' || c == 'C' || c == 'z' || c == 'Z') return "";
@@ -82,5 +92,17 @@ std::vector<int> page_key_codes(const PageKey& key) {
   std::vector<int> codes;
   for (char byte : terminal_bytes(key)) decoder.feed(static_cast<unsigned char>(byte), codes);
   decoder.no_more_input(codes);  // the event is the whole key: a lone Esc is Esc at once
+  return codes;
+}
+
+KeyModifiers page_key_modifiers(const PageKey& key) {
+  char32_t c = single_character(key);
+  if (c != UTF8_INVALID && typed_through_alt(key, c)) return {key.shift, false, false};
+  return {key.shift, key.ctrl, key.alt};
+}
+
+std::vector<int> page_key_input(const PageKey& key) {
+  std::vector<int> codes;
+  append_face_codes(DecodedKey{page_key_codes(key), page_key_modifiers(key), ""}, codes);
   return codes;
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "keys.h"
+
 // What a page's keydown event says: its key value ("a", "ą", "ArrowUp",
 // "F7", "Shift", ...) and the modifiers held.
 struct PageKey {
@@ -22,6 +24,14 @@ std::string terminal_bytes(const PageKey& key);
 
 // The console codes of the key, as read_key() yields them.
 std::vector<int> page_key_codes(const PageKey& key);
+
+// The Shift, Ctrl and Alt the event held, but for a key that types a
+// character through AltGr (or Option), where they only picked the character.
+KeyModifiers page_key_modifiers(const PageKey& key);
+
+// The codes the page hands the console for the key: its codes, each key among
+// them told its modifiers.
+std::vector<int> page_key_input(const PageKey& key);
 
 // A pointer event of the page over the screen's cell (column, row from 1):
 // pressed, moved, or let go, and the button as the page numbers it (0 left,

@@ -63,10 +63,10 @@ EMSCRIPTEN_KEEPALIVE int run_program(int which) {
 
 EMSCRIPTEN_KEEPALIVE const char* program_exit_text() { return exit_text.c_str(); }
 
-// Takes a keydown event; returns how many codes it gave, 0 for a key the
-// page keeps for itself.
+// Takes a keydown event with its modifiers; returns how many codes it gave,
+// 0 for a key the page keeps for itself.
 EMSCRIPTEN_KEEPALIVE int page_key(const char* key, int modifiers) {
-  std::vector<int> codes = page_key_codes(PageKey{key, (modifiers & MODIFIER_SHIFT) != 0,
+  std::vector<int> codes = page_key_input(PageKey{key, (modifiers & MODIFIER_SHIFT) != 0,
                                                   (modifiers & MODIFIER_CTRL) != 0,
                                                   (modifiers & MODIFIER_ALT) != 0,
                                                   (modifiers & MODIFIER_ALT_GRAPH) != 0});

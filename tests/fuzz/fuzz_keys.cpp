@@ -1,8 +1,10 @@
-// Any byte stream, with the Esc wait running out anywhere: the decoder yields
-// only key codes and mouse reports, and every extended key whole.
+// Any byte stream, with time passing anywhere: the decoder yields only key
+// codes and mouse reports, every extended key whole, each key with the bytes
+// it came from, and a face's codes that tell the console the same keys.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "keys.h"
@@ -20,25 +22,56 @@ void check(const std::vector<int>& codes) {
     }
     if (code < CODE_SUSPEND || code > 255) std::abort();
     if (code == 0 && (i + 1 == codes.size() || codes[i + 1] < 1 || codes[i + 1] > 255)) std::abort();
-    if (code == 0) ++i;
+    if (code == 0) {
+      ++i;
+      key_name(0, codes[i]);
+    } else if (code > 0) {
+      key_name(code, 0);
+    }
   }
+}
+
+// What the keys tell: their codes, and the same codes among a face's once
+// the modifiers codes are taken off; the bytes of each, no more than came.
+std::size_t check(const std::vector<DecodedKey>& keys) {
+  std::size_t bytes = 0;
+  for (const DecodedKey& key : keys) {
+    if (key.bytes.empty()) std::abort();
+    bytes += key.bytes.size();
+    check(key.codes);
+    if (key.codes.size() == 1 && is_mouse_code(key.codes[0]) && mouse_event_of(key.codes[0]).modifiers != key.modifiers)
+      std::abort();
+    std::vector<int> face, plain;
+    append_face_codes(key, face);
+    for (int code : face)
+      if (!is_modifiers_code(code)) plain.push_back(code);
+      else if (modifiers_of_code(code) != key.modifiers) std::abort();
+    if (plain != key.codes) std::abort();
+  }
+  return bytes;
 }
 
 }  // namespace
 
-// Even bytes are input; the low bit of the odd byte after one says that no
-// more input came in time.
+// Even bytes are input; the odd byte after one is how many milliseconds pass
+// before the next.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  KeyDecoder decoder;
+  TimedKeyDecoder decoder(25'000);
+  std::int64_t now_us = 0;
+  std::size_t fed = 0, taken = 0;
   for (std::size_t i = 0; i < size; i += 2) {
-    std::vector<int> codes;
-    decoder.feed(data[i], codes);
-    if (i + 1 < size && (data[i + 1] & 1)) decoder.no_more_input(codes);
-    check(codes);
+    std::vector<DecodedKey> keys;
+    decoder.feed(std::string(1, static_cast<char>(data[i])), now_us, keys);
+    ++fed;
+    if (i + 1 < size) {
+      now_us += std::int64_t{data[i + 1]} * 1000;
+      decoder.time_passed(now_us, keys);
+    }
+    taken += check(keys);
   }
-  std::vector<int> codes;
-  decoder.no_more_input(codes);
-  check(codes);
-  if (decoder.pending()) std::abort();
+  std::vector<DecodedKey> keys;
+  if (decoder.deadline_us() >= 0) decoder.time_passed(decoder.deadline_us(), keys);
+  taken += check(keys);
+  if (decoder.deadline_us() >= 0 || taken > fed) std::abort();
   return 0;
 }
