@@ -19,7 +19,7 @@
   const FOLDER = '/bazgr', BUNDLED = '/bundled', LINKED = '/link';
   const EDITOR = 0, VIEWER = 1;
   const SPEAKER_VOLUME = 0.06;
-  const KEY_TO_PAINT_KEPT = 1000;
+  const FIGURES_KEPT = 1000;  // of the tones and key times noted for the tests, the last ones
 
   const element = id => document.getElementById(id);
   const canvas = element('screen');
@@ -28,15 +28,20 @@
   // What the page holds and what the tests read.
   const page = {
     running: null,      // EDITOR or VIEWER while one runs
-    tones: [],          // every tone asked for: hz, when, whether it sounded
+    tones: [],          // the tones asked for: hz, when, whether it sounded
     first_paint_at: null, // ms from navigation to the first painted screen
-    key_to_paint: [],     // ms from each key to the paint it changed, the last KEY_TO_PAINT_KEPT
+    key_to_paint: [],     // ms from each key to the paint it changed
     last_key_at: null,
     exit_code: null,
     frames_drawn: 0,      // paints of the canvas
     scale: 0,             // device pixels a VGA pixel, 0 where the screen is drawn smaller than that
   };
   window.bazgr = page;
+
+  function note_figure(figures, figure) {
+    figures.push(figure);
+    if (figures.length > FIGURES_KEPT) figures.shift();
+  }
 
   // ---- The screen -------------------------------------------------------------
 
@@ -122,8 +127,7 @@
     const now = performance.now();
     if (page.first_paint_at === null) page.first_paint_at = now;
     if (page.last_key_at !== null) {
-      page.key_to_paint.push(now - page.last_key_at);
-      if (page.key_to_paint.length > KEY_TO_PAINT_KEPT) page.key_to_paint.shift();
+      note_figure(page.key_to_paint, now - page.last_key_at);
       page.last_key_at = null;
     }
     note_activity();
@@ -485,8 +489,8 @@
     }
     if (audio && !oscillator) oscillator = square_wave();
     if (oscillator) oscillator.frequency.value = hz;
-    page.tones.push({ hz: oscillator ? oscillator.frequency.value : hz, at: performance.now(),
-                      sounded: oscillator !== null });
+    note_figure(page.tones, { hz: oscillator ? oscillator.frequency.value : hz, at: performance.now(),
+                              sounded: oscillator !== null });
   };
 
   // The bell of code 7, a short beep of its own beside any tone.
