@@ -21,11 +21,16 @@ function readme_keys(markdown) {
   }));
 }
 
+// A key as the page's HTML escapes it.
+function unescaped(text) {
+  return text.replace(/&lt;/g, '<').replace(/&gt;/g, '>').replace(/&amp;/g, '&');
+}
+
 // The same of the page's help: its tables by the heading they follow, keys as <kbd>.
 function page_keys(html) {
   return Object.fromEntries([...html.matchAll(/<table data-keys="([^"]+)">([\s\S]*?)<\/table>/g)].map(([, heading, table]) => {
     const rows = [...table.matchAll(/<tr>([\s\S]*?)<\/tr>/g)].map(match => match[1]).filter(row => row.includes('<td>'));
-    return [heading, rows.map(row => [...row.matchAll(/<kbd>([^<]+)<\/kbd>/g)].map(match => match[1]))];
+    return [heading, rows.map(row => [...row.matchAll(/<kbd>([^<]+)<\/kbd>/g)].map(match => unescaped(match[1])))];
   }));
 }
 
