@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -49,7 +50,53 @@ TmuxSession::TmuxSession(const std::string& command, const std::string& folder, 
         "LC_ALL=C.UTF-8", "sh", "-c", command});
 }
 
+namespace {
+
+// A process's state letter from /proc, and its process group; '?' when gone.
+char process_state(pid_t pid, pid_t* group = nullptr) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return '?';
+  // The name in parentheses may hold spaces: the fields after it count from its end.
+  std::istringstream after(line.substr(line.rfind(')') + 2));
+  char state = '?';
+  pid_t parent = 0, process_group = 0;
+  after >> state >> parent >> process_group;
+  if (group) *group = process_group;
+  return state;
+}
+
+bool stopped(pid_t pid) {
+  char state = process_state(pid);
+  return state == 'T' || state == 't';
+}
+
+// Whether a process of the group still runs: one that has ended but is not
+// yet reaped is done.
+bool group_runs(pid_t group) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    pid_t pid = static_cast<pid_t>(std::atoi(entry.path().filename().c_str()));
+    pid_t of_group = 0;
+    if (pid > 0 && process_state(pid, &of_group) != 'Z' && of_group == group) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// The pane's programs end before their terminal goes: the hang-up that
+// closing it sends (SIGHUP, then SIGCONT) can cancel the stop by which a
+// sanitizer's leak check halts a program at its exit, leaving it spinning.
 TmuxSession::~TmuxSession() {
+  pid_t group = static_cast<pid_t>(std::atoi(tmux({"display", "-p", "#{pane_pid}"}).c_str()));
+  pid_t program = static_cast<pid_t>(std::atoi(program_pid().c_str()));
+  // A job stopped by Ctrl-Z takes the termination only once it goes on.
+  bool held = (group > 1 && stopped(group)) || (program > 1 && stopped(program));
+  if (group > 1 && kill(-group, SIGTERM) == 0) {
+    if (held) kill(-group, SIGCONT);
+    for (int wait = 0; wait < 200 && group_runs(group); ++wait)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
   tmux({"kill-server"});
   std::remove(config_.c_str());
 }
