@@ -15,11 +15,6 @@ namespace {
 
 class Editor : public Drawing {
  protected:
-  void TearDown() override {
-    file_ops = system_file_ops();
-    Drawing::TearDown();
-  }
-
   // The demo at screen columns 15-67, but where the version stamp, the menu
   // or the start-up prompt stand over it.
   void expect_demo_on_screen() {
