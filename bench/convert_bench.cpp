@@ -2,9 +2,6 @@
 // program run a picture, and over whole pieces of art (the tests' tall and
 // wide fixtures), beside ansilove doing its part of the same work when it is
 // installed. Prints rows of bench's table.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,8 +14,7 @@
 #include <vector>
 
 #include "picture_codec.h"
-
-extern char** environ;
+#include "run_command.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -29,22 +25,6 @@ constexpr int GENERATED_PICTURES = 1000;
 // Each whole piece rendered this many times a pass.
 constexpr int ART_RENDERS = 200;
 constexpr int RUNS = 3;
-
-// Runs a program with its output thrown away; false when it fails.
-bool run_quietly(const std::vector<std::string>& argv) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid;
-  int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  return spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 using Commands = std::vector<std::vector<std::string>>;
 

@@ -9,11 +9,8 @@
 
 #include "console_face.h"
 #include "console.h"
-#include "drawing_loop.h"
 #include "keys.h"
-#include "picture.h"
-#include "picture_screen.h"
-#include "side_panel.h"
+#include "new_drawing.h"
 
 namespace {
 
@@ -53,21 +50,12 @@ class StepsFace : public ConsoleFace {
   std::int64_t paint_start_ = 0, undo_start_ = 0, undo_end_ = 0;
 };
 
-int paint_then_undo() {
-  clear_picture();
-  clear_window();
-  draw_frame();
-  draw_side_panel();
-  DrawingSession session{picture};
-  drawing_loop(session);
-  return session.picture_modified ? 1 : 0;
-}
 
 }  // namespace
 
 int main() {
   StepsFace steps;
-  ProgramExit end = run_console_program(steps, paint_then_undo);
+  ProgramExit end = run_console_program(steps, draw_new_picture);
   if (end.code != 0) {
     std::fprintf(stderr, "undo_bench: the picture was not back as it began\n");
     return 1;

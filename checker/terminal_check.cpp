@@ -8,7 +8,7 @@
 
 #include "console.h"
 #include "cp852.h"
-#include "key_names.h"
+#include "keys.h"
 
 namespace {
 
@@ -79,6 +79,13 @@ struct CheckState {
 };
 
 std::string cp852(std::string_view utf8) { return utf8_to_cp852(utf8); }
+
+// The name of a key read (one code, or 0 and a scan code); "?" for a scan
+// code no key gives.
+std::string name_of(const std::vector<int>& codes) {
+  std::string name = key_name(codes[0], codes.size() > 1 ? codes[1] : 0);
+  return name.empty() ? "?" : name;
+}
 
 // Text at (x, y) cut to width cells.
 void write_clipped(int x, int y, const std::string& text, int width) {
@@ -266,7 +273,7 @@ void draw_keys(const std::deque<SeenKey>& keys) {
     set_text_color(7);
     write_clipped(BYTES_X, row, bytes_text(key.bytes), NAME_X - BYTES_X - 1);
     set_text_color(key.codes.empty() ? 12 : 11);
-    write_clipped(NAME_X, row, key.codes.empty() ? cp852("bez klawisza") : key_name(key.codes),
+    write_clipped(NAME_X, row, key.codes.empty() ? cp852("bez klawisza") : name_of(key.codes),
                   SCREEN_COLUMNS - NAME_X + 1);
   }
 }
@@ -275,7 +282,7 @@ void draw_keys(const std::deque<SeenKey>& keys) {
 std::string missing_keys(const CheckState& state) {
   std::string missing;
   for (std::size_t i = 0; i < NEEDED_KEYS.size(); ++i)
-    if (!state.needed_arrived[i]) missing += key_name(NEEDED_KEYS[i]) + " ";
+    if (!state.needed_arrived[i]) missing += name_of(NEEDED_KEYS[i]) + " ";
   if (!state.alt_letter_arrived) missing += cp852(ANY_ALT_LETTER);
   while (!missing.empty() && missing.back() == ' ') missing.pop_back();
   return missing;
@@ -408,7 +415,7 @@ std::optional<std::string> bytes_of(CheckState& state, const std::vector<int>& c
 void note_arrival(CheckState& state, const std::vector<int>& codes) {
   for (std::size_t i = 0; i < NEEDED_KEYS.size(); ++i)
     if (codes == NEEDED_KEYS[i]) state.needed_arrived[i] = true;
-  if (is_alt_letter(codes)) state.alt_letter_arrived = true;
+  if (codes.size() == 2 && is_alt_letter(codes[0], codes[1])) state.alt_letter_arrived = true;
 }
 
 void on_key(CheckState& state, const std::vector<int>& codes) {

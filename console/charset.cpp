@@ -11,23 +11,9 @@
 
 namespace {
 
-bool is_horizontal_line(char32_t c) {
-  switch (c) {
-    case U'─': case U'━': case U'═': case U'┄': case U'┅': case U'┈': case U'┉': case U'╌': case U'╍':
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool is_vertical_line(char32_t c) {
-  switch (c) {
-    case U'│': case U'┃': case U'║': case U'┆': case U'┇': case U'┊': case U'┋': case U'╎': case U'╏':
-      return true;
-    default:
-      return false;
-  }
-}
+// Lines of every weight and dash, drawn as - or |.
+constexpr std::u32string_view HORIZONTAL_LINES = U"─━═┄┅┈┉╌╍";
+constexpr std::u32string_view VERTICAL_LINES = U"│┃║┆┇┊┋╎╏";
 
 bool passes_as_utf8(const std::string& codeset) {
   for (const char* name : {"UTF-8", "utf8", "ANSI_X3.4-1968", "ASCII", "US-ASCII"})
@@ -51,8 +37,8 @@ constexpr std::pair<char32_t, char> CP437_LOOK_ALIKES[] = {
 char ascii_stand_in(char32_t c) {
   for (auto [character, look_alike] : CP437_LOOK_ALIKES)
     if (c == character) return look_alike;
-  if (is_horizontal_line(c)) return '-';
-  if (is_vertical_line(c)) return '|';
+  if (HORIZONTAL_LINES.find(c) != std::u32string_view::npos) return '-';
+  if (VERTICAL_LINES.find(c) != std::u32string_view::npos) return '|';
   if (c >= 0x2500 && c <= 0x257F) return '+';
   if (c >= 0x2580 && c <= 0x259F) return '#';
   return '.';

@@ -1,5 +1,9 @@
 // The bytes each key came from, for a key tester: the terminal face notes
-// them beside the codes its decoder gives.
+// them beside the codes its decoder gives. DecodedKey's bytes cannot serve:
+// they are what the decoder was fed, the typed bytes after the locale's
+// conversion to UTF-8 and without what an overlong sequence lost; these are
+// the bytes as the terminal sent them, which only the face sees, converting
+// and decoding them one at a time.
 #pragma once
 #include <cstddef>
 #include <span>

@@ -17,14 +17,15 @@ struct ScanCodes {
   const char* name;
 };
 
-constexpr ScanCodes KEY_UP{72, 72, 141, 152, "Up"};
-constexpr ScanCodes KEY_DOWN{80, 80, 145, 160, "Down"};
-constexpr ScanCodes KEY_RIGHT{77, 77, 116, 157, "Right"};
-constexpr ScanCodes KEY_LEFT{75, 75, 115, 155, "Left"};
+// Names as a key tester shows them; the arrows are their signs (UTF-8 here).
+constexpr ScanCodes KEY_UP{72, 72, 141, 152, "↑"};
+constexpr ScanCodes KEY_DOWN{80, 80, 145, 160, "↓"};
+constexpr ScanCodes KEY_RIGHT{77, 77, 116, 157, "→"};
+constexpr ScanCodes KEY_LEFT{75, 75, 115, 155, "←"};
 constexpr ScanCodes KEY_HOME{71, 71, 119, 151, "Home"};
 constexpr ScanCodes KEY_END{79, 79, 117, 159, "End"};
-constexpr ScanCodes KEY_INSERT{82, 82, 146, 162, "Ins"};
-constexpr ScanCodes KEY_DELETE{83, 83, 147, 163, "Del"};
+constexpr ScanCodes KEY_INSERT{82, 82, 146, 162, "Insert"};
+constexpr ScanCodes KEY_DELETE{83, 83, 147, 163, "Delete"};
 constexpr ScanCodes KEY_PAGE_UP{73, 73, 132, 153, "PgUp"};
 constexpr ScanCodes KEY_PAGE_DOWN{81, 81, 118, 161, "PgDn"};
 constexpr ScanCodes FUNCTION_KEYS[12] = {
@@ -320,7 +321,7 @@ struct KeyName {
 KeyName scan_code_name(int scan) {
   auto in = [scan](const ScanCodes& codes) -> std::optional<KeyName> {
     for (int with : {0, SHIFT, CTRL, ALT})
-      if (pick(codes, with) == scan) return KeyName{codes.name, with};
+      if (pick(codes, with) == scan) return KeyName{utf8_to_cp852(codes.name), with};
     return std::nullopt;
   };
   for (const ScanCodes* codes : NAMED_KEYS)
@@ -333,7 +334,8 @@ KeyName scan_code_name(int scan) {
       case '\b': return {"Backspace", ALT};
       case '\r': return {"Enter", ALT};
       case ESC: return {"Esc", ALT};
-      default: return {std::string(1, alt_key.key), ALT};
+      // Letters as their keys are marked.
+      default: return {std::string(1, static_cast<char>(std::toupper(alt_key.key))), ALT};
     }
   }
   return {};
@@ -345,7 +347,7 @@ KeyName character_name(int code) {
     case 9: return {"Tab"};
     case 13: return {"Enter"};
     case 27: return {"Esc"};
-    case 32: return {"Space"};
+    case 32: return {"Spacja"};
   }
   if (code < 0 || code > 255) return {};
   if (code < 32) return {std::string(1, static_cast<char>('@' + code)), CTRL};
@@ -379,6 +381,13 @@ void append_face_codes(const DecodedKey& key, std::vector<int>& codes) {
     codes.push_back(code);
     if (code == 0 && i + 1 < key.codes.size()) codes.push_back(key.codes[++i]);
   }
+}
+
+bool is_alt_letter(int first, int second) {
+  if (first != 0) return false;
+  for (const AltKey& alt_key : ALT_KEYS)
+    if (alt_key.scan == second) return alt_key.key >= 'a' && alt_key.key <= 'z';
+  return false;
 }
 
 std::string key_name(int first, int second, KeyModifiers modifiers) {

@@ -63,7 +63,8 @@ KeyModifiers modifiers_of_code(int code);
 
 // One key as the decoder took it off the bytes: its codes (none for a
 // sequence that is no key; two keys where an Esc stood before a byte that
-// makes no Alt key), the modifiers it came with, and the bytes it came from.
+// makes no Alt key), the modifiers it came with, and the bytes it came from
+// as the decoder was fed them (a key tester's bytes as sent: KeyByteLog).
 struct DecodedKey {
   std::vector<int> codes;
   KeyModifiers modifiers;
@@ -75,11 +76,13 @@ struct DecodedKey {
 // each key that came with any.
 void append_face_codes(const DecodedKey& key, std::vector<int>& codes);
 
-// The key's name for the codes read_key gives ("Up", "Shift+F10", "Alt+x",
-// "Ctrl+A", "Enter", "a"; a character beyond ASCII is its one code page 852
-// byte), with the modifiers the codes do not already tell before it; second
-// counts only where first is 0. Empty for a scan code that is no key's.
+// The key's name for the codes read_key gives, in code page 852 ("↑",
+// "Shift+F10", "Alt+X", "Ctrl+A", "Enter", "Spacja", "ą"), with the modifiers
+// the codes do not already tell before it; second counts only where first is
+// 0. Empty for a scan code that is no key's.
 std::string key_name(int first, int second, KeyModifiers modifiers = {});
+// Alt with a letter of the PC's keyboard, A to Z: 0 and the letter's scan code.
+bool is_alt_letter(int first, int second);
 
 class KeyDecoder {
  public:

@@ -1,5 +1,7 @@
 // Changes to the picture as the tools work them out and apply makes them.
 #pragma once
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "picture.h"
@@ -19,3 +21,26 @@ struct ChangedCell {
 };
 
 using Changes = std::vector<ChangedCell>;
+
+// The cells from one corner to the opposite one, both included.
+struct Area {
+  int left, top, right, bottom;
+  static Area between(Place a, Place b) {
+    return {std::min(a.column, b.column), std::min(a.row, b.row), std::max(a.column, b.column),
+            std::max(a.row, b.row)};
+  }
+  int columns() const { return right - left + 1; }
+  int rows() const { return bottom - top + 1; }
+  bool operator==(const Area&) const = default;
+};
+
+// A canvas cell the screen shows over the picture without the picture
+// holding it: a shape before it is drawn, a marked block, a floating paste.
+struct OverlaidCell {
+  Place place;
+  std::uint8_t code;  // shown as its glyph, control codes too
+  std::uint8_t attr;  // foreground, background and blink, as on screen
+  bool operator==(const OverlaidCell&) const = default;
+};
+
+using Overlay = std::vector<OverlaidCell>;

@@ -37,24 +37,46 @@ constexpr DrawingKey DRAWING_KEYS[] = {
     {.code = 'r', .action = CHOOSE_BRUSH, .value = 177, .sign = {4, 21, 22}, .description = "p\xA9" "dzel \xB1"},
     {.code = 'u', .action = UNDO, .description = "cofnij"},
     {.code = 'U', .action = REDO, .description = "pon\xA2w"},
-    {.code = SCAN_UP, .action = MOVE_UP, .description = "kursor w g\xA2r\xA9"},
-    {.code = SCAN_DOWN, .action = MOVE_DOWN, .description = "kursor w d\xA2\x88"},
-    {.code = SCAN_LEFT, .action = MOVE_LEFT, .description = "kursor w lewo"},
-    {.code = SCAN_RIGHT, .action = MOVE_RIGHT, .description = "kursor w prawo"},
-    {.code = 27, .action = END_DRAWING, .sign = {12, 12, 14}, .description = "koniec rysunku"},
+    {.code = SCAN_UP, .action = MOVE_UP, .description = "kursor w g\xA2r\xA9", .label = "\x18"},
+    {.code = SCAN_DOWN, .action = MOVE_DOWN, .description = "kursor w d\xA2\x88", .label = "\x19"},
+    {.code = SCAN_LEFT, .action = MOVE_LEFT, .description = "kursor w lewo", .label = "\x1B"},
+    {.code = SCAN_RIGHT, .action = MOVE_RIGHT, .description = "kursor w prawo", .label = "\x1A"},
+    {.code = 27, .action = END_DRAWING, .sign = {12, 12, 14}, .description = "koniec narz\xA9" "dzia / rysunku",
+     .label = "Esc"},
+    // The tools' keys did nothing before: each acts only when typed itself,
+    // so that no extended key (End is 0, 79 "O") starts a tool.
+    {.code = 'f', .action = FILL, .typed_only = true, .description = "wype\x88nij obszar (lub blok)"},
+    {.code = 'l', .action = DRAW_LINE, .typed_only = true, .description = "linia"},
+    {.code = 'o', .action = DRAW_RECTANGLE, .typed_only = true, .description = "prostok\xA5t"},
+    {.code = 'O', .action = DRAW_FILLED_RECTANGLE, .typed_only = true, .description = "prostok\xA5t wype\x88niony"},
+    {.code = 13, .action = FINISH_TOOL, .typed_only = true, .needs_tool = true,
+     .description = "narysuj kszta\x88t / po\x88\xA2\xBE blok", .label = "Enter"},
+    {.code = 'v', .action = MARK_BLOCK, .typed_only = true, .description = "zaznacz blok / porzu\x86 go"},
+    {.code = 'y', .action = COPY_BLOCK, .typed_only = true, .needs_tool = true, .description = "blok: kopiuj"},
+    {.code = 'x', .action = CUT_BLOCK, .typed_only = true, .needs_tool = true, .description = "blok: wytnij"},
+    {.code = 'j', .action = MIRROR_LEFT_RIGHT, .typed_only = true, .needs_tool = true,
+     .description = "blok: lustro lewo-prawo"},
+    {.code = 'J', .action = MIRROR_TOP_BOTTOM, .typed_only = true, .needs_tool = true,
+     .description = "blok: lustro g\xA2ra-d\xA2\x88"},
+    {.code = 'b', .action = PASTE, .typed_only = true, .description = "wklej blok / porzu\x86 go"},
+    {.code = 'i', .action = PICK_COLOUR, .typed_only = true, .description = "we\xAB kolor i p\xA9" "dzel z rysunku"},
+    {.code = SCAN_F1, .action = HELP, .scan_only = true, .description = "ta pomoc", .label = "F1"},
 };
 
 }  // namespace
 
 std::span<const DrawingKey> drawing_keys() { return DRAWING_KEYS; }
 
-const DrawingKey* find_key(std::span<const DrawingKey> table, int code, bool scan_code) {
+const DrawingKey* find_key(std::span<const DrawingKey> table, int code, bool scan_code, bool tool_active) {
   for (const DrawingKey& key : table)
-    if (key.code == code && !(scan_code && key.typed_only)) return &key;
+    if (key.code == code && !(scan_code ? key.typed_only : key.scan_only) && (tool_active || !key.needs_tool))
+      return &key;
   return nullptr;
 }
 
-const DrawingKey* drawing_key(int code, bool scan_code) { return find_key(DRAWING_KEYS, code, scan_code); }
+const DrawingKey* drawing_key(int code, bool scan_code, bool tool_active) {
+  return find_key(DRAWING_KEYS, code, scan_code, tool_active);
+}
 
 const DrawingKey* key_of_sign(int column, int row) {
   for (const DrawingKey& key : DRAWING_KEYS)
@@ -62,8 +84,15 @@ const DrawingKey* key_of_sign(int column, int row) {
   return nullptr;
 }
 
-const DrawingKey* key_of_colour(int colour) {
+namespace {
+
+const DrawingKey* key_choosing(DrawingAction action, int value) {
   for (const DrawingKey& key : DRAWING_KEYS)
-    if (key.action == DrawingAction::CHOOSE_COLOUR && key.value == colour) return &key;
+    if (key.action == action && key.value == value) return &key;
   return nullptr;
 }
+
+}  // namespace
+
+const DrawingKey* key_of_colour(int colour) { return key_choosing(DrawingAction::CHOOSE_COLOUR, colour); }
+const DrawingKey* key_of_brush(int glyph) { return key_choosing(DrawingAction::CHOOSE_BRUSH, glyph); }

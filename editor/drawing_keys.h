@@ -4,6 +4,9 @@
 #pragma once
 #include <span>
 
+// The scan code of F1, the help key.
+constexpr int SCAN_F1 = 59;
+
 enum class DrawingAction {
   CHOOSE_COLOUR,
   FLIP_PEN,
@@ -16,6 +19,19 @@ enum class DrawingAction {
   MOVE_LEFT,
   MOVE_RIGHT,
   END_DRAWING,
+  FILL,
+  DRAW_LINE,
+  DRAW_RECTANGLE,
+  DRAW_FILLED_RECTANGLE,
+  MARK_BLOCK,
+  COPY_BLOCK,
+  CUT_BLOCK,
+  MIRROR_LEFT_RIGHT,
+  MIRROR_TOP_BOTTOM,
+  PASTE,
+  PICK_COLOUR,
+  FINISH_TOOL,
+  HELP,
 };
 
 // Screen columns first to last of one row; row 0 where there is none.
@@ -33,19 +49,27 @@ struct DrawingKey {
   // Acts only when typed itself, never as the scan code of an extended key
   // (the code after a 0). The keys that were there first act as both.
   bool typed_only = false;
+  // Acts only as the scan code of an extended key, a function key's.
+  bool scan_only = false;
+  // Acts only while a tool is active: a shape, a block or a paste.
+  bool needs_tool = false;
   PanelPlace sign{};    // where the panel shows the key: a click there acts as it
   PanelPlace marker{};  // a colour's: where the marker under it stands
   const char* description = "";  // for the help screen, in code page 852
+  const char* label = nullptr;     // the key's name there, where it is not its code
 };
 
 // Every key of the drawing loop, in the order the help screen lists them.
 std::span<const DrawingKey> drawing_keys();
 
 // The row a code finds in a table, or nullptr: a scan code finds only the
-// rows that are not typed_only.
-const DrawingKey* find_key(std::span<const DrawingKey> table, int code, bool scan_code);
-const DrawingKey* drawing_key(int code, bool scan_code);
+// rows that are not typed_only, a typed code those that are not scan_only,
+// and the rows that need a tool only while one is active.
+const DrawingKey* find_key(std::span<const DrawingKey> table, int code, bool scan_code, bool tool_active = false);
+const DrawingKey* drawing_key(int code, bool scan_code, bool tool_active = false);
 // The key whose sign the panel shows at that screen cell, or nullptr.
 const DrawingKey* key_of_sign(int column, int row);
 // The colour key that chooses that colour, or nullptr.
 const DrawingKey* key_of_colour(int colour);
+// The brush key that chooses that glyph, or nullptr.
+const DrawingKey* key_of_brush(int glyph);

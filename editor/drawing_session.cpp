@@ -1,6 +1,7 @@
 #include "drawing_session.h"
 
 #include "console.h"
+#include "overlay.h"
 
 void start_drawing(DrawingSession& session) {
   session.cursor = START_CURSOR;
@@ -10,7 +11,9 @@ void start_drawing(DrawingSession& session) {
   session.picture_modified = false;
   session.history.forget();
   session.tool = Tool::PAINTING;
+  session.anchor = {};
   session.stroke = {};
+  session.shown_over.clear();
 }
 
 void record_changes(DrawingSession& session, const Changes& changes, bool whole_canvas) {
@@ -38,10 +41,13 @@ void pen_back(const DrawingSession& session, CursorAfter after) {
   if (after == CursorAfter::ON_CURSOR) show_cursor(session);
 }
 
-void apply(DrawingSession& session, const Changes& changes, CursorAfter after) {
-  record_changes(session, changes);
-  close_step(session);
-  write_cells(session, changes);
+void apply(DrawingSession& session, Changes changes, CursorAfter after) {
+  if (!changes.empty()) {
+    record_changes(session, changes);
+    close_step(session);
+    write_cells(session, changes);
+    show_overlay(session);
+  }
   pen_back(session, after);
 }
 
@@ -57,6 +63,7 @@ void put_back(DrawingSession& session, const HistoryMove& move) {
   }
   session.cursor = move.cursor;
   session.picture_modified = session.history.steps_done() > 0;
+  show_overlay(session);
   pen_back(session);
 }
 

@@ -9,10 +9,17 @@
 #include "picture_screen.h"
 #include "undo.h"
 
-// What the keys and the mouse do on the canvas.
-enum class Tool { PAINTING };
+// What the keys and the mouse do on the canvas: paint, or stretch a shape
+// or a block from its anchor to the cursor, or move a paste floating at the
+// cursor.
+enum class Tool { PAINTING, LINE, RECTANGLE, FILLED_RECTANGLE, BLOCK, PASTE };
 
-// A mouse stroke, press to release: one step however many cells it paints.
+inline bool is_shape(Tool tool) {
+  return tool == Tool::LINE || tool == Tool::RECTANGLE || tool == Tool::FILLED_RECTANGLE;
+}
+
+// A mouse stroke, press to release: one step however many cells it paints;
+// with a tool, the drag that stretches or moves it.
 struct Stroke {
   bool active = false;
   bool erasing = false;  // the right button paints black
@@ -39,7 +46,12 @@ struct DrawingSession {
   UndoHistory history{};
   CellBlock clipboard{};  // lasts from one drawing to the next
   Tool tool = Tool::PAINTING;
+  Place anchor{};  // where the shape or the block began
   Stroke stroke{};
+  Overlay shown_over{};  // what the screen shows over the picture now
+
+  // The block between its anchor and the cursor.
+  Area block() const { return Area::between(anchor, cursor); }
 
   // The screen column and row of the cursor on the canvas.
   int cursor_x() const { return canvas_x(cursor.column); }
@@ -55,9 +67,13 @@ void start_drawing(DrawingSession& session);
 enum class CursorAfter { ON_CURSOR, BESIDE_PAINTED_CELL };
 
 // Makes the changes one undo step: stores the cells, shows exactly those
-// cells, and puts the pen back (its colour as the text colour, the screen's
-// cursor as `after` says). The picture then counts as modified.
-void apply(DrawingSession& session, const Changes& changes, CursorAfter after = CursorAfter::ON_CURSOR);
+// cells (and what the tool shows over them again), and puts the pen back (its
+// colour as the text colour, the screen's cursor as `after` says). The
+// picture then counts as modified. No changes make no step, and only put the
+// pen back. The changes are taken by value: for a reference, std::apply
+// (found in the namespace of the vector) would be the better match for a
+// temporary list.
+void apply(DrawingSession& session, Changes changes, CursorAfter after = CursorAfter::ON_CURSOR);
 
 // apply's parts, for the changes that need them apart: a mouse stroke adds
 // to one step from press to release, a clear draws the screen afresh instead

@@ -105,6 +105,8 @@ std::string save_recovery_copy() {
   return path;
 }
 
+std::string recovery_copy_path() { return copy.path; }
+
 void start_timed_recovery(std::function<bool()> at_risk) {
   std::int64_t interval_us = std::int64_t{autosave_interval_s(std::getenv("BAZGR_AUTOSAVE"))} * 1'000'000;
   set_idle_task(interval_us, [at_risk = std::move(at_risk)] {

@@ -22,6 +22,8 @@ void forget_recovery_copy();
 // of odzysk.rsn, odzysk1.rsn, odzysk2.rsn, ... in the current folder, else in
 // $HOME, else in $TMPDIR or /tmp; after that it replaces only its own file.
 std::string save_recovery_copy();
+// The whole path of the run's copy, "" while it has none.
+std::string recovery_copy_path();
 
 // While a drawing lasts: every BAZGR_AUTOSAVE seconds of waiting for keys,
 // the copy is written when at_risk() tells that the picture holds changes no

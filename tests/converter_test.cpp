@@ -13,10 +13,6 @@ namespace {
 
 class ConverterFiles : public InTemporaryFolder {
  protected:
-  void TearDown() override {
-    file_ops = system_file_ops();
-    InTemporaryFolder::TearDown();
-  }
   // Runs bazgrconv with the arguments; its standard error in err.
   int convert(std::vector<std::string> arguments) {
     std::vector<char*> argv{const_cast<char*>("bazgrconv")};

@@ -244,7 +244,7 @@ TEST_F(Apply, RecordedPartsMakeOneStepUntilClosed) {
 
 TEST(DrawingKeys, EachCodeHasOneRow) {
   for (const DrawingKey& key : drawing_keys()) {
-    EXPECT_EQ(drawing_key(key.code, false), &key) << key.code;
+    EXPECT_EQ(drawing_key(key.code, key.scan_only, key.needs_tool), &key) << key.code;
     EXPECT_STRNE(key.description, "") << key.code;
   }
 }
@@ -288,6 +288,35 @@ TEST(DrawingKeys, ATypedOnlyKeyTakesNoScanCode) {
   EXPECT_EQ(find_key(TABLE, 'O', true), nullptr);  // End is 0, 79
   EXPECT_EQ(find_key(TABLE, 'a', true), &TABLE[2]);
   EXPECT_EQ(find_key(TABLE, 'x', false), nullptr);
+}
+
+// The tools' keys did nothing before: each acts only when typed, so that no
+// extended key's scan code starts a tool (End is 0, 79 "O"; Ctrl+PgDn 0, 118
+// "v"). F1 is a scan code only; Enter and the block's keys need a tool.
+TEST(DrawingKeys, TheToolsKeysActOnlyAsTyped) {
+  struct Case {
+    int code;
+    DrawingAction action;
+    bool needs_tool;
+  };
+  for (Case c : {Case{'f', DrawingAction::FILL, false}, Case{'l', DrawingAction::DRAW_LINE, false},
+                 Case{'o', DrawingAction::DRAW_RECTANGLE, false},
+                 Case{'O', DrawingAction::DRAW_FILLED_RECTANGLE, false}, Case{'v', DrawingAction::MARK_BLOCK, false},
+                 Case{'y', DrawingAction::COPY_BLOCK, true}, Case{'x', DrawingAction::CUT_BLOCK, true},
+                 Case{'j', DrawingAction::MIRROR_LEFT_RIGHT, true}, Case{'J', DrawingAction::MIRROR_TOP_BOTTOM, true},
+                 Case{'b', DrawingAction::PASTE, false}, Case{'i', DrawingAction::PICK_COLOUR, false},
+                 Case{13, DrawingAction::FINISH_TOOL, true}}) {
+    const DrawingKey* typed = drawing_key(c.code, false, true);
+    ASSERT_NE(typed, nullptr) << c.code;
+    EXPECT_EQ(typed->action, c.action) << c.code;
+    EXPECT_EQ(drawing_key(c.code, false, false), c.needs_tool ? nullptr : typed) << c.code;
+    for (bool tool_active : {false, true}) EXPECT_EQ(drawing_key(c.code, true, tool_active), nullptr) << c.code;
+  }
+  for (bool tool_active : {false, true}) {
+    ASSERT_NE(drawing_key(SCAN_F1, true, tool_active), nullptr);
+    EXPECT_EQ(drawing_key(SCAN_F1, true, tool_active)->action, DrawingAction::HELP);
+    EXPECT_EQ(drawing_key(SCAN_F1, false, tool_active), nullptr);  // a typed ";"
+  }
 }
 
 // Signs and markers stand on the panel, left of the canvas's frame, and no

@@ -3,73 +3,9 @@
 #include <csignal>
 
 #include "drawing_keys.h"
-#include "editor.h"
-#include "keys.h"
-#include "scenario.h"
+#include "drawing_scenario.h"
 
 namespace {
-
-const std::vector<int> UP = extended_key(SCAN_UP), DOWN = extended_key(SCAN_DOWN),
-                       LEFT = extended_key(SCAN_LEFT), RIGHT = extended_key(SCAN_RIGHT);
-const std::vector<int> ESC = {27}, UNDO = keys_of("u"), REDO = keys_of("U");
-const Cell BLANK{CLEAR_COLOUR, CLEAR_GLYPH};
-
-std::vector<int> press(int x, int y, MouseButton button = MouseButton::LEFT) {
-  return mouse_report(MouseAction::PRESS, button, x, y);
-}
-std::vector<int> drag(int x, int y, MouseButton button = MouseButton::LEFT) {
-  return mouse_report(MouseAction::DRAG, button, x, y);
-}
-std::vector<int> release(int x, int y, MouseButton button = MouseButton::LEFT) {
-  return mouse_report(MouseAction::RELEASE, button, x, y);
-}
-std::vector<int> click(int x, int y, MouseButton button = MouseButton::LEFT) {
-  return press(x, y, button) + release(x, y, button);
-}
-
-class Drawing : public InTemporaryFolder {
- protected:
-  void SetUp() override {
-    InTemporaryFolder::SetUp();
-    write_bytes("BAZGR.DMO", picture_bytes(patterned_picture(99)));
-  }
-
-  ScriptRun run(std::vector<int> keys) {
-    face = std::make_unique<ScriptFace>(std::move(keys));
-    editor = std::make_unique<EditorState>();
-    return run_script(*face, [this] { return run_editor(*editor); });
-  }
-  const DrawingSession& session() const { return editor->session; }
-  // Past the start-up prompt, then New Drawing.
-  ScriptRun draw(const std::vector<int>& keys) { return run(keys_of(" 1") + keys); }
-  // Past the start-up prompt, then a picture opened by name.
-  ScriptRun draw_on(const Picture& start, const std::vector<int>& keys) {
-    write_bytes("start.rsn", picture_bytes(start));
-    return run(keys_of(" 2start\r") + keys);
-  }
-
-  // The picture cell (column, row) as the screen shows it.
-  static void expect_shown(int column, int row) {
-    const Cell& cell = picture.at(column, row);
-    EXPECT_EQ(code_at(column + 25, row + 1), cell.glyph & 0xFF) << column << "," << row;
-    EXPECT_EQ(attr_at(column + 25, row + 1), cell.colour & 0xFF) << column << "," << row;
-  }
-  static void expect_whole_picture_shown() {
-    for (int row = 1; row <= PICTURE_ROWS; ++row)
-      for (int column = 1; column <= PICTURE_COLUMNS; ++column) expect_shown(column, row);
-  }
-  static int cells_painted() {
-    int count = 0;
-    for (int row = 1; row <= PICTURE_ROWS; ++row)
-      for (int column = 1; column <= PICTURE_COLUMNS; ++column) count += !(picture.at(column, row) == BLANK);
-    return count;
-  }
-  bool end_question_shown() { return screen_text(4, 17, 18) == "Zako\xE4" "czy\x86 program?"; }
-  bool save_offered() { return screen_text(5, 14, 16) == "Zapisa\x86 rysunek?"; }
-
-  std::unique_ptr<ScriptFace> face;
-  std::unique_ptr<EditorState> editor;
-};
 
 // --- undo and redo ----------------------------------------------------------
 

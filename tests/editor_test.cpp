@@ -5,47 +5,16 @@
 #include <csignal>
 #include <map>
 
-#include "editor.h"
+#include "drawing_scenario.h"
 #include "file_ops.h"
-#include "keys.h"
-#include "scenario.h"
 #include "special_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::vector<int> UP = extended_key(72), DOWN = extended_key(80), LEFT = extended_key(75),
-                       RIGHT = extended_key(77);
-const std::vector<int> ESC = {27}, ENTER = {13};
-
-std::vector<int> times(int count, const std::vector<int>& keys) {
-  std::vector<int> all;
-  for (int i = 0; i < count; ++i) all = all + keys;
-  return all;
-}
-
-class Editor : public InTemporaryFolder {
+class Editor : public Drawing {
  protected:
-  void SetUp() override {
-    InTemporaryFolder::SetUp();
-    demo = patterned_picture(99);
-    write_bytes("BAZGR.DMO", picture_bytes(demo));
-  }
-  void TearDown() override {
-    file_ops = system_file_ops();
-    InTemporaryFolder::TearDown();
-  }
-
-  ScriptRun run(std::vector<int> keys) {
-    face = std::make_unique<ScriptFace>(std::move(keys));
-    editor = std::make_unique<EditorState>();
-    return run_script(*face, [this] { return run_editor(*editor); });
-  }
-  const DrawingSession& session() const { return editor->session; }
-  // Past the start-up prompt, then New Drawing.
-  ScriptRun draw(const std::vector<int>& keys) { return run(keys_of(" 1") + keys); }
-
   // The demo at screen columns 15-67, but where the version stamp, the menu
   // or the start-up prompt stand over it.
   void expect_demo_on_screen() {
@@ -70,9 +39,6 @@ class Editor : public InTemporaryFolder {
     return count;
   }
 
-  Picture demo;
-  std::unique_ptr<ScriptFace> face;
-  std::unique_ptr<EditorState> editor;
 };
 
 // --- start-up, menu, about box, sign-off -----------------------------------

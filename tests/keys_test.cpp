@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "cp852.h"
 #include "keys.h"
 #include "scenario.h"
 
@@ -332,26 +333,37 @@ TEST(KeyDecoder, FaceCodesTellEachKeyItsModifiers) {
 struct NameCase {
   int first, second;
   KeyModifiers modifiers;
-  const char* name;
+  const char* name;  // UTF-8
 };
 
 TEST(KeyNames, NameEveryKeyTheProgramsRead) {
   const NameCase cases[] = {
-      {0, 72, NONE, "Up"}, {0, 72, SHIFT, "Shift+Up"}, {0, 80, NONE, "Down"}, {0, 75, NONE, "Left"},
-      {0, 77, NONE, "Right"}, {0, 116, NONE, "Ctrl+Right"}, {0, 116, CTRL, "Ctrl+Right"},
-      {0, 141, ALT, "Ctrl+Alt+Up"}, {0, 152, NONE, "Alt+Up"}, {0, 71, NONE, "Home"}, {0, 151, NONE, "Alt+Home"},
-      {0, 79, NONE, "End"}, {0, 73, NONE, "PgUp"}, {0, 118, NONE, "Ctrl+PgDn"}, {0, 82, NONE, "Ins"},
-      {0, 163, NONE, "Alt+Del"}, {0, 59, NONE, "F1"}, {0, 65, NONE, "F7"}, {0, 110, NONE, "Alt+F7"},
-      {0, 93, NONE, "Shift+F10"}, {0, 93, SHIFT, "Shift+F10"}, {0, 134, NONE, "F12"},
-      {0, 140, NONE, "Alt+F12"}, {0, 15, NONE, "Shift+Tab"}, {0, 148, NONE, "Ctrl+Tab"},
-      {0, 165, NONE, "Alt+Tab"}, {0, 45, NONE, "Alt+x"}, {0, 49, NONE, "Alt+n"}, {0, 120, NONE, "Alt+1"},
-      {0, 26, NONE, "Alt+["}, {0, 14, NONE, "Alt+Backspace"}, {0, 28, NONE, "Alt+Enter"}, {0, 1, NONE, "Alt+Esc"},
-      {'a', 0, NONE, "a"}, {'A', 0, SHIFT, "A"}, {'7', 0, NONE, "7"}, {1, 0, NONE, "Ctrl+A"},
-      {1, 0, CTRL, "Ctrl+A"}, {26, 0, NONE, "Ctrl+Z"}, {8, 0, NONE, "Backspace"}, {9, 0, NONE, "Tab"},
-      {13, 0, NONE, "Enter"}, {27, 0, NONE, "Esc"}, {32, 0, NONE, "Space"}, {169, 0, NONE, "\xa9"},
-      {0, 200, NONE, ""}, {0, 0, NONE, ""}, {NO_KEY, 0, NONE, ""}, {300, 0, NONE, ""}};
+      {0, 72, NONE, "↑"}, {0, 72, SHIFT, "Shift+↑"}, {0, 80, NONE, "↓"}, {0, 75, NONE, "←"},
+      {0, 77, NONE, "→"}, {0, 116, NONE, "Ctrl+→"}, {0, 116, CTRL, "Ctrl+→"}, {0, 141, NONE, "Ctrl+↑"},
+      {0, 141, ALT, "Ctrl+Alt+↑"}, {0, 152, NONE, "Alt+↑"}, {0, 71, NONE, "Home"}, {0, 151, NONE, "Alt+Home"},
+      {0, 79, NONE, "End"}, {0, 73, NONE, "PgUp"}, {0, 81, NONE, "PgDn"}, {0, 118, NONE, "Ctrl+PgDn"},
+      {0, 82, NONE, "Insert"}, {0, 147, NONE, "Ctrl+Delete"}, {0, 163, NONE, "Alt+Delete"}, {0, 59, NONE, "F1"},
+      {0, 65, NONE, "F7"}, {0, 68, NONE, "F10"}, {0, 84, NONE, "Shift+F1"}, {0, 103, NONE, "Ctrl+F10"},
+      {0, 110, NONE, "Alt+F7"}, {0, 113, NONE, "Alt+F10"}, {0, 93, NONE, "Shift+F10"}, {0, 93, SHIFT, "Shift+F10"},
+      {0, 133, NONE, "F11"}, {0, 134, NONE, "F12"}, {0, 136, NONE, "Shift+F12"}, {0, 139, NONE, "Alt+F11"},
+      {0, 140, NONE, "Alt+F12"}, {0, 15, NONE, "Shift+Tab"}, {0, 148, NONE, "Ctrl+Tab"}, {0, 165, NONE, "Alt+Tab"},
+      {0, 16, NONE, "Alt+Q"}, {0, 45, NONE, "Alt+X"}, {0, 49, NONE, "Alt+N"}, {0, 50, NONE, "Alt+M"},
+      {0, 120, NONE, "Alt+1"}, {0, 131, NONE, "Alt+="}, {0, 26, NONE, "Alt+["}, {0, 41, NONE, "Alt+`"},
+      {0, 14, NONE, "Alt+Backspace"}, {0, 28, NONE, "Alt+Enter"}, {0, 1, NONE, "Alt+Esc"}, {'a', 0, NONE, "a"},
+      {'A', 0, SHIFT, "A"}, {'7', 0, NONE, "7"}, {'~', 0, NONE, "~"}, {1, 0, NONE, "Ctrl+A"},
+      {1, 0, CTRL, "Ctrl+A"}, {26, 0, NONE, "Ctrl+Z"}, {28, 0, NONE, "Ctrl+\\"}, {31, 0, NONE, "Ctrl+_"},
+      {8, 0, NONE, "Backspace"}, {9, 0, NONE, "Tab"}, {13, 0, NONE, "Enter"}, {27, 0, NONE, "Esc"},
+      {32, 0, NONE, "Spacja"}, {169, 0, NONE, "ę"}, {165, 0, NONE, "ą"}, {0, 200, NONE, ""}, {0, 0, NONE, ""},
+      {NO_KEY, 0, NONE, ""}, {300, 0, NONE, ""}};
   for (const NameCase& c : cases)
-    EXPECT_EQ(key_name(c.first, c.second, c.modifiers), c.name) << c.first << "," << c.second;
+    EXPECT_EQ(key_name(c.first, c.second, c.modifiers), utf8_to_cp852(c.name)) << c.first << "," << c.second;
+}
+
+TEST(KeyNames, AltLettersAreTheLettersOfTheKeyboardRows) {
+  for (int scan : {16, 25, 30, 38, 44, 50}) EXPECT_TRUE(is_alt_letter(0, scan)) << scan;
+  for (auto [first, second] :
+       {std::pair{0, 26}, {0, 39}, {0, 43}, {0, 51}, {0, 120}, {0, 72}, {30, 0}, {0, 0}, {'a', 30}})
+    EXPECT_FALSE(is_alt_letter(first, second)) << first << "," << second;
 }
 
 // The decoder on a clock: bytes at given times, then the clock at `until`.

@@ -53,6 +53,7 @@ struct UploadCase {
   std::string file_name;
   std::vector<std::uint8_t> bytes;
   std::string picture_name;  // "" when refused
+  std::string message;       // how the page's message begins; "" for none at all
 };
 
 void PrintTo(const UploadCase& c, std::ostream* out) { *out << c.name; }
@@ -62,9 +63,12 @@ class Uploads : public ::testing::TestWithParam<UploadCase> {};
 TEST_P(Uploads, BecomePictureFilesOrAreRefusedWithAReason) {
   const UploadCase& c = GetParam();
   ImportedPicture imported = import_picture(c.file_name, c.bytes);
+  if (c.message.empty())
+    EXPECT_EQ(imported.message, "");
+  else
+    EXPECT_TRUE(imported.message.starts_with(c.message)) << imported.message;
   if (c.picture_name.empty()) {
     EXPECT_TRUE(imported.bytes.empty());
-    EXPECT_FALSE(imported.message.empty());
     return;
   }
   EXPECT_EQ(imported.name, c.picture_name);
@@ -82,18 +86,29 @@ std::vector<std::uint8_t> with_extra_byte() {
   return bytes;
 }
 
+constexpr const char* REFUSED = "nie wgrano: ";
+
 INSTANTIATE_TEST_SUITE_P(
     PageUploads, Uploads,
     ::testing::Values(
-        UploadCase{"picture file as it is", "kot.rsn", file_of(sample_picture()), "kot.rsn"},
-        UploadCase{"Polish name", "źdźbło.rsn", file_of(sample_picture()), "źdźbło.rsn"},
-        UploadCase{"picture file with a byte too many", "duzy.rsn", with_extra_byte(), "duzy.rsn"},
-        UploadCase{"ANSI art", "art.ans", bytes_of("\x1b[1;31mAB\x1b[0m\r\nC"), "art.rsn"},
-        UploadCase{"ANSI art, capital extension", "ART.ANS", bytes_of("xyz"), "ART.rsn"},
-        UploadCase{"picture file too short", "maly.rsn", bytes_of("abc"), ""},
-        UploadCase{"XBin without its header", "zly.xb", bytes_of("XB"), ""},
-        UploadCase{"a PNG, written only", "obraz.png", bytes_of("\x89PNG"), ""},
-        UploadCase{"no extension", "plik", bytes_of("abc"), ""}));
+        UploadCase{"picture file as it is", "kot.rsn", file_of(sample_picture()), "kot.rsn", ""},
+        UploadCase{"Polish name", "źdźbło.rsn", file_of(sample_picture()), "źdźbło.rsn", ""},
+        UploadCase{"picture file with a byte too many", "duzy.rsn", with_extra_byte(), "duzy.rsn",
+                   "wgrano jako duzy.rsn, ze zmianami ("},
+        UploadCase{"ANSI art", "art.ans", bytes_of("\x1b[1;31mAB\x1b[0m\r\nC"), "art.rsn", ""},
+        UploadCase{"ANSI art, capital extension", "ART.ANS", bytes_of("xyz"), "ART.rsn", ""},
+        UploadCase{"a name climbing out of the folder", "../../x.rsn", file_of(sample_picture()), "x.rsn", ""},
+        UploadCase{"a Windows path", "C:\\rysunki\\kot.rsn", file_of(sample_picture()), "kot.rsn", ""},
+        UploadCase{"a hidden name", ".ukryty.rsn", file_of(sample_picture()), "ukryty.rsn",
+                   "wgrano jako ukryty.rsn (bez kropek"},
+        UploadCase{"a hidden name after a path", "a/..ukryty.ans", bytes_of("xyz"), "ukryty.rsn",
+                   "wgrano jako ukryty.rsn (bez kropek"},
+        UploadCase{"a control character", "ko\x01t.rsn", file_of(sample_picture()), "ko_t.rsn", ""},
+        UploadCase{"nothing but dots before the extension", "...rsn", file_of(sample_picture()), "", REFUSED},
+        UploadCase{"picture file too short", "maly.rsn", bytes_of("abc"), "", "nie wgrano: plik jest uszkodzony ("},
+        UploadCase{"XBin without its header", "zly.xb", bytes_of("XB"), "", "nie wgrano: plik jest uszkodzony ("},
+        UploadCase{"a PNG, written only", "obraz.png", bytes_of("\x89PNG"), "", "nie wgrano: to nie jest rysunek"},
+        UploadCase{"no extension", "plik", bytes_of("abc"), "", "nie wgrano: to nie jest rysunek"}));
 
 TEST(PageUploads, AnsiArtKeepsItsColoursAndLetters) {
   ImportedPicture imported = import_picture("art.ans", bytes_of("\x1b[1;31mAB"));

@@ -22,10 +22,6 @@ namespace {
 
 class PictureFile : public InTemporaryFolder {
  protected:
-  void TearDown() override {
-    file_ops = system_file_ops();
-    InTemporaryFolder::TearDown();
-  }
   // Files in the folder, temporary ones included.
   std::vector<std::string> entries() {
     std::vector<std::string> names;

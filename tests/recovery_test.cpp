@@ -57,10 +57,6 @@ class RecoveryCopyFile : public InTemporaryFolder {
     forget_recovery_copy();
     here = fs::canonical(folder).string() + "/";
   }
-  void TearDown() override {
-    file_ops = system_file_ops();
-    InTemporaryFolder::TearDown();
-  }
   // Saves the copy of a picture; its name in the folder, or "" where the
   // copy went elsewhere or nowhere.
   std::string save(const Picture& p) {

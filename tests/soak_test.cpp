@@ -1,6 +1,6 @@
 // The whole editor under a long run of random keys: menus, dialogs, drawing
-// and saving all reached; every picture written is whole and is what was in
-// memory when it was saved. BAZGR_SOAK_KEYS sets the number of keys.
+// with its tools and saving all reached; every picture written is whole and is
+// what was in memory when it was saved. BAZGR_SOAK_KEYS sets the number of keys.
 #include <cstdlib>
 #include <map>
 #include <random>
@@ -31,7 +31,10 @@ std::vector<int> random_keys(std::size_t count, unsigned seed) {
       {8, {0, 72}}, {8, {0, 80}}, {8, {0, 75}}, {8, {0, 77}}, {6, {'1'}}, {3, {'2'}}, {1, {'6'}},
       {2, {'5'}},   {2, {'0'}},   {2, {'9'}},   {2, {'q'}},   {2, {'w'}}, {1, {'e'}}, {1, {'r'}},
       {3, {'a'}},   {1, {'c'}},   {8, {27}},    {5, {'t'}},   {4, {'n'}}, {5, {'b'}}, {3, {'k'}},
-      {5, {13}},    {2, {8}},     {1, {' '}}};
+      {5, {13}},    {2, {8}},     {1, {' '}},
+      // The tools: a fill, shapes, a block with its keys, the picker, help.
+      {2, {'f'}},   {2, {'l'}},   {1, {'o'}}, {1, {'O'}}, {2, {'v'}}, {1, {'y'}}, {1, {'x'}},
+      {1, {'j'}},   {1, {'J'}},   {1, {'i'}}, {1, {0, 59}}};
   int total = 0;
   for (const Weighted& w : TABLE) total += w.weight;
   std::vector<int> keys;
@@ -54,13 +57,7 @@ std::vector<int> random_keys(std::size_t count, unsigned seed) {
   return keys;
 }
 
-class Soak : public InTemporaryFolder {
- protected:
-  void TearDown() override {
-    file_ops = system_file_ops();
-    InTemporaryFolder::TearDown();
-  }
-};
+class Soak : public InTemporaryFolder {};
 
 TEST_F(Soak, RandomKeysLoseNoPicture) {
   const char* setting = std::getenv("BAZGR_SOAK_KEYS");

@@ -7,7 +7,6 @@
 #include <algorithm>
 
 #include "cp852.h"
-#include "key_names.h"
 #include "scenario.h"
 
 namespace {
@@ -248,6 +247,11 @@ TEST_F(TerminalCheck, LongBytesAreCutAndKeysWithoutNotedBytesShowAQuestionMark) 
   EXPECT_EQ(row_from(25, 14), "0 72      ?                           ↑");
 }
 
+TEST_F(TerminalCheck, AScanCodeNoKeyGivesIsNamedWithAQuestionMark) {
+  run_plain(extended_key(200));
+  EXPECT_EQ(row_from(25, 14), "0 200     ?                           ?");
+}
+
 TEST_F(TerminalCheck, WhenEveryNeededKeyCameTheEndSaysSo) {
   std::vector<TypedKey> keys;
   for (std::vector<int> codes : std::vector<std::vector<int>>{
@@ -295,57 +299,6 @@ TEST_F(TerminalCheck, AClickShowsItsCellAndMarksIt) {
 TEST_F(TerminalCheck, CtrlCEndsItAsAnywhere) {
   ScriptRun result = run_plain({CODE_CTRL_BREAK});
   EXPECT_EQ(result.exit.code, 255);
-}
-
-TEST(KeyNames, NameEveryKeyAsItsCodesSay) {
-  struct Case {
-    std::vector<int> codes;
-    const char* name;
-  };
-  for (const Case& c : {Case{{0, 72}, "↑"},
-                        Case{{0, 141}, "Ctrl+↑"},
-                        Case{{0, 152}, "Alt+↑"},
-                        Case{{0, 81}, "PgDn"},
-                        Case{{0, 147}, "Ctrl+Delete"},
-                        Case{{0, 59}, "F1"},
-                        Case{{0, 68}, "F10"},
-                        Case{{0, 84}, "Shift+F1"},
-                        Case{{0, 103}, "Ctrl+F10"},
-                        Case{{0, 113}, "Alt+F10"},
-                        Case{{0, 133}, "F11"},
-                        Case{{0, 136}, "Shift+F12"},
-                        Case{{0, 139}, "Alt+F11"},
-                        Case{{0, 16}, "Alt+Q"},
-                        Case{{0, 50}, "Alt+M"},
-                        Case{{0, 41}, "Alt+`"},
-                        Case{{0, 120}, "Alt+1"},
-                        Case{{0, 131}, "Alt+="},
-                        Case{{0, 1}, "Alt+Esc"},
-                        Case{{0, 14}, "Alt+Backspace"},
-                        Case{{0, 15}, "Shift+Tab"},
-                        Case{{0, 165}, "Alt+Tab"},
-                        Case{{0, 200}, "?"},
-                        Case{{8}, "Backspace"},
-                        Case{{9}, "Tab"},
-                        Case{{13}, "Enter"},
-                        Case{{27}, "Esc"},
-                        Case{{32}, "Spacja"},
-                        Case{{1}, "Ctrl+A"},
-                        Case{{26}, "Ctrl+Z"},
-                        Case{{28}, "Ctrl+\\"},
-                        Case{{31}, "Ctrl+_"},
-                        Case{{'a'}, "a"},
-                        Case{{'~'}, "~"},
-                        Case{{165}, "ą"},
-                        Case{{}, "?"}})
-    EXPECT_EQ(glyphs_of(key_name(c.codes)), c.name) << c.name;
-}
-
-TEST(KeyNames, AltLettersAreTheLettersOfTheKeyboardRows) {
-  for (int scan : {16, 25, 30, 38, 44, 50}) EXPECT_TRUE(is_alt_letter({0, scan})) << scan;
-  for (std::vector<int> codes :
-       std::vector<std::vector<int>>{{0, 26}, {0, 39}, {0, 43}, {0, 51}, {0, 120}, {0, 72}, {30}, {0}})
-    EXPECT_FALSE(is_alt_letter(codes)) << codes.back();
 }
 
 TEST(TerminalReport, TellsTheDepthTheCharacterSetAndTheWidths) {

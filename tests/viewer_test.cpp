@@ -246,10 +246,6 @@ class Slideshow : public InTemporaryFolder {
     return names;
   }
   bool asked_to_repeat() { return screen_text(8, 14, 10) == "Powtarza\x86?"; }
-  void TearDown() override {
-    file_ops = system_file_ops();
-    InTemporaryFolder::TearDown();
-  }
   static void write_picture(const std::string& name, int seed) { write_bytes(name, picture_bytes(patterned_picture(seed))); }
 
   SlideshowOptions options;

@@ -1,5 +1,6 @@
 #include "palette.h"
 
+#include <array>
 #include <climits>
 
 #include "text_cell.h"
@@ -67,8 +68,15 @@ TerminalColour terminal_colour(int console_colour, ColourDepth depth) {
   switch (depth) {
     case ColourDepth::COLOURS_24BIT:
       return {static_cast<int>(VGA_PALETTE[console_colour]), false};
-    case ColourDepth::COLOURS_256:
-      return {nearest_xterm_256(VGA_PALETTE[console_colour]), false};
+    case ColourDepth::COLOURS_256: {
+      // Worked out once: the painter asks for every changed cell.
+      static const std::array<int, 16> NEAREST = [] {
+        std::array<int, 16> nearest{};
+        for (int colour = 0; colour < 16; ++colour) nearest[colour] = nearest_xterm_256(VGA_PALETTE[colour]);
+        return nearest;
+      }();
+      return {NEAREST[console_colour], false};
+    }
     case ColourDepth::COLOURS_16:
       return {CONSOLE_TO_ANSI[console_colour & 7] + (console_colour & 8), false};
     case ColourDepth::COLOURS_8:

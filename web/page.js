@@ -1,5 +1,6 @@
 // The page of both programs: the console's screen on a canvas as the VGA shows
-// it, the keyboard, the speaker, and the current folder kept in the browser.
+// it, the keyboard (and on touch screens a row of keys), the speaker, and the
+// current folder kept in the browser.
 // Its own names stay inside: the module defines globals such as run.
 (() => {
   'use strict';
@@ -11,9 +12,14 @@
   const FRAME_MS = 1000 / 70;
   const CURSOR_FRAMES = 8, BLINK_FRAMES = 16;
   const CURSOR_FIRST_LINE = 13, CURSOR_LAST_LINE = 14;
-  const FOLDER = '/bazgr', BUNDLED = '/bundled';
+  // As a desktop's text cursors do, the cursor stops blinking and stays lit
+  // this long after the last key or change of the screen: an idle page draws
+  // nothing.
+  const CURSOR_REST_MS = 10000;
+  const FOLDER = '/bazgr', BUNDLED = '/bundled', LINKED = '/link';
   const EDITOR = 0, VIEWER = 1;
   const SPEAKER_VOLUME = 0.06;
+  const FIGURES_KEPT = 1000;  // of the tones and key times noted for the tests, the last ones
 
   const element = id => document.getElementById(id);
   const canvas = element('screen');
@@ -22,14 +28,20 @@
   // What the page holds and what the tests read.
   const page = {
     running: null,      // EDITOR or VIEWER while one runs
-    last_program: EDITOR,
-    tones: [],          // every tone asked for: hz, when, whether it sounded
+    tones: [],          // the tones asked for: hz, when, whether it sounded
     first_paint_at: null, // ms from navigation to the first painted screen
     key_to_paint: [],     // ms from each key to the paint it changed
     last_key_at: null,
     exit_code: null,
+    frames_drawn: 0,      // paints of the canvas
+    scale: 0,             // device pixels a VGA pixel, 0 where the screen is drawn smaller than that
   };
   window.bazgr = page;
+
+  function note_figure(figures, figure) {
+    figures.push(figure);
+    if (figures.length > FIGURES_KEPT) figures.shift();
+  }
 
   // ---- The screen -------------------------------------------------------------
 
@@ -38,6 +50,7 @@
   const cells = new Uint8Array(COLUMNS * ROWS * 2);
   let font = null, palette = null;
   let cursor = -1, cursor_on = true, blink_on = true;
+  let blinking_cells = 0;
   let dirty = null;
   // The VGA's mode, as the console sets it: the font of a code page, and bit
   // 7 of an attribute as a bright background (iCE colours) instead of blink.
@@ -84,6 +97,7 @@
     context.putImageData(image, 0, 0, dirty.left, dirty.top, dirty.right - dirty.left,
                          dirty.bottom - dirty.top);
     dirty = null;
+    ++page.frames_drawn;
     return true;
   }
 
@@ -96,6 +110,7 @@
     font = fonts[code_page] || fonts[852];
     for (let i = 0; i < COLUMNS * ROWS; ++i) {
       if (new_mode || model[2 * i] !== cells[2 * i] || model[2 * i + 1] !== cells[2 * i + 1]) {
+        blinking_cells += (model[2 * i + 1] >> 7) - (cells[2 * i + 1] >> 7);
         cells[2 * i] = model[2 * i];
         cells[2 * i + 1] = model[2 * i + 1];
         draw_cell(i);
@@ -112,37 +127,112 @@
     const now = performance.now();
     if (page.first_paint_at === null) page.first_paint_at = now;
     if (page.last_key_at !== null) {
-      page.key_to_paint.push(now - page.last_key_at);
+      note_figure(page.key_to_paint, now - page.last_key_at);
       page.last_key_at = null;
     }
+    note_activity();
   };
 
-  function blink(now) {
+  // The blink phases follow the VGA's frames; a timer wakes the page only
+  // when one of them next changes something on the screen.
+  let last_activity_at = 0;
+  let phase_timer = null;
+
+  // Whether any character blinks: with iCE colours bit 7 is a bright background.
+  const text_blinks = () => !ice_colours && blinking_cells > 0;
+
+  function cursor_blinks(now) {
+    return document.visibilityState === 'visible' && now - last_activity_at < CURSOR_REST_MS;
+  }
+  page.cursor_resting = () => !cursor_blinks(performance.now());
+
+  function next_phase_change(now) {
+    const blinks = cursor_blinks(now);
+    const period = blinks ? CURSOR_FRAMES : text_blinks() ? BLINK_FRAMES : 0;
+    let at = period ? (Math.floor(now / FRAME_MS / period) + 1) * period * FRAME_MS : Infinity;
+    if (blinks) at = Math.min(at, last_activity_at + CURSOR_REST_MS);
+    return at;
+  }
+
+  function show_phases() {
+    phase_timer = null;
+    const now = performance.now();
     const frame = Math.floor(now / FRAME_MS);
-    const cursor_phase = Math.floor(frame / CURSOR_FRAMES) % 2 === 0;
     const blink_phase = Math.floor(frame / BLINK_FRAMES) % 2 === 0;
-    if (blink_phase !== blink_on) {
+    const cursor_phase = !cursor_blinks(now) || Math.floor(frame / CURSOR_FRAMES) % 2 === 0;
+    if (blink_phase !== blink_on && text_blinks()) {
       blink_on = blink_phase;
-      if (!ice_colours) for (let i = 0; i < COLUMNS * ROWS; ++i) if (cells[2 * i + 1] & 0x80) draw_cell(i);
+      for (let i = 0; i < COLUMNS * ROWS; ++i) if (cells[2 * i + 1] & 0x80) draw_cell(i);
     }
     if (cursor_phase !== cursor_on) {
       cursor_on = cursor_phase;
       if (cursor >= 0) draw_cell(cursor);
     }
     flush();
-    requestAnimationFrame(blink);
+    schedule_phases(now);
   }
 
-  // Whole pixels of the device, as many as the window has room for above the
-  // status line and the button of an ended program.
-  const ROOM_BELOW_SCREEN = 110;
+  function schedule_phases(now) {
+    clearTimeout(phase_timer);
+    phase_timer = null;
+    if (document.visibilityState !== 'visible') return;
+    const at = next_phase_change(now);
+    // A timer may fire a little early; the millisecond after lands in the new frame.
+    if (at !== Infinity) phase_timer = setTimeout(show_phases, at - now + 1);
+  }
+
+  function note_activity() {
+    const resting = page.cursor_resting();
+    last_activity_at = performance.now();
+    if (resting || phase_timer === null) show_phases();
+  }
+
+  // ---- The layout ---------------------------------------------------------------
+
+  // The screen is as large as the window allows in whole device pixels per
+  // VGA pixel, with the panel beside it where that costs the screen nothing
+  // and under it elsewhere; the status line and the key row stay in view
+  // under the screen. Where even one device pixel a VGA pixel is too much,
+  // the screen is drawn smaller, whole.
+  const LAYOUTS = ['beside', 'under'];
+  const PAGE_PADDING = 12;
+
+  function room_for_screen(layout) {
+    document.body.dataset.layout = layout;
+    const room = element('console');
+    const top = room.getBoundingClientRect().top + window.scrollY;
+    const lowest = Math.max(...['status', 'key-row'].map(id => element(id).getBoundingClientRect().bottom));
+    const below = lowest - canvas.getBoundingClientRect().bottom + PAGE_PADDING;
+    return { layout, width: room.clientWidth, height: window.innerHeight - top - below };
+  }
+
   function fit() {
     const ratio = window.devicePixelRatio || 1;
-    const room_width = element('console').clientWidth;
-    const room_height = window.innerHeight - ROOM_BELOW_SCREEN;
-    const scale = Math.max(1, Math.floor(Math.min(room_width * ratio / WIDTH, room_height * ratio / HEIGHT)));
-    canvas.style.width = `${WIDTH * scale / ratio}px`;
-    canvas.style.height = `${HEIGHT * scale / ratio}px`;
+    const whole = room => Math.floor(Math.min(room.width * ratio / WIDTH, room.height * ratio / HEIGHT));
+    const [beside, under] = LAYOUTS.map(room_for_screen);
+    const room = whole(beside) >= Math.max(whole(under), 1) ? beside : under;
+    document.body.dataset.layout = room.layout;
+    page.scale = Math.max(whole(room), 0);
+    const css_per_pixel = page.scale ? page.scale / ratio : Math.max(Math.min(room.width / WIDTH, room.height / HEIGHT), 0.1);
+    canvas.classList.toggle('reduced', page.scale === 0);
+    canvas.style.width = `${WIDTH * css_per_pixel}px`;
+    canvas.style.height = `${HEIGHT * css_per_pixel}px`;
+    // Centred, on a device pixel's edge, so that every VGA pixel is as wide as the next.
+    const box = element('console').getBoundingClientRect();
+    const on_device_pixel = css => Math.round(css * ratio) / ratio;
+    canvas.style.marginLeft = `${on_device_pixel(box.left + (room.width - WIDTH * css_per_pixel) / 2) - box.left}px`;
+    canvas.style.marginTop = `${on_device_pixel(box.top + window.scrollY) - box.top - window.scrollY}px`;
+  }
+
+  // A window moved to another monitor changes the ratio alone. The query is
+  // held, so that it lives as long as it is listened to.
+  let ratio_query = null;
+  function refit_on_ratio_change() {
+    ratio_query = matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`);
+    ratio_query.addEventListener('change', () => {
+      fit();
+      refit_on_ratio_change();
+    }, { once: true });
   }
 
   // ---- Keys and time ------------------------------------------------------------
@@ -155,19 +245,25 @@
     if (wake_up) wake_up();
   }
 
-  canvas.addEventListener('keydown', event => {
+  // A key for the program, as a keydown event names it; whether it gave codes.
+  function send_key(key, modifiers, at) {
     start_audio();
-    if (page.running === null) return;
-    const modifiers = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
-                      (event.getModifierState('AltGraph') ? 8 : 0);
+    note_activity();
+    if (page.running === null) return false;
     // Straight to the export: ccall would wait for the sleeping program.
     key_text = key_text || Module._malloc(KEY_TEXT_BYTES);
-    Module.stringToUTF8(event.key, key_text, KEY_TEXT_BYTES);
-    if (Module._page_key(key_text, modifiers) > 0) {
-      event.preventDefault();
-      page.last_key_at = event.timeStamp;
-      wake();
-    }
+    Module.stringToUTF8(key, key_text, KEY_TEXT_BYTES);
+    if (Module._page_key(key_text, modifiers) <= 0) return false;
+    page.last_key_at = at;
+    wake();
+    return true;
+  }
+
+  const modifiers_of = event => (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
+                                (event.getModifierState('AltGraph') ? 8 : 0);
+
+  canvas.addEventListener('keydown', event => {
+    if (send_key(event.key, modifiers_of(event), event.timeStamp)) event.preventDefault();
   });
 
   // Mouse reports, while the program asks for them, of the cell under the
@@ -199,13 +295,27 @@
     return -1;
   }
 
+  // A finger's tap where the program takes no mouse is the key a keyboard
+  // user would press to go on: Tab, which types nothing into a name and
+  // answers no question.
+  const ANY_KEY = 'Tab';
+  const TAP_SLOP_PX = 12, TAP_MS = 600;
+  let tap = null;
+
   canvas.addEventListener('pointerdown', event => {
-    canvas.focus();
+    if (event.pointerType !== 'touch' || document.activeElement !== element('typing')) canvas.focus();
     canvas.setPointerCapture(event.pointerId);
+    tap = event.pointerType === 'mouse' ? null : { x: event.clientX, y: event.clientY, at: event.timeStamp };
     pointer(POINTER_DOWN, event.button, event);
   });
   canvas.addEventListener('pointermove', event => pointer(POINTER_MOVE, held_button(event.buttons), event));
-  canvas.addEventListener('pointerup', event => pointer(POINTER_UP, event.button, event));
+  canvas.addEventListener('pointerup', event => {
+    const tapped = tap && Math.hypot(event.clientX - tap.x, event.clientY - tap.y) < TAP_SLOP_PX &&
+                   event.timeStamp - tap.at < TAP_MS;
+    tap = null;
+    if (tapped && !page.mouse_reporting) send_key(ANY_KEY, 0, event.timeStamp);
+    pointer(POINTER_UP, event.button, event);
+  });
   canvas.addEventListener('contextmenu', event => {
     if (page.mouse_reporting) event.preventDefault();
   });
@@ -225,25 +335,148 @@
     clearTimeout(timer);
   };
 
+  // ---- The key row ----------------------------------------------------------------
+
+  // The keys the programs use, for a screen without a keyboard, in groups:
+  // each key as a keydown event names it, and what it does.
+  const KEY_ROW = [
+    [['1', 'kolor niebieski'], ['2', 'kolor zielony'], ['3', 'kolor jasnobłękitny'], ['4', 'kolor jasnoczerwony'],
+     ['5', 'kolor jasnofioletowy'], ['6', 'kolor żółty'], ['7', 'kolor biały'], ['8', 'kolor ciemnoszary'],
+     ['9', 'kolor jasnoniebieski'], ['0', 'gumka']],
+    [['q', 'pędzel █'], ['w', 'pędzel ░'], ['e', 'pędzel ▓'], ['r', 'pędzel ▒'], ['a', 'pióro w górę lub w dół'],
+     ['c', 'wyczyść płótno'], ['u', 'cofnij'], ['U', 'ponów'], ['t', 'tak'], ['n', 'nie']],
+    [['f', 'wypełnienie'], ['l', 'linia'], ['o', 'prostokąt'], ['O', 'pełny prostokąt'], ['v', 'blok'],
+     ['b', 'wklejenie'], ['i', 'pobranie koloru'], ['y', 'kopia bloku'], ['x', 'wycięcie bloku'],
+     ['j', 'odbicie w poziomie'], ['J', 'odbicie w pionie'], ['F1', 'pomoc']],
+    [['Escape', 'Esc'], ['ArrowLeft', 'w lewo'], ['ArrowUp', 'w górę'], ['ArrowDown', 'w dół'],
+     ['ArrowRight', 'w prawo'], ['Backspace', 'Backspace'], ['Enter', 'Enter']],
+    [['PageUp', 'grafika: 24 wiersze w górę'], ['PageDown', 'grafika: 24 wiersze w dół'],
+     ['Home', 'grafika: lewy górny róg'], ['End', 'grafika: prawy dolny róg']],
+  ];
+  const KEY_LABELS = {
+    Escape: 'Esc', ArrowLeft: '←', ArrowUp: '↑', ArrowDown: '↓', ArrowRight: '→', Backspace: '⌫',
+    PageUp: 'PgUp', PageDown: 'PgDn',
+  };
+  // The colours of the digits, as the editor's panel shows them.
+  const COLOUR_OF_DIGIT = { 1: 1, 2: 2, 3: 11, 4: 12, 5: 13, 6: 14, 7: 15, 8: 8, 9: 9 };
+  const KEY_ROW_SHOWN = 'bazgr-key-row';
+  const typing = element('typing');
+
+  function key_button(name, title) {
+    const made = document.createElement('button');
+    made.type = 'button';
+    made.textContent = KEY_LABELS[name] ?? name;
+    made.title = title;
+    made.dataset.key = name;
+    // A colour key on black in its colour, as the editor's panel shows it
+    // (the eraser's black would not show).
+    if (/^[0-9]$/.test(name)) made.classList.add('colour-key');
+    if (COLOUR_OF_DIGIT[name]) made.style.color = `#${(Module._palette_rgb(COLOUR_OF_DIGIT[name]) >>> 0).toString(16).padStart(6, '0')}`;
+    return made;
+  }
+
+  function build_key_row() {
+    const row = element('key-row');
+    const keyboard = element('device-keyboard');
+    for (const keys of KEY_ROW) {
+      const group = document.createElement('div');
+      group.className = 'key-group';
+      group.append(...keys.map(([name, title]) => key_button(name, title)));
+      row.insertBefore(group, keyboard);
+    }
+    row.addEventListener('pointerdown', event => {
+      // The focus stays where it is: on the screen, or on the typing field
+      // that keeps the device's keyboard up.
+      if (event.target.closest('button')) event.preventDefault();
+    });
+    row.addEventListener('click', event => {
+      const pressed = event.target.closest('button[data-key]');
+      if (!pressed) return;
+      send_key(pressed.dataset.key, 0, event.timeStamp);
+      if (document.activeElement !== typing) canvas.focus();
+    });
+    keyboard.addEventListener('click', () => {
+      if (document.activeElement === typing) canvas.focus();
+      else typing.focus();
+    });
+  }
+
+  function show_key_row(shown) {
+    element('key-row').hidden = !shown;
+    element('toggle-key-row').setAttribute('aria-pressed', String(shown));
+    fit();
+  }
+
+  function key_row_wanted() {
+    const asked = remembered(KEY_ROW_SHOWN);
+    if (asked !== null) return asked === 'on';
+    return matchMedia('(pointer: coarse)').matches || navigator.maxTouchPoints > 0;
+  }
+
+  // The device's own keyboard types into a field of the row: what it types
+  // goes to the program, the field stays empty. A hardware key comes as a
+  // keydown; a touch keyboard's letters as input, or as the end of a
+  // composition (whose own input events are left alone).
+  typing.addEventListener('keydown', event => {
+    if (event.isComposing || event.keyCode === 229) return;
+    if (send_key(event.key, modifiers_of(event), event.timeStamp)) event.preventDefault();
+  });
+  const TYPED = { insertText: null, deleteContentBackward: 'Backspace', insertLineBreak: 'Enter', insertParagraph: 'Enter' };
+  typing.addEventListener('input', event => {
+    if (event.isComposing || !(event.inputType in TYPED)) return;
+    const key = TYPED[event.inputType];
+    for (const typed of key ? [key] : [...event.data ?? '']) send_key(typed, 0, event.timeStamp);
+    typing.value = '';
+  });
+  typing.addEventListener('compositionend', event => {
+    for (const typed of event.data ?? '') send_key(typed, 0, event.timeStamp);
+    typing.value = '';
+  });
+  for (const type of ['focus', 'blur'])
+    typing.addEventListener(type, () => element('device-keyboard').setAttribute('aria-pressed', String(type === 'focus')));
+
   // ---- The speaker --------------------------------------------------------------
 
   // Browsers let a page sound only after a key or a click: till then tones are
-  // only noted.
+  // only noted. A silent context still keeps the browser's audio thread
+  // busy, so it rests a while after the last sound.
   const BELL_HZ = 800, BELL_S = 0.1;
+  const AUDIO_REST_MS = 2000;
   let audio = null, oscillator = null;
-  function start_audio() {
-    if (!audio) audio = new AudioContext();
+  let sounding = 0, audio_rest = null;
+
+  function wake_audio() {
+    clearTimeout(audio_rest);
     if (audio.state === 'suspended') audio.resume();
   }
+
+  function rest_audio() {
+    clearTimeout(audio_rest);
+    audio_rest = setTimeout(() => {
+      if (sounding === 0 && audio.state === 'running') audio.suspend();
+    }, AUDIO_REST_MS);
+  }
+
+  function start_audio() {
+    if (!audio) audio = new AudioContext();
+    wake_audio();
+    if (sounding === 0) rest_audio();
+  }
   document.addEventListener('pointerdown', start_audio);
+  page.audio_resting = () => !audio || audio.state !== 'running';
 
   function square_wave() {
+    wake_audio();
     const made = audio.createOscillator();
     made.type = 'square';
     const volume = audio.createGain();
     volume.gain.value = SPEAKER_VOLUME;
     made.connect(volume).connect(audio.destination);
-    made.onended = () => made.disconnect();
+    ++sounding;
+    made.onended = () => {
+      made.disconnect();
+      if (--sounding === 0) rest_audio();
+    };
     made.start();
     return made;
   }
@@ -256,8 +489,8 @@
     }
     if (audio && !oscillator) oscillator = square_wave();
     if (oscillator) oscillator.frequency.value = hz;
-    page.tones.push({ hz: oscillator ? oscillator.frequency.value : hz, at: performance.now(),
-                      sounded: oscillator !== null });
+    note_figure(page.tones, { hz: oscillator ? oscillator.frequency.value : hz, at: performance.now(),
+                              sounded: oscillator !== null });
   };
 
   // The bell of code 7, a short beep of its own beside any tone.
@@ -278,6 +511,22 @@
   let storage_works = true;
   let kept_signature = null, keeping = Promise.resolve();
 
+  // What stays said about the folder for as long as the page is open.
+  function lasting_notice(text) {
+    const line = document.createElement('p');
+    line.textContent = text;
+    element('lasting-notices').append(line);
+  }
+
+  // What the page's storage holds under key; null where it holds none or the browser gives no storage.
+  function remembered(key) {
+    try {
+      return localStorage.getItem(key);
+    } catch {
+      return null;
+    }
+  }
+
   function folder_signature() {
     return FS.readdir(FOLDER).map(name => {
       const stat = FS.stat(`${FOLDER}/${name}`);
@@ -293,6 +542,11 @@
   function keep_folder() {
     if (!folder_ready || !storage_works) return keeping;
     keeping = keeping.then(async () => {
+      if (!folder_held()) {
+        storage_works = false;
+        lasting_notice('Inna karta tej strony przejęła folder: ta karta nie zapisze już w nim rysunków.');
+        return;
+      }
       const signature = folder_signature();
       if (signature === kept_signature) return;
       try {
@@ -306,9 +560,38 @@
     return keeping;
   }
 
+  // One file straight into the storage, in a transaction of its own asked to
+  // end at once: what a page going away can still do.
+  function keep_file_at_once(path) {
+    const db = IDBFS.dbs[FOLDER];
+    if (!folder_ready || !storage_works || !db || !folder_held()) return;
+    const transaction = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+    IDBFS.loadLocalEntry(path, (error, entry) => {
+      if (!error) IDBFS.storeRemoteEntry(transaction.objectStore(IDBFS.DB_STORE_NAME), path, entry, () => {});
+    });
+    if (transaction.commit) transaction.commit();
+  }
+
+  // ---- One tab at a time ----------------------------------------------------------
+
   // One tab at a time holds the folder; another waits until it is let go.
+  // Without the browser's locks (a page neither on HTTPS nor from localhost)
+  // the tabs keep a lock of their own in the page's storage.
   function hold_folder() {
-    if (!navigator.locks) return Promise.resolve();
+    if (navigator.locks) return hold_by_browser_lock();
+    lasting_notice('Przeglądarka nie daje tej stronie blokad (strona nie jest otwarta przez HTTPS ani z localhost): ' +
+                   'karty tej strony pilnują folderu same, jedna naraz.');
+    return hold_by_own_lock();
+  }
+
+  function waiting_for_folder(waiting) {
+    const notice = element('folder-notice');
+    notice.textContent = 'Folder jest otwarty w innej karcie tej strony. ' +
+                         'Ta karta przejmie go, gdy tamta zostanie zamknięta.';
+    notice.hidden = !waiting;
+  }
+
+  function hold_by_browser_lock() {
     const held = () => new Promise(() => {});
     return new Promise(resolve => {
       navigator.locks.request('bazgr-folder', { ifAvailable: true }, lock => {
@@ -316,12 +599,9 @@
           resolve();
           return held();
         }
-        const notice = element('folder-notice');
-        notice.textContent = 'Folder jest otwarty w innej karcie tej strony. ' +
-                             'Ta karta przejmie go, gdy tamta zostanie zamknięta.';
-        notice.hidden = false;
+        waiting_for_folder(true);
         navigator.locks.request('bazgr-folder', () => {
-          notice.hidden = true;
+          waiting_for_folder(false);
           resolve();
           return held();
         });
@@ -329,6 +609,152 @@
       });
     });
   }
+
+  // The page's own lock: the holder's name in localStorage, and a channel on
+  // which the holder answers that it is alive. A holder that does not answer
+  // is gone (closed or crashed without letting go); two tabs that claim at
+  // once both read back who won.
+  const HOLDER_KEY = 'bazgr-folder-holder';
+  const HOLDER_ANSWER_MS = 1000, CLAIM_SETTLE_MS = 150, HOLDER_CHECK_MS = 5000;
+  const TAB = `${Date.now().toString(36)}-${Math.random().toString(36).slice(2)}`;
+  const channel = window.BroadcastChannel ? new BroadcastChannel('bazgr-folder') : null;
+  let own_lock = false;
+
+  function holder() {
+    return remembered(HOLDER_KEY);
+  }
+
+  function folder_held() {
+    return !own_lock || holder() === TAB;
+  }
+
+  if (channel) {
+    channel.addEventListener('message', ({ data }) => {
+      if (data.alive_asked === TAB && holder() === TAB) channel.postMessage({ alive: TAB });
+    });
+  }
+
+  function holder_alive(tab) {
+    if (!channel) return Promise.resolve(false);
+    return new Promise(resolve => {
+      const answer = ({ data }) => {
+        if (data.alive !== tab) return;
+        done(true);
+      };
+      const timer = setTimeout(() => done(false), HOLDER_ANSWER_MS);
+      const done = alive => {
+        clearTimeout(timer);
+        channel.removeEventListener('message', answer);
+        resolve(alive);
+      };
+      channel.addEventListener('message', answer);
+      channel.postMessage({ alive_asked: tab });
+    });
+  }
+
+  // Resolves when the holder lets go, or after a while for a holder that went without a word.
+  function holder_let_go() {
+    return new Promise(resolve => {
+      const timer = setTimeout(done, HOLDER_CHECK_MS);
+      const on_change = event => {
+        if (event.key === HOLDER_KEY && event.newValue === null) done();
+      };
+      function done() {
+        clearTimeout(timer);
+        window.removeEventListener('storage', on_change);
+        resolve();
+      }
+      window.addEventListener('storage', on_change);
+    });
+  }
+
+  const pause = ms => new Promise(resolve => setTimeout(resolve, ms));
+
+  async function hold_by_own_lock() {
+    own_lock = true;
+    try {
+      localStorage.getItem(HOLDER_KEY);
+    } catch {
+      own_lock = false;  // no storage to keep a lock in: nothing to share with another tab either
+      return;
+    }
+    for (;;) {
+      const other = holder();
+      if (other && other !== TAB && await holder_alive(other)) {
+        waiting_for_folder(true);
+        await holder_let_go();
+        continue;
+      }
+      localStorage.setItem(HOLDER_KEY, TAB);
+      await pause(CLAIM_SETTLE_MS);
+      if (holder() === TAB) break;
+    }
+    waiting_for_folder(false);
+  }
+
+  function let_go_of_folder() {
+    if (!own_lock || holder() !== TAB) return;
+    localStorage.removeItem(HOLDER_KEY);
+  }
+
+  // ---- The recovery copy ------------------------------------------------------------
+
+  // While the editor holds a drawing not saved, leaving asks first. A page
+  // that goes out of sight has the editor write its recovery copy at once
+  // (its run's own file, which it also writes every so often and removes
+  // once the drawing is saved or let go); one that goes away writes it
+  // itself, where the editor would, and puts it straight into the storage:
+  // the module's own writes wait for the storage, which a page going away
+  // cannot.
+  const RECOVERED = 'bazgr-recovered';
+  let leaving = false;
+
+  function unsaved_drawing() {
+    return page.running === EDITOR && Module._unsaved_drawing();
+  }
+
+  function keep_unsaved_drawing() {
+    if (leaving || !unsaved_drawing()) return;
+    Module._keep_unsaved_drawing();
+    wake();
+  }
+
+  // Where the editor's run keeps its copy; where it has none in the folder
+  // yet, the first free name, as the editor would take it.
+  function recovery_path() {
+    const path = UTF8ToString(Module._recovery_copy());
+    if (path.startsWith(`${FOLDER}/`)) return path;
+    for (let n = 0; ; ++n) {
+      const free = `${FOLDER}/odzysk${n === 0 ? '' : n}.rsn`;
+      if (!FS.analyzePath(free).exists) return free;
+    }
+  }
+
+  function keep_drawing_as_page_goes() {
+    leaving = true;
+    if (!folder_ready || !unsaved_drawing()) return;
+    const path = recovery_path();
+    Module._picture_file();
+    FS.writeFile(path, result_bytes());
+    keep_file_at_once(path);
+    try {
+      sessionStorage.setItem(RECOVERED, path.slice(FOLDER.length + 1));
+    } catch {
+      // Without the tab's storage the next start only lists the copy.
+    }
+  }
+
+  function recovered_last_time() {
+    try {
+      const name = sessionStorage.getItem(RECOVERED);
+      sessionStorage.removeItem(RECOVERED);
+      return name && FS.analyzePath(`${FOLDER}/${name}`).exists ? name : null;
+    } catch {
+      return null;
+    }
+  }
+
+  // ---- The list of pictures -----------------------------------------------------------
 
   function is_picture(name) {
     return !name.startsWith('.') && /\.rsn$/i.test(name) && FS.isFile(FS.stat(`${FOLDER}/${name}`).mode);
@@ -342,12 +768,16 @@
     setTimeout(() => URL.revokeObjectURL(link.href), 10000);
   }
 
+  // A button of the panel: the keys go back to the screen after it.
   function button(text, title, action) {
     const made = document.createElement('button');
     made.type = 'button';
     made.textContent = text;
     made.title = title;
-    made.addEventListener('click', action);
+    made.addEventListener('click', async () => {
+      await action();
+      canvas.focus();
+    });
     return made;
   }
 
@@ -362,9 +792,26 @@
       item.append(label,
                   button('.rsn', `Pobierz ${name}`,
                          () => download(FS.readFile(`${FOLDER}/${name}`), name, 'application/octet-stream')),
-                  button('PNG', `Pobierz ${name} jako obraz PNG`, () => download_png(name)));
+                  button('PNG', `Pobierz ${name} jako obraz PNG`, () => download_png(name)),
+                  button('link', `Link do ${name}`, () => share_picture(name)),
+                  button('×', `Usuń ${name}`, () => delete_picture(name)));
       list.append(item);
     }
+  }
+
+  // The art an upload kept beside its picture, under the picture's name.
+  function art_beside(name) {
+    const stem = name.replace(/\.rsn$/i, '');
+    return FS.readdir(FOLDER).filter(other => ART_EXTENSION.test(other) && other.replace(ART_EXTENSION, '') === stem);
+  }
+
+  async function delete_picture(name) {
+    const names = [name, ...art_beside(name)];
+    if (!confirm(`Usunąć ${names.join(' i ')} z folderu? Tego nie da się cofnąć.`)) return;
+    for (const gone of names) FS.unlink(`${FOLDER}/${gone}`);
+    say(`Usunięto ${names.join(' i ')}.`);
+    await keep_folder();
+    list_pictures();
   }
 
   // Bytes copied into the module's memory for the length of a call.
@@ -412,6 +859,24 @@
     }
   }
 
+  // A file as a picture file: its name in the folder, the picture file (empty
+  // when refused) and what was changed or why it was refused.
+  function import_file(file_name, bytes) {
+    const name = in_module(module_text(file_name), name_at =>
+      in_module(bytes, (at, length) => UTF8ToString(Module._import_upload(name_at, at, length))));
+    return { name, picture_file: result_bytes(), message: UTF8ToString(Module._result_message()) };
+  }
+
+  // A picture into the folder, after a question where it would replace one.
+  function put_in_folder(name, picture_file) {
+    const path = `${FOLDER}/${name}`;
+    if (FS.analyzePath(path).exists && !confirm(`Plik ${name} istnieje. Nadpisać?`)) return false;
+    FS.writeFile(path, picture_file);
+    return true;
+  }
+
+  const ART_EXTENSION = /\.(ans|xb|bin)$/i;
+
   // Pictures and ANSI art into the folder, each as a picture file; art also
   // as it is.
   page.upload = async files => {
@@ -422,46 +887,142 @@
       try {
         bytes = new Uint8Array(await file.arrayBuffer());
       } catch (error) {
-        said.push(`${file.name}: ${error.message}`);
+        said.push(`${file.name}: nie udało się przeczytać pliku (${error.message})`);
         continue;
       }
-      const name = in_module(module_text(file.name.replace(/[\\/]/g, '_')), name_at =>
-        in_module(bytes, (at, length) => UTF8ToString(Module._import_upload(name_at, at, length))));
-      const message = UTF8ToString(Module._result_message());
-      const picture_file = result_bytes();
-      if (picture_file.length === 0) {
-        said.push(`${file.name}: ${message}`);
-        continue;
-      }
-      const path = `${FOLDER}/${name}`;
-      if (FS.analyzePath(path).exists && !confirm(`Plik ${name} istnieje. Nadpisać?`)) continue;
-      FS.writeFile(path, picture_file);
-      // Art is kept as it is too, for the viewer to show whole.
-      const art_name = file.name.replace(/[\\/]/g, '_');
-      if (/^[^.].*\.(ans|xb|bin)$/i.test(art_name)) FS.writeFile(`${FOLDER}/${art_name}`, bytes);
-      if (message) said.push(`${file.name}: ${message}`);
+      const imported = import_file(file.name, bytes);
+      if (imported.message) said.push(`${file.name}: ${imported.message}`);
+      if (imported.picture_file.length === 0 || !put_in_folder(imported.name, imported.picture_file)) continue;
+      // Art is kept as it is too, under the picture's name, for the viewer to show whole.
+      const art = file.name.match(ART_EXTENSION);
+      if (art) FS.writeFile(`${FOLDER}/${imported.name.replace(/\.rsn$/, art[0])}`, bytes);
     }
     say(said.join('\n'));
     await keep_folder();
+    list_pictures();
     canvas.focus();
   };
+
+  // ---- A picture as a link --------------------------------------------------------
+
+  // The picture itself, deflated, in the part of the address after "#", which
+  // the browser never sends: the link is the picture, and nothing of it
+  // leaves the browser but what the user copies.
+  const LINK_NAME = 'nazwa', LINK_PICTURE = 'rysunek';
+  const LINK_BYTES_LIMIT = 65536;  // a picture file is 4664 bytes; more is no picture
+
+  async function through(bytes, stream, limit = Infinity) {
+    const reader = new Blob([bytes]).stream().pipeThrough(stream).getReader();
+    const parts = [];
+    let length = 0;
+    for (let part = await reader.read(); !part.done; part = await reader.read()) {
+      length += part.value.length;
+      if (length > limit) {
+        reader.cancel();
+        throw new Error('za dużo danych');
+      }
+      parts.push(part.value);
+    }
+    return new Uint8Array(await new Blob(parts).arrayBuffer());
+  }
+
+  const base64url = bytes => btoa(String.fromCharCode(...bytes)).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+  const from_base64url = text => Uint8Array.from(atob(text.replace(/-/g, '+').replace(/_/g, '/')), c => c.charCodeAt(0));
+
+  page.link_of = async name => {
+    const packed = await through(FS.readFile(`${FOLDER}/${name}`), new CompressionStream('deflate-raw'));
+    const fragment = new URLSearchParams({ [LINK_NAME]: name.replace(/\.rsn$/i, ''), [LINK_PICTURE]: base64url(packed) });
+    return `${location.origin}${location.pathname}#${fragment}`;
+  };
+
+  async function share_picture(name) {
+    if (!window.CompressionStream) {
+      say('Ta przeglądarka nie umie spakować rysunku do linku.');
+      return;
+    }
+    const link = await page.link_of(name);
+    element('share-name').textContent = name;
+    const field = element('share-link');
+    field.value = link;
+    element('share').hidden = false;
+    try {
+      await navigator.clipboard.writeText(link);
+      say(`Link do ${name} skopiowano.`);
+    } catch {
+      say(`Link do ${name} jest pod listą: skopiuj go stamtąd.`);
+    }
+  }
+
+  // The picture of the address's link, or null without one; an Error for a
+  // link that holds no picture.
+  async function picture_of_link() {
+    const fields = new URLSearchParams(location.hash.slice(1));
+    if (!fields.has(LINK_PICTURE)) return null;
+    let bytes;
+    try {
+      bytes = await through(from_base64url(fields.get(LINK_PICTURE)), new DecompressionStream('deflate-raw'),
+                            LINK_BYTES_LIMIT);
+    } catch (error) {
+      throw new Error(`link jest uszkodzony (${error.message})`);
+    }
+    const imported = import_file(`${fields.get(LINK_NAME) ?? 'rysunek'}.rsn`, bytes);
+    if (imported.picture_file.length === 0) throw new Error(imported.message);
+    return imported;
+  }
+
+  // The linked picture in a folder of its own, for the viewer to show, with
+  // the offer to keep it.
+  let linked_picture = null;
+
+  function show_linked_picture(linked) {
+    if (!FS.analyzePath(LINKED).exists) FS.mkdir(LINKED);
+    for (const name of FS.readdir(LINKED)) if (name !== '.' && name !== '..') FS.unlink(`${LINKED}/${name}`);
+    FS.writeFile(`${LINKED}/${linked.name}`, linked.picture_file);
+    linked_picture = linked;
+    element('linked-name').textContent = linked.name;
+    element('linked').hidden = false;
+    run(VIEWER, '', LINKED);
+  }
+
+  async function keep_linked_picture() {
+    if (!folder_ready || !put_in_folder(linked_picture.name, linked_picture.picture_file)) return;
+    element('linked').hidden = true;
+    history.replaceState(null, '', location.pathname + location.search);
+    say(`${linked_picture.name} jest w folderze.`);
+    await keep_folder();
+    list_pictures();
+  }
+
+  // Shows the picture of the address's link; whether there was one to show.
+  async function open_link() {
+    try {
+      const linked = await picture_of_link();
+      if (linked) show_linked_picture(linked);
+      return linked !== null;
+    } catch (error) {
+      say(`Link nie otworzył rysunku: ${error.message}`);
+      return false;
+    }
+  }
 
   // ---- The programs ---------------------------------------------------------------
 
   function say(text) { element('status').textContent = text; }
 
   let next_program = null;
+  let last_program = { which: EDITOR, folder: FOLDER };
   let in_program = false;  // run_program has not returned yet
 
-  // Starts a program; one that runs is ended first, as a termination would end
-  // it (the editor keeps a drawing not saved in a new file and says where).
-  // A program runs from its start until its folder is kept after its end.
-  async function run(which, said = '') {
-    if (!folder_ready) return;
+  // Starts a program over a folder; one that runs is ended first, as a
+  // termination would end it (the editor keeps a drawing not saved in its
+  // recovery copy and says where). A program runs from its start until its folder is
+  // kept after its end.
+  async function run(which, said = '', folder = FOLDER) {
+    if (!folder_ready && folder === FOLDER) return;
     element('ended').hidden = true;
     canvas.focus();
     if (page.running !== null) {
-      next_program = which;
+      next_program = { which, folder };
       if (in_program) {
         Module._stop_program();
         wake();
@@ -469,9 +1030,10 @@
       return;
     }
     page.running = which;
-    page.last_program = which;
+    last_program = { which, folder };
     page.exit_code = null;
     say(said);
+    FS.chdir(folder);
     let code, text;
     in_program = true;
     try {
@@ -483,56 +1045,130 @@
       return;
     } finally {
       in_program = false;
+      FS.chdir(FOLDER);
     }
     await keep_folder();
     page.running = null;
     if (next_program !== null) {
-      const which_next = next_program;
+      const { which: which_next, folder: folder_next } = next_program;
       next_program = null;
-      return run(which_next, text);
+      return run(which_next, text, folder_next);
     }
     page.exit_code = code;
     element('exit-text').textContent = text + (code === 0 ? '' : `\n(kod wyjścia ${code})`);
     element('ended').hidden = false;
   }
 
-  async function start() {
-    load_look();
-    fit();
-    requestAnimationFrame(blink);
-    FS.mkdir(FOLDER);
-    FS.mount(IDBFS, {}, FOLDER);
-    await hold_folder();
-    let said = '';
-    try {
-      await sync_folder(true);
-    } catch (error) {
+  // The folder from the browser's storage, or one in memory where the
+  // browser keeps none.
+  async function open_folder() {
+    if (!window.indexedDB) {
       storage_works = false;
-      said = `Przeglądarka nie przechowa folderu (${error}): rysunki znikną po zamknięciu strony.`;
+      lasting_notice('Ta przeglądarka nie daje stronie miejsca na pliki: folder jest tylko w pamięci, ' +
+                     'a rysunki znikną po zamknięciu strony. Zachowasz je, pobierając je przyciskiem .rsn.');
+    } else {
+      FS.mount(IDBFS, {}, FOLDER);
+      await hold_folder();
+      try {
+        await sync_folder(true);
+      } catch (error) {
+        // A folder in memory alone, which no save waits on.
+        FS.unmount(FOLDER);
+        storage_works = false;
+        lasting_notice(`Przeglądarka nie przechowa folderu (${error}): rysunki znikną po zamknięciu strony.`);
+      }
     }
     if (FS.readdir(FOLDER).length === 2) {  // only . and ..: the first start
       for (const name of FS.readdir(BUNDLED).filter(name => name !== '.' && name !== '..'))
         FS.writeFile(`${FOLDER}/${name}`, FS.readFile(`${BUNDLED}/${name}`));
     }
-    FS.chdir(FOLDER);
     folder_ready = true;
+    element('keep-linked').disabled = false;
     await keep_folder();
     list_pictures();
+  }
+
+  async function start() {
+    load_look();
+    build_key_row();
+    show_key_row(key_row_wanted());
+    refit_on_ratio_change();
+    FS.mkdir(FOLDER);
+    const linked = await open_link();
+    await open_folder();
+    const said = [element('status').textContent];
+    const recovered = recovered_last_time();
+    if (recovered) said.push(`Niezapisany rysunek z poprzedniego otwarcia strony jest w pliku ${recovered}.`);
     const wanted = new URLSearchParams(location.search).get('program');
-    run(wanted === 'bazgrwju' ? VIEWER : EDITOR, said);
+    if (!linked) run(wanted === 'bazgrwju' ? VIEWER : EDITOR, said.filter(Boolean).join('\n'));
+    else say(said.filter(Boolean).join('\n'));
+    window.addEventListener('hashchange', open_link);
+    keep_page_offline();
+  }
+
+  // A service worker keeps the page's files, so that it starts without a
+  // network after the first visit.
+  function keep_page_offline() {
+    if (!navigator.serviceWorker || !/^https?:$/.test(location.protocol)) return;
+    navigator.serviceWorker.register('sw.js').catch(error => console.warn(`no offline copy: ${error}`));
   }
 
   element('run-editor').addEventListener('click', () => run(EDITOR));
   element('run-viewer').addEventListener('click', () => run(VIEWER));
-  element('again').addEventListener('click', () => run(page.last_program));
+  element('again').addEventListener('click', () => run(last_program.which, '', last_program.folder));
   element('upload').addEventListener('change', event => {
     page.upload([...event.target.files]);
     event.target.value = '';
   });
+  element('toggle-key-row').addEventListener('click', () => {
+    const shown = element('key-row').hidden;
+    try {
+      localStorage.setItem(KEY_ROW_SHOWN, shown ? 'on' : 'off');
+    } catch {
+      // Not remembered: shown for this visit.
+    }
+    show_key_row(shown);
+    canvas.focus();
+  });
+  element('keep-linked').addEventListener('click', async () => {
+    await keep_linked_picture();
+    canvas.focus();
+  });
+  element('copy-link').addEventListener('click', async () => {
+    const field = element('share-link');
+    field.select();
+    try {
+      await navigator.clipboard.writeText(field.value);
+      say('Link skopiowano.');
+    } catch {
+      say('Zaznaczony link skopiuj skrótem Ctrl+C.');
+    }
+  });
   window.addEventListener('resize', fit);
-  // A picture saved during a delay is kept before the tab may close.
+  fit();
+  window.addEventListener('beforeunload', event => {
+    if (!unsaved_drawing()) return;
+    event.preventDefault();
+    event.returnValue = '';
+  });
+  // A picture saved during a delay, or a drawing not saved, is kept before
+  // the tab may close; a phone may end a page out of sight without a word.
   document.addEventListener('visibilitychange', () => {
-    if (document.visibilityState === 'hidden') keep_folder();
+    if (document.visibilityState === 'hidden') {
+      keep_unsaved_drawing();
+      keep_folder();
+    }
+    schedule_phases(performance.now());
+  });
+  window.addEventListener('pagehide', () => {
+    keep_drawing_as_page_goes();
+    let_go_of_folder();
+  });
+  // A page back from the browser's cache takes its own lock again, unless
+  // another tab took the folder meanwhile.
+  window.addEventListener('pageshow', event => {
+    leaving = false;
+    if (event.persisted && own_lock && holder() === null) localStorage.setItem(HOLDER_KEY, TAB);
   });
 
   window.Module = {

@@ -1,5 +1,7 @@
 #include "page_files.h"
 
+#include <algorithm>
+
 #include "picture.h"
 #include "vga_pixels.h"
 
@@ -12,8 +14,14 @@ CellGrid picture_cells(const Picture& shown) {
 
 std::string joined(const std::vector<std::string>& lines) {
   std::string text;
-  for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
+  for (const std::string& line : lines) text += (text.empty() ? "" : "; ") + line;
   return text;
+}
+
+// What follows the last slash or backslash.
+std::string_view last_path_part(std::string_view name) {
+  std::size_t folder_end = name.find_last_of("/\\");
+  return folder_end == std::string_view::npos ? name : name.substr(folder_end + 1);
 }
 
 }  // namespace
@@ -26,21 +34,43 @@ std::vector<std::uint8_t> picture_image(std::span<const std::uint8_t> picture_fi
 int picture_image_width() { return png_width(CellGrid{PICTURE_COLUMNS, PICTURE_ROWS, {}}, PngOptions{}); }
 int picture_image_height() { return png_height(CellGrid{PICTURE_COLUMNS, PICTURE_ROWS, {}}, PngOptions{}); }
 
+std::string picture_file_name(std::string_view file_name) {
+  std::string_view name = last_path_part(file_name);
+  std::string_view stem = name.substr(0, name.rfind('.'));
+  // A name beginning with a dot is hidden: the list would never show it.
+  stem.remove_prefix(std::min(stem.find_first_not_of('.'), stem.size()));
+  if (stem.empty()) return "";
+  std::string shown(stem);
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '_';
+  return shown + PICTURE_EXTENSION;
+}
+
 ImportedPicture import_picture(std::string_view file_name, std::span<const std::uint8_t> bytes) {
-  std::string_view stem = file_name.substr(0, file_name.rfind('.'));
-  ImportedPicture imported{std::string(stem) + PICTURE_EXTENSION, {}, ""};
+  ImportedPicture imported{picture_file_name(file_name), {}, ""};
   std::optional<Format> format = format_from_extension(file_name);
   if (!format || !format_readable(*format)) {
-    imported.message = "neither a picture file (.rsn) nor ANSI art (.ans, .xb, .bin)";
+    imported.message = "nie wgrano: to nie jest rysunek (.rsn) ani grafika ANSI (.ans, .xb, .bin)";
     return imported;
   }
+  if (imported.name.empty()) {
+    imported.message = "nie wgrano: nazwa pliku nie ma nic poza kropkami i rozszerzeniem";
+    return imported;
+  }
+  Diagnostics diagnostics;
   try {
-    Diagnostics diagnostics;
     Picture read = read_format(*format, bytes, diagnostics);
     imported.bytes = write_rsn(read, diagnostics);
-    imported.message = joined(diagnostics.warnings);
   } catch (const FormatError& error) {
-    imported.message = error.what();
+    // The reader's own words on the fault, after ours.
+    imported.message = std::string("nie wgrano: plik jest uszkodzony (") + error.what() + ")";
+    return imported;
+  }
+  bool dots_dropped = last_path_part(file_name).starts_with('.');
+  if (dots_dropped || !diagnostics.warnings.empty()) {
+    imported.message = "wgrano jako " + imported.name;
+    if (dots_dropped) imported.message += " (bez kropek na pocz\u0105tku nazwy, kt\u00f3re ukry\u0142yby plik)";
+    if (!diagnostics.warnings.empty()) imported.message += ", ze zmianami (" + joined(diagnostics.warnings) + ")";
   }
   return imported;
 }

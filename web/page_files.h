@@ -20,8 +20,13 @@ int picture_image_height();
 struct ImportedPicture {
   std::string name;                 // the picture file's name: the stem and ".rsn"
   std::vector<std::uint8_t> bytes;  // the picture file, empty when refused
-  std::string message;              // why it was refused, or what was changed
+  std::string message;              // in Polish: why it was refused, or what was changed
 };
+
+// The name an uploaded file gets in the folder, one the list shows: its last
+// path part without the dots it begins with, control characters as "_", and
+// ".rsn" for its extension; "" when nothing is left of its stem.
+std::string picture_file_name(std::string_view file_name);
 
 // An uploaded file by the reader its extension names (.rsn, .ans, .xb, .bin).
 ImportedPicture import_picture(std::string_view file_name, std::span<const std::uint8_t> bytes);

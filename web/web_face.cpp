@@ -4,6 +4,7 @@
 
 #include <array>
 #include <csignal>
+#include <utility>
 
 #include "program.h"
 
@@ -11,6 +12,7 @@ namespace {
 
 std::vector<int> page_codes;
 bool stop_requested = false;
+bool keeping_requested = false;
 // The cells as the page reads them: code and attribute of each, row by row.
 std::array<std::uint8_t, SCREEN_COLUMNS * SCREEN_ROWS * 2> shown_cells;
 
@@ -45,8 +47,9 @@ void WebFace::show(const Screen& screen) {
 }
 
 void WebFace::wait_for_keys(std::int64_t timeout_us, bool for_key, std::vector<int>& codes) {
-  if (page_codes.empty() && !stop_requested && timeout_us != 0)
+  if (page_codes.empty() && !stop_requested && !keeping_requested && timeout_us != 0)
     page_wait(timeout_us < 0 ? -1.0 : static_cast<double>(timeout_us) / 1000.0, for_key);
+  if (std::exchange(keeping_requested, false) && keep_unsaved) keep_unsaved();
   if (stop_requested) {
     stop_requested = false;
     page_codes.clear();
@@ -70,7 +73,10 @@ void queue_page_codes(const std::vector<int>& codes) {
 
 void request_program_stop() { stop_requested = true; }
 
+void request_keeping() { keeping_requested = true; }
+
 void forget_page_input() {
   page_codes.clear();
   stop_requested = false;
+  keeping_requested = false;
 }

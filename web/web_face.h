@@ -4,6 +4,7 @@
 // Asyncify.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "console_face.h"
@@ -17,11 +18,17 @@ class WebFace : public ConsoleFace {
   void sound(int hz) override;
   void set_mouse_reporting(bool on) override;
   void ring_bell() override;
+
+  // What the page asks for when it goes out of sight, run at the program's
+  // next wait: keeping a drawing not saved.
+  std::function<void()> keep_unsaved;
 };
 
 // The codes of a key event, for the program to take at its next wait.
 void queue_page_codes(const std::vector<int>& codes);
 // The program on the console is to end, keeping what a termination keeps.
 void request_program_stop();
+// The program is to keep what it would lose if the page went, at its next wait.
+void request_keeping();
 // A program starts: keys and a stop asked for before it are not its own.
 void forget_page_input();

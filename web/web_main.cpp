@@ -3,18 +3,27 @@
 #include <emscripten.h>
 #include <sys/stat.h>
 
+#include <optional>
 #include <string>
 
 #include "console.h"
 #include "editor.h"
-#include "palette.h"
 #include "page_files.h"
 #include "page_keys.h"
+#include "palette.h"
+#include "picture.h"
+#include "picture_codec.h"
+#include "recovery.h"
 #include "vga_font.h"
 #include "viewer.h"
 #include "web_face.h"
 
 namespace {
+
+constexpr int EDITOR = 0;
+
+// The editor's state while it runs, for what the page asks of its drawing.
+EditorState* running_editor = nullptr;
 
 // What the program said on its way out: its message, then its notice.
 std::string exit_text;
@@ -35,7 +44,18 @@ EMSCRIPTEN_KEEPALIVE int run_program(int which) {
   forget_page_input();
   WebFace face;
   // The page's viewer shows its folder as when it is named: the art kept there too.
-  ProgramExit result = run_console_program(face, which == 1 ? ConsoleProgram(bazgrwju_folder_main) : ConsoleProgram(bazgr_main));
+  ConsoleProgram program = bazgrwju_folder_main;
+  std::optional<EditorState> editor;
+  if (which == EDITOR) {
+    editor.emplace();
+    running_editor = &*editor;
+    face.keep_unsaved = [&editor] {
+      if (editor->holds_unsaved_drawing()) save_recovery_copy();
+    };
+    program = [&editor] { return run_editor(*editor); };
+  }
+  ProgramExit result = run_console_program(face, program);
+  running_editor = nullptr;
   exit_text = result.message;
   if (!result.notice.empty()) exit_text += (exit_text.empty() ? "" : "\n") + result.notice;
   return result.code;
@@ -64,6 +84,27 @@ EMSCRIPTEN_KEEPALIVE bool page_pointer(int pointer, int button, int column, int 
 }
 
 EMSCRIPTEN_KEEPALIVE void stop_program() { request_program_stop(); }
+
+// Whether the editor runs with a changed drawing that no file has.
+EMSCRIPTEN_KEEPALIVE bool unsaved_drawing() { return running_editor && running_editor->holds_unsaved_drawing(); }
+
+// The editor is to write its recovery copy at its next wait.
+EMSCRIPTEN_KEEPALIVE void keep_unsaved_drawing() { request_keeping(); }
+
+// Where the editor's run keeps its recovery copy, "" before it has one.
+EMSCRIPTEN_KEEPALIVE const char* recovery_copy() {
+  static std::string path;
+  path = recovery_copy_path();
+  return path.c_str();
+}
+
+// The picture as its file in result_bytes, for the page going away: it
+// writes the copy itself, since it cannot wait for the module's own writes,
+// whose fsync waits for the browser's storage.
+EMSCRIPTEN_KEEPALIVE void picture_file() {
+  PictureBytes bytes = encode_picture(picture);
+  result_bytes.assign(bytes.begin(), bytes.end());
+}
 
 // A cell of the console's screen as code + 256 * attribute, for the tests.
 EMSCRIPTEN_KEEPALIVE int screen_cell(int column, int row) {

@@ -6,8 +6,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <csignal>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,6 +14,7 @@
 #include "pty_program.h"
 #include "scenario.h"
 #include "tmux_session.h"
+#include "xterm_session.h"
 
 namespace fs = std::filesystem;
 
@@ -177,39 +176,14 @@ TEST_F(CheckTerminal, ATerminalThatDoesNotAnswerLeavesTheWidthsUnknownWithoutAHa
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
-// An X server of the test's own, for xterm, where the machine has both.
-class OwnDisplay {
- public:
-  explicit OwnDisplay(const fs::path& folder) {
-    if (run_command({"sh", "-c", "command -v Xvfb && command -v xterm"}).find("xterm") == std::string::npos) return;
-    std::string started =
-        "Xvfb -displayfd 3 -nolisten tcp 3>'" + (folder / "display").string() + "' >/dev/null 2>&1 & echo $!";
-    pid_ = std::atoi(run_command({"sh", "-c", started}).c_str());
-    for (int i = 0; i < 100 && name.empty(); ++i) {
-      usleep(50'000);
-      std::ifstream in(folder / "display");
-      std::string number;
-      if (in >> number) name = ":" + number;
-    }
-  }
-  ~OwnDisplay() {
-    if (pid_ > 0) kill(pid_, SIGTERM);
-  }
-  std::string name;  // empty where there is none
-
- private:
-  pid_t pid_ = 0;
-};
-
 // xterm with -cjk_width draws the glyphs of ambiguous width (blocks, lines,
 // arrows, some Polish letters) two cells wide, as East Asian fonts do.
 TEST_F(CheckTerminal, InXtermDrawingAmbiguousGlyphsWideTheyAreMarkedWide) {
-  OwnDisplay display(folder);
-  if (display.name.empty()) GTEST_SKIP() << "no Xvfb and xterm here";
-  int status = -1;
-  run_command({"env", "-u", "COLORTERM", "-u", "BAZGR_COLOURS", "DISPLAY=" + display.name, "LC_ALL=C.UTF-8", "timeout",
-               "30", "xterm", "-cjk_width", "-e", "sh", "-c", CHECK + " --report > report.txt"},
-              &status, false);
+  if (!programs_installed({"Xvfb", "xterm"})) GTEST_SKIP() << "no Xvfb and xterm here";
+  VirtualDisplay display;
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+  XtermWindow window(display, CHECK + " --report > report.txt", folder / "xterm.log", "xterm", {"-cjk_width"});
+  int status = window.wait_for_end(std::chrono::seconds(30));
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   std::string report = read_text(folder / "report.txt");

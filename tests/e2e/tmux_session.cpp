@@ -1,11 +1,9 @@
 #include "tmux_session.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,52 +12,6 @@
 #include <thread>
 
 #include "cp852.h"
-
-extern char** environ;
-
-std::string run_command(const std::vector<std::string>& argv, int* status, bool capture, std::string* errors,
-                        const std::string& input_file) {
-  int out[2];
-  if (pipe2(out, O_CLOEXEC) != 0) return "";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  // A file, not a pipe: a program that fills one while the other is read would wait for ever.
-  std::FILE* error_file = errors ? std::tmpfile() : nullptr;
-  if (error_file) {
-    posix_spawn_file_actions_adddup2(&actions, fileno(error_file), STDERR_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fileno(error_file));
-  }
-  // A daemon it starts would hold the pipe open for ever: give it none.
-  if (capture)
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  else
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input_file.c_str(), O_RDONLY, 0);
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid;
-  int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(out[1]);
-  std::string output;
-  if (spawned == 0) {
-    char buffer[4096];
-    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) output.append(buffer, n);
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    if (status) *status = wstatus;
-  }
-  close(out[0]);
-  if (error_file) {
-    std::rewind(error_file);
-    errors->clear();
-    for (int c; (c = std::fgetc(error_file)) != EOF;) *errors += static_cast<char>(c);
-    std::fclose(error_file);
-  }
-  return output;
-}
 
 std::vector<std::string> make_latin2_locale(const std::string& folder) {
   std::filesystem::create_directory(folder);
@@ -98,7 +50,53 @@ TmuxSession::TmuxSession(const std::string& command, const std::string& folder, 
         "LC_ALL=C.UTF-8", "sh", "-c", command});
 }
 
+namespace {
+
+// A process's state letter from /proc, and its process group; '?' when gone.
+char process_state(pid_t pid, pid_t* group = nullptr) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return '?';
+  // The name in parentheses may hold spaces: the fields after it count from its end.
+  std::istringstream after(line.substr(line.rfind(')') + 2));
+  char state = '?';
+  pid_t parent = 0, process_group = 0;
+  after >> state >> parent >> process_group;
+  if (group) *group = process_group;
+  return state;
+}
+
+bool stopped(pid_t pid) {
+  char state = process_state(pid);
+  return state == 'T' || state == 't';
+}
+
+// Whether a process of the group still runs: one that has ended but is not
+// yet reaped is done.
+bool group_runs(pid_t group) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    pid_t pid = static_cast<pid_t>(std::atoi(entry.path().filename().c_str()));
+    pid_t of_group = 0;
+    if (pid > 0 && process_state(pid, &of_group) != 'Z' && of_group == group) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// The pane's programs end before their terminal goes: the hang-up that
+// closing it sends (SIGHUP, then SIGCONT) can cancel the stop by which a
+// sanitizer's leak check halts a program at its exit, leaving it spinning.
 TmuxSession::~TmuxSession() {
+  pid_t group = static_cast<pid_t>(std::atoi(tmux({"display", "-p", "#{pane_pid}"}).c_str()));
+  pid_t program = static_cast<pid_t>(std::atoi(program_pid().c_str()));
+  // A job stopped by Ctrl-Z takes the termination only once it goes on.
+  bool held = (group > 1 && stopped(group)) || (program > 1 && stopped(program));
+  if (group > 1 && kill(-group, SIGTERM) == 0) {
+    if (held) kill(-group, SIGCONT);
+    for (int wait = 0; wait < 200 && group_runs(group); ++wait)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
   tmux({"kill-server"});
   std::remove(config_.c_str());
 }

@@ -6,12 +6,8 @@
 #include <string>
 #include <vector>
 
-// Runs a program with arguments, no shell, its standard input read from
-// input_file; returns its standard output, and its standard error in errors
-// when given.
-std::string run_command(const std::vector<std::string>& argv, int* status = nullptr,
-                        bool capture = true, std::string* errors = nullptr,
-                        const std::string& input_file = "/dev/null");
+#include "run_command.h"
+
 
 // Makes the locale pl_PL.ISO-8859-2 in a folder of its own with localedef,
 // and returns the settings that choose it (LOCPATH, LC_ALL, and for the

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <random>
 
+#include "file_ops.h"
+
 void InTemporaryFolder::SetUp() {
   previous_ = std::filesystem::current_path();
   std::string pattern = (std::filesystem::temp_directory_path() / "bazgr-test-XXXXXX").string();
@@ -13,6 +15,7 @@ void InTemporaryFolder::SetUp() {
 }
 
 void InTemporaryFolder::TearDown() {
+  file_ops = system_file_ops();
   std::filesystem::current_path(previous_);
   std::error_code ignored;
   std::filesystem::permissions(folder, std::filesystem::perms::owner_all,

@@ -14,7 +14,8 @@
 #include "picture_screen.h"
 #include "script_face.h"
 
-// Each test runs in a fresh temporary folder, removed afterwards.
+// Each test runs in a fresh temporary folder, removed afterwards; system calls
+// a test made fail through the file-operations table are the real ones again.
 class InTemporaryFolder : public ::testing::Test {
  protected:
   void SetUp() override;

@@ -4,60 +4,19 @@
 // and font, the about box's tones, the demo and the gallery at the first
 // start, both downloads of a picture, uploads of ANSI art and of a picture
 // file whose glyph rings the bell, and a second tab kept off the folder until
-// the first one closes.
+// the first one closes; every file the page asks for is there (its icon too).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtemp, readdir, readFile, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { open_browser } from './browser.mjs';
-
-const SITE = process.env.BAZGR_SITE ??
-  path.join(path.dirname(fileURLToPath(import.meta.url)), '../../build-web/site');
-const WAIT_MS = 10000;
+import { BLACK, FULL_BLOCK, GREEN, LIGHT_GREY, LIGHT_RED, SITE, WAIT_MS, new_page, press, screen_shows,
+         until } from './page_helpers.mjs';
 
 // Code page 852 codes of the name typed: ź d ź b ł o.
 const POLISH_NAME = 'źdźbło';
 const POLISH_NAME_CODES = [0xAB, 0x64, 0xAB, 0x62, 0x88, 0x6F];
-const FULL_BLOCK = 219;
-const LIGHT_RED = 12, GREEN = 2, LIGHT_GREY = 7, BLACK = 0;
-
-async function until(page, condition, what, ...args) {
-  try {
-    await page.waitForFunction(condition, { timeout: WAIT_MS, polling: 20 }, ...args);
-  } catch {
-    const rows = await page.evaluate(() => Array.from({ length: 25 }, (_, r) =>
-      String.fromCharCode(...Array.from({ length: 80 }, (_, c) => {
-        const code = Module._screen_cell(c + 1, r + 1) & 255;
-        return code >= 32 && code < 127 ? code : 46;
-      }))).join('\n'));
-    assert.fail(`waited in vain for ${what}; the screen:\n${rows}`);
-  }
-}
-
-// The page-side helpers the conditions use, put in before the page's scripts.
-function hooks() {
-  window.cell = (column, row) => {
-    const value = Module._screen_cell(column, row);
-    return { code: value & 255, attr: value >> 8 };
-  };
-  window.row_has = (row, column, text) =>
-    [...text].every((c, i) => window.cell(column + i, row).code === c.charCodeAt(0));
-  window.cursor = () => {
-    const at = Module._screen_cursor();
-    return [at & 255, at >> 8];
-  };
-  window.running = () => window.bazgr && window.bazgr.running !== null && typeof Module._screen_cell === 'function';
-}
-
-const screen_shows = (page, row, column, text) =>
-  until(page, (r, c, t) => window.running() && window.row_has(r, c, t), `"${text}" at (${column}, ${row})`,
-        row, column, text);
-
-async function press(page, ...keys) {
-  for (const key of keys) await page.keyboard.press(key);
-}
 
 // A key in the viewer: its next picture, or after the last its question.
 async function next_picture(page) {
@@ -112,10 +71,7 @@ async function type_character(page, cdp, character, modifiers = 0) {
 test('the editor draws and saves, the viewer shows it after a reload', async () => {
   const browser = await open_browser(SITE);
   try {
-    const page = await browser.browser.newPage();
-    const errors = [];
-    page.on('pageerror', error => errors.push(error.message));
-    await page.evaluateOnNewDocument(hooks);
+    const page = await new_page(browser);
     await page.goto(browser.url);
 
     // The reveal, 1 ms a cell in real time, ends in the start-up prompt; any
@@ -313,7 +269,7 @@ test('the editor draws and saves, the viewer shows it after a reload', async () 
     await until(page, () => window.bazgr.running === 1 && window.row_has(2, 6, 'Nazwa pliku:'), 'the viewer started again');
 
     // A second tab finds the folder held and says so.
-    const second = await browser.browser.newPage();
+    const second = await new_page(browser);
     await second.goto(browser.url);
     await until(second, () => !document.getElementById('folder-notice').hidden, 'the notice of the second tab');
     assert.equal(await second.evaluate(() => window.bazgr.running), null);
@@ -322,7 +278,7 @@ test('the editor draws and saves, the viewer shows it after a reload', async () 
     await until(second, () => window.bazgr.running === 0 &&
                 [...document.querySelectorAll('#pictures span')].some(span => span.textContent === 'źdźbło.rsn') &&
                 document.getElementById('folder-notice').hidden, 'the second tab holding the folder');
-    assert.deepEqual(errors, []);
+    assert.deepEqual([...page.errors, ...second.errors], []);
   } finally {
     await browser.close();
   }

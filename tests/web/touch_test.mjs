@@ -1,0 +1,69 @@
+// The page on a phone: from the start-up prompt to a saved picture with taps
+// and the on-screen key row only, the name typed on the device's own
+// keyboard (letters as a touch keyboard commits them, one by composition).
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { open_browser } from './browser.mjs';
+import { FULL_BLOCK, LIGHT_RED, MENU, SITE, START_PROMPT, new_page, picture_cells, screen_shows,
+         until } from './page_helpers.mjs';
+
+// ć m a ż in code page 852.
+const NAME = 'ćmaż';
+const NAME_CODES = [0x86, 0x6D, 0x61, 0xBE];
+
+test('a phone goes from the start-up prompt to a saved picture by taps and the key row', async () => {
+  const browser = await open_browser(SITE);
+  try {
+    const page = await new_page(browser);
+    await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+    await page.goto(browser.url);
+    await screen_shows(page, ...START_PROMPT);
+
+    // The key row is there, under the screen, in view and over nothing.
+    const boxes = await page.evaluate(() => ['screen', 'status', 'key-row'].map(id => document.getElementById(id).getBoundingClientRect().toJSON()));
+    const [screen, status, key_row] = boxes;
+    assert.ok(key_row.height > 0, 'the key row is shown on a touch screen');
+    assert.ok(screen.bottom <= status.top && status.bottom <= key_row.top && key_row.bottom <= 844,
+              `the screen, the status line and the key row one under another: ${JSON.stringify(boxes)}`);
+    const key = async name => page.tap(`#key-row button[data-key="${name}"]`);
+    const over = (column, row) => [screen.x + (column - 0.5) * screen.width / 80, screen.y + (row - 0.5) * screen.height / 25];
+
+    // A tap on the screen is the key the prompt waits for.
+    await page.touchscreen.tap(...over(40, 12));
+    await screen_shows(page, ...MENU);
+    await key('1');
+    await until(page, () => window.cell(23, 6).code === 31, 'the editor\'s frame');
+
+    // The full block in light red, three steps right; then a tap on a cell paints it.
+    for (const name of ['q', '4', 'ArrowRight', 'ArrowRight', 'ArrowRight']) await key(name);
+    await until(page, () => window.cell(31, 4).attr === 12, 'the third light red cell');
+    await page.touchscreen.tap(...over(40, 10));
+    await until(page, () => window.cell(40, 10).attr === 12, 'the tapped cell painted');
+
+    // Esc, yes to saving, and the name on the device's keyboard.
+    await key('Escape');
+    await screen_shows(page, 14, 5, 'Zapisa');
+    await key('t');
+    await screen_shows(page, 10, 38, 'Podaj');
+    await page.tap('#device-keyboard');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'typing', 'the typing field takes the focus');
+    const cdp = await page.createCDPSession();
+    await cdp.send('Input.insertText', { text: NAME.slice(0, 3) });
+    await cdp.send('Input.imeSetComposition', { text: 'z', selectionStart: 1, selectionEnd: 1 });
+    await cdp.send('Input.imeSetComposition', { text: 'ż', selectionStart: 1, selectionEnd: 1 });
+    await cdp.send('Input.insertText', { text: 'ż' });
+    await until(page, codes => codes.every((code, i) => window.cell(45 + i, 12).code === code) &&
+                window.cell(45 + codes.length, 12).code === 32, 'the typed name, each letter once', NAME_CODES);
+    await key('Enter');
+    await screen_shows(page, 18, 6, '(t)ak');
+    await until(page, name => window.listed(name), 'the saved picture in the list', `${NAME}.rsn`);
+
+    const saved = picture_cells(await page.evaluate(name => Array.from(FS.readFile(`/bazgr/${name}`)), `${NAME}.rsn`));
+    const at = (column, row) => saved.find(cell => cell.column === column && cell.row === row);
+    for (const [column, row] of [[29, 4], [30, 4], [31, 4], [40, 10]])
+      assert.deepEqual([at(column, row).code, at(column, row).attr], [FULL_BLOCK, LIGHT_RED], `cell (${column}, ${row})`);
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await browser.close();
+  }
+});
