@@ -113,6 +113,25 @@ TEST_F(RecoveryOnTheTerminal, AKillLeavesTheLastTimedCopyAndAnEarlierCopyWhole) 
   EXPECT_EQ(entries(folder), (std::vector<std::string>{"BAZGR.DMO", "odzysk.rsn", "odzysk1.rsn"}));
 }
 
+// At the default of 30 seconds, on the real clock: killed 35 seconds into a
+// changed drawing, the editor leaves the drawing as it was 30 seconds in.
+TEST_F(RecoveryOnTheTerminal, AKillThirtyFiveSecondsInLeavesTheDrawingOfThirtySecondsIn) {
+  TmuxSession pane(std::string("env -u BAZGR_AUTOSAVE ") + BAZGR + "; sleep 600", folder.string());
+  ASSERT_TRUE(into_new_drawing(pane));
+  auto drawing_began = Clock::now();
+  pane.keys({"Right", "Right"});
+  ASSERT_TRUE(pane.wait_for(shows_painted(5, 3)));
+  ASSERT_TRUE(file_comes_to_hold("odzysk.rsn", painted({{4, 3}, {5, 3}}), 40s));
+  EXPECT_GE(Clock::now() - drawing_began, 29s);
+  pane.keys({"Down"});
+  ASSERT_TRUE(pane.wait_for(shows_painted(5, 4)));
+  std::this_thread::sleep_until(drawing_began + 35s);
+  run_command({"kill", "-KILL", pane.program_pid()});
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(read_bytes("odzysk.rsn"), painted({{4, 3}, {5, 3}}));
+  EXPECT_EQ(entries(folder), (std::vector<std::string>{"BAZGR.DMO", "odzysk.rsn"}));
+}
+
 TEST_F(RecoveryOnTheTerminal, ASavedDrawingLeavesNoCopy) {
   TmuxSession pane(std::string("BAZGR_AUTOSAVE=1 ") + BAZGR + "; sleep 600", folder.string());
   ASSERT_TRUE(into_new_drawing(pane));
