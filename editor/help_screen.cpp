@@ -60,19 +60,11 @@ struct ScreenUnder {
     return under;
   }
   void put_back() const {
-    auto use_attr = [](std::uint8_t a) {
-      set_text_color(attr_foreground(a) | (attr_blink(a) ? 16 : 0));
-      set_text_background(attr_background(a));
-    };
     auto cell = cells.begin();
-    for (int row = top; row <= bottom; ++row) {
-      goto_xy(left, row);
-      for (int column = left; column <= right; ++column, ++cell) {
-        use_attr(cell->attr);
-        write_glyph(cell->code);
-      }
-    }
-    use_attr(attr);
+    for (int row = top; row <= bottom; ++row)
+      for (int column = left; column <= right; ++column) put_cell(column, row, *cell++);
+    set_text_color(attr_foreground(attr) | (attr_blink(attr) ? 16 : 0));
+    set_text_background(attr_background(attr));
     goto_xy(x, y);
   }
 };

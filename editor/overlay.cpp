@@ -24,10 +24,7 @@ OverlaidCell marked(Place place, const Cell& cell) {
 }
 
 void show_overlaid(const OverlaidCell& cell) {
-  goto_xy(canvas_x(cell.place.column), canvas_y(cell.place.row));
-  set_text_color(attr_foreground(cell.attr) | (attr_blink(cell.attr) ? 16 : 0));
-  set_text_background(attr_background(cell.attr));
-  write_glyph(cell.code);
+  put_cell(canvas_x(cell.place.column), canvas_y(cell.place.row), {cell.code, cell.attr});
 }
 
 // A control code draws nothing where the picture is drawn: its cell shows
