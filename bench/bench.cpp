@@ -25,15 +25,11 @@
 #include "palette.h"
 #include "picture.h"
 #include "cp852.h"
+#include "timing.h"
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 namespace {
-
-double ms_since(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 // A program running on the slave side of a pseudo-terminal.
 class Pty {
@@ -176,15 +172,8 @@ struct Stats {
   double median, spread;  // spread: the half distance between the quartiles
 };
 
-Stats stats_of(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  auto at = [&](double q) { return values[static_cast<std::size_t>(q * (values.size() - 1))]; };
-  return {at(0.5), (at(0.75) - at(0.25)) / 2};
-}
-
-double percentile(std::vector<double> values, double q) {
-  std::sort(values.begin(), values.end());
-  return values[static_cast<std::size_t>(q * (values.size() - 1))];
+Stats stats_of(const std::vector<double>& values) {
+  return {percentile(values, 0.5), (percentile(values, 0.75) - percentile(values, 0.25)) / 2};
 }
 
 struct Row {

@@ -6,8 +6,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <vector>
@@ -15,22 +13,13 @@
 #include "picture.h"
 #include "picture_codec.h"
 #include "recovery.h"
+#include "timing.h"
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
 constexpr int WRITES = 200;
-
-double ms_since(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double percentile(std::vector<double> values, double q) {
-  std::sort(values.begin(), values.end());
-  return values[static_cast<std::size_t>(q * (values.size() - 1))];
-}
 
 // The picture changed by one cell, as between two timed copies.
 void change_picture(int i) { set_cell(1 + i % PICTURE_COLUMNS, 1 + i / PICTURE_COLUMNS % PICTURE_ROWS, 1 + i % 15, 219); }

@@ -4,8 +4,6 @@
 // beside the bytes the changed cells need. Prints the rows of bench/run's
 // table: a fill of the whole empty canvas, a 53-cell line drawn with the
 // mouse (its preview included), and that line's preview moved by one cell.
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -16,6 +14,7 @@
 #include "keys.h"
 #include "new_drawing.h"
 #include "painter.h"
+#include "timing.h"
 
 // Last: terminfo names its capabilities (columns, lines) by macros.
 #include <term.h>
@@ -37,11 +36,6 @@ struct Step {
 struct Measured {
   std::vector<double> ms, bytes, needed;
 };
-
-double percentile(std::vector<double> values, double q) {
-  std::sort(values.begin(), values.end());
-  return values[static_cast<std::size_t>(q * (values.size() - 1))];
-}
 
 std::string terminfo(const char* name, int a, int b = 0) { return tiparm(terminfo_string(name).c_str(), a, b); }
 
@@ -73,8 +67,6 @@ std::size_t needed_bytes(const Screen& before, const Screen& after, const GlyphT
   return bytes + terminfo("cup", after.cursor_row() - 1, after.cursor_column() - 1).size();
 }
 
-using Clock = std::chrono::steady_clock;
-
 class PaintingFace : public ConsoleFace {
  public:
   explicit PaintingFace(std::vector<Step> steps)
@@ -91,7 +83,7 @@ class PaintingFace : public ConsoleFace {
   void wait_for_keys(std::int64_t, bool, std::vector<int>& codes) override {
     if (next_ > 0 && steps_[next_ - 1].figure != NONE && steps_[next_ - 1].ends_figure) {
       Measured& figure = measured[steps_[next_ - 1].figure];
-      figure.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - started_).count());
+      figure.ms.push_back(ms_since(started_));
       figure.bytes.push_back(static_cast<double>(bytes_));
       figure.needed.push_back(static_cast<double>(needed_bytes(before_, shown_, glyphs_.cp852)));
     }
@@ -110,9 +102,7 @@ class PaintingFace : public ConsoleFace {
     codes = step.codes;
     ++next_;
   }
-  std::int64_t now_us() override {
-    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count();
-  }
+  std::int64_t now_us() override { return clock_now_us(); }
   void sound(int) override {}
   void ring_bell() override {}
 

@@ -3,7 +3,6 @@
 // of bench/run's table: time per step and the peak memory of the process.
 #include <sys/resource.h>
 
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "console.h"
 #include "keys.h"
 #include "new_drawing.h"
+#include "timing.h"
 
 namespace {
 
@@ -35,10 +35,7 @@ class StepsFace : public ConsoleFace {
       }
     }
   }
-  std::int64_t now_us() override {
-    auto since_start = std::chrono::steady_clock::now().time_since_epoch();
-    return std::chrono::duration_cast<std::chrono::microseconds>(since_start).count();
-  }
+  std::int64_t now_us() override { return clock_now_us(); }
   void sound(int) override {}
   void ring_bell() override {}
 
@@ -49,7 +46,6 @@ class StepsFace : public ConsoleFace {
   int painted_ = 0, undone_ = 0;
   std::int64_t paint_start_ = 0, undo_start_ = 0, undo_end_ = 0;
 };
-
 
 }  // namespace
 
