@@ -18,13 +18,6 @@ namespace {
 
 const Cell CLEARED{CLEAR_COLOUR, CLEAR_GLYPH};
 
-Picture cleared_picture() {
-  Picture p;
-  for (auto& column : p.cells)
-    for (Cell& cell : column) cell = CLEARED;
-  return p;
-}
-
 // --- the tools ----------------------------------------------------------------
 
 TEST(PaintedCells, AreTheCursorsCellInTheColourAndBrush) {

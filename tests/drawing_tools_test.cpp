@@ -25,9 +25,7 @@ struct ScreenShot {
 // A start picture: cleared, with a few coloured cells near the cursor's start
 // cell (3, 3).
 Picture start_picture() {
-  Picture p;
-  for (auto& column : p.cells)
-    for (Cell& cell : column) cell = BLANK;
+  Picture p = cleared_picture();
   p.at(3, 3) = {12, 176};
   p.at(4, 3) = {9, 16};  // ►
   p.at(3, 4) = {2, 223};  // ▀

@@ -428,9 +428,7 @@ TEST_F(Editor, RoadOfOneDrawing) {
                           keys_of("kot\r") + keys_of("t"));
   ASSERT_FALSE(result.ran_out_of_keys);
   EXPECT_EQ(result.exit.code, 0);
-  Picture expected;
-  for (auto& column : expected.cells)
-    for (Cell& cell : column) cell = {0, 219};
+  Picture expected = cleared_picture();
   expected.at(4, 3) = {2, 177};
   expected.at(5, 3) = {2, 177};
   expected.at(5, 4) = {14, 219};

@@ -24,13 +24,6 @@ using Reader = std::function<Picture(std::span<const std::uint8_t>, Diagnostics&
 
 Bytes bytes_of(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
-Picture cleared_picture() {
-  Picture p;
-  for (auto& column : p.cells)
-    for (Cell& cell : column) cell = {CLEAR_COLOUR, CLEAR_GLYPH};
-  return p;
-}
-
 // A SAUCE record as another program writes one.
 Bytes sauce_record(std::uint8_t data_type, std::uint8_t file_type, std::uint16_t width, std::uint8_t flags,
                    const std::string& font) {

@@ -22,9 +22,7 @@ const Cell RED{12, 219}, RED_SHADE{12, 176}, BLUE{1, 219};
 Picture picture_of(const std::vector<std::string>& map) {
   const std::map<char, Cell> CELLS = {{'.', CLEARED},    {'#', RED},        {'+', RED_SHADE}, {'b', BLUE},
                                       {'0', {0, 176}},   {'1', {16, 177}},  {'2', {5, ' '}},  {'3', {0x100, 219}}};
-  Picture p;
-  for (auto& column : p.cells)
-    for (Cell& cell : column) cell = CLEARED;
+  Picture p = cleared_picture();
   for (std::size_t row = 0; row < map.size(); ++row)
     for (std::size_t column = 0; column < map[row].size(); ++column)
       p.at(static_cast<int>(column) + 1, static_cast<int>(row) + 1) = CELLS.at(map[row][column]);

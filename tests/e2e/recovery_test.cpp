@@ -28,13 +28,7 @@ class RecoveryOnTheTerminal : public InTemporaryFolder {
 // at picture columns and rows; on_top_of gives the picture painted on.
 std::vector<unsigned char> painted(std::initializer_list<std::pair<int, int>> cells,
                                    const Picture* on_top_of = nullptr) {
-  Picture p;
-  if (on_top_of) {
-    p = *on_top_of;
-  } else {
-    for (auto& column : p.cells)
-      for (Cell& cell : column) cell = {CLEAR_COLOUR, CLEAR_GLYPH};
-  }
+  Picture p = on_top_of ? *on_top_of : cleared_picture();
   for (auto [column, row] : cells) p.at(column, row) = {15, 177};
   return picture_bytes(p);
 }

@@ -61,6 +61,13 @@ std::string test_name(std::string_view words) {
   return name;
 }
 
+Picture cleared_picture() {
+  Picture p;
+  for (auto& column : p.cells)
+    for (Cell& cell : column) cell = {CLEAR_COLOUR, CLEAR_GLYPH};
+  return p;
+}
+
 Picture patterned_picture(int seed) {
   std::mt19937 random(seed);
   Picture p;

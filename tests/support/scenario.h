@@ -37,6 +37,8 @@ void write_bytes(const std::filesystem::path& path, const std::vector<unsigned c
 std::vector<unsigned char> read_bytes(const std::filesystem::path& path);
 // A picture whose every cell differs, from a seed.
 Picture patterned_picture(int seed);
+// A picture of cleared cells only, as a new drawing starts.
+Picture cleared_picture();
 
 // A table case's words as the name of its test: letters and digits kept,
 // anything else an underscore.
