@@ -11,10 +11,9 @@
 #include <map>
 #include <optional>
 
-#include "editor.h"
+#include "drawing_scenario.h"
 #include "file_ops.h"
 #include "recovery.h"
-#include "scenario.h"
 
 namespace fs = std::filesystem;
 
@@ -205,8 +204,7 @@ TEST_F(RecoveryCopyFile, ACopyThatCanNoLongerBeWrittenMovesToTheNextFolder) {
 
 namespace {
 
-const std::vector<int> UP = extended_key(72), DOWN = extended_key(80), RIGHT = extended_key(77);
-const std::vector<int> ESC = {27}, NO_KEY_COMES = {SCRIPT_NO_KEY};
+const std::vector<int> NO_KEY_COMES = {SCRIPT_NO_KEY};
 // The virtual clock when the drawing loop starts: the start-up reveal.
 constexpr std::int64_t DRAWING_STARTS_US = 1'166'000;
 constexpr std::int64_t SECOND_US = 1'000'000;
@@ -224,7 +222,6 @@ class TimedCopy : public InTemporaryFolder {
       setenv("BAZGR_AUTOSAVE", saved_setting->c_str(), 1);
     else
       unsetenv("BAZGR_AUTOSAVE");
-    file_ops = system_file_ops();
     InTemporaryFolder::TearDown();
   }
   // Past the start-up prompt into a new drawing, then the keys. A run whose
@@ -237,9 +234,7 @@ class TimedCopy : public InTemporaryFolder {
   // The picture with cells painted (the brush and colour the drawing starts
   // with) at picture columns and rows.
   static std::vector<unsigned char> painted(std::initializer_list<std::pair<int, int>> cells) {
-    Picture p;
-    for (auto& column : p.cells)
-      for (Cell& cell : column) cell = {CLEAR_COLOUR, CLEAR_GLYPH};
+    Picture p = cleared_picture();
     for (auto [column, row] : cells) p.at(column, row) = {15, 177};
     return picture_bytes(p);
   }
