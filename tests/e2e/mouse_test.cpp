@@ -1,21 +1,13 @@
 // The mouse in a real terminal: reports written to the pane paint, and the
 // terminal stops sending them when the drawing loop ends, on every way out.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <csignal>
 
+#include "editor_pane.h"
 #include "scenario.h"
-#include "tmux_session.h"
 
 namespace {
-
-const std::string MOUSE_FLAGS = "#{mouse_any_flag} #{mouse_button_flag} #{mouse_sgr_flag}";
-const std::string MOUSE_ON = "1 1 1\n", MOUSE_OFF = "0 0 0\n";
-
-std::string sgr_report(int flags, int column, int row, char final = 'M') {
-  return "\033[<" + std::to_string(flags) + ";" + std::to_string(column) + ";" + std::to_string(row) + final;
-}
 
 class Mouse : public InTemporaryFolder {
  protected:
@@ -23,27 +15,12 @@ class Mouse : public InTemporaryFolder {
     InTemporaryFolder::SetUp();
     write_bytes("BAZGR.DMO", picture_bytes(patterned_picture(1)));
   }
-  // Through the start-up prompt and the menu into a new drawing.
-  static void into_drawing(TmuxSession& pane) {
-    ASSERT_TRUE(pane.wait_for_text("Naciśnij"));
-    pane.keys({"Space"});
-    ASSERT_TRUE(pane.wait_for_text("(M E N U)"));
-    pane.keys({"1"});
-    ASSERT_TRUE(pane.wait_for_text("kolory:"));
-  }
-  static bool mouse_flags_become(TmuxSession& pane, const std::string& flags) {
-    for (int i = 0; i < 250; ++i) {
-      if (pane.tmux({"display", "-p", MOUSE_FLAGS}) == flags) return true;
-      usleep(20'000);
-    }
-    return false;
-  }
 };
 
 TEST_F(Mouse, ReportsPaintTheCellsAndStopWhenTheLoopEnds) {
   TmuxSession pane(checked_command(BAZGR), folder.string());
   EXPECT_TRUE(mouse_flags_become(pane, MOUSE_OFF));
-  into_drawing(pane);
+  ASSERT_TRUE(into_new_drawing(pane));
   ASSERT_TRUE(mouse_flags_become(pane, MOUSE_ON));
   // A drag along row 5 reported only at its ends, then an X10 click at (40, 10).
   pane.text(sgr_report(0, 30, 5) + sgr_report(32, 34, 5) + sgr_report(0, 34, 5, 'm'));
@@ -67,7 +44,7 @@ TEST_F(Mouse, ReportsPaintTheCellsAndStopWhenTheLoopEnds) {
 TEST_F(Mouse, ReportsOfALargerTerminalAreTakenWhereTheScreenStands) {
   // 100 x 30: the screen starts at column 11, row 3 of the terminal.
   TmuxSession pane(checked_command(BAZGR), folder.string(), 100, 30);
-  into_drawing(pane);
+  ASSERT_TRUE(into_new_drawing(pane));
   ASSERT_TRUE(mouse_flags_become(pane, MOUSE_ON));
   pane.text(sgr_report(0, 40, 7) + sgr_report(0, 40, 7, 'm'));
   ASSERT_TRUE(pane.wait_for([](const std::vector<std::string>& lines) {
@@ -79,7 +56,7 @@ TEST_F(Mouse, ReportsOfALargerTerminalAreTakenWhereTheScreenStands) {
 
 TEST_F(Mouse, BazgrMouseZeroAsksForNone) {
   TmuxSession pane(checked_command("BAZGR_MOUSE=0 " + std::string(BAZGR)), folder.string());
-  into_drawing(pane);
+  ASSERT_TRUE(into_new_drawing(pane));
   pane.keys({"Right"});
   ASSERT_TRUE(pane.wait_for([](const std::vector<std::string>& lines) {
     return pane_text(lines, 3, 28, 1) == U"▒";
@@ -101,7 +78,7 @@ class MouseWaysOut : public Mouse, public ::testing::WithParamInterface<LoopExit
 TEST_P(MouseWaysOut, LeaveMouseReportsOff) {
   const LoopExit& exit = GetParam();
   TmuxSession pane(checked_command(BAZGR), folder.string());
-  into_drawing(pane);
+  ASSERT_TRUE(into_new_drawing(pane));
   ASSERT_TRUE(mouse_flags_become(pane, MOUSE_ON));
   if (!exit.key.empty()) pane.keys({exit.key});
   if (exit.signal) run_command({"kill", "-" + std::to_string(exit.signal), pane.program_pid()});
@@ -127,7 +104,7 @@ TEST_F(Mouse, CtrlZStopsTheReportsAndFgBringsThemBack) {
   }));
   pane.text(BAZGR);
   pane.keys({"Enter"});
-  into_drawing(pane);
+  ASSERT_TRUE(into_new_drawing(pane));
   ASSERT_TRUE(mouse_flags_become(pane, MOUSE_ON));
   pane.keys({"C-z"});
   ASSERT_TRUE(pane.wait_for_text("Stopped"));

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "editor_pane.h"
 #include "scenario.h"
-#include "tmux_session.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -50,15 +50,6 @@ std::vector<std::string> entries(const fs::path& folder) {
   for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   return names;
-}
-
-// From the start-up prompt through the menu into a new drawing.
-bool into_new_drawing(TmuxSession& pane) {
-  if (!pane.wait_for_text("Naciśnij")) return false;
-  pane.keys({"Space"});
-  if (!pane.wait_for_text("(M E N U)")) return false;
-  pane.keys({"1"});
-  return pane.wait_for_text("kolory:");
 }
 
 // From the drawing to the name of the save dialog, typed and entered.

@@ -3,16 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "editor_pane.h"
 #include "scenario.h"
-#include "tmux_session.h"
 
 namespace {
-
-const std::string MOUSE_FLAGS = "#{mouse_any_flag} #{mouse_button_flag} #{mouse_sgr_flag}";
-
-std::string sgr_report(int flags, int column, int row, char final = 'M') {
-  return "\033[<" + std::to_string(flags) + ";" + std::to_string(column) + ";" + std::to_string(row) + final;
-}
 
 // How many cells of the canvas (screen columns 26-78, rows 2-23) show glyph.
 int canvas_cells(const std::vector<std::string>& lines, char32_t glyph) {
@@ -28,18 +22,7 @@ class Tools : public InTemporaryFolder {
     InTemporaryFolder::SetUp();
     write_bytes("BAZGR.DMO", picture_bytes(patterned_picture(1)));
     pane = std::make_unique<TmuxSession>(checked_command(BAZGR), folder.string());
-    ASSERT_TRUE(pane->wait_for_text("Naciśnij"));
-    pane->keys({"Space"});
-    ASSERT_TRUE(pane->wait_for_text("(M E N U)"));
-    pane->keys({"1"});
-    ASSERT_TRUE(pane->wait_for_text("kolory:"));
-  }
-  bool mouse_reports_on() {
-    for (int i = 0; i < 250; ++i) {
-      if (pane->tmux({"display", "-p", MOUSE_FLAGS}) == "1 1 1\n") return true;
-      usleep(20'000);
-    }
-    return false;
+    ASSERT_TRUE(into_new_drawing(*pane));
   }
   std::unique_ptr<TmuxSession> pane;
 };
@@ -55,7 +38,7 @@ TEST_F(Tools, FillPaintsTheWholeCanvasAndUndoTakesItBack) {
 }
 
 TEST_F(Tools, ALineDrawnWithTheMouseAfterL) {
-  ASSERT_TRUE(mouse_reports_on());
+  ASSERT_TRUE(mouse_flags_become(*pane, MOUSE_ON));
   pane->keys({"l"});
   // Pressed at (30, 5), dragged to (40, 9) and let go there.
   pane->text(sgr_report(0, 30, 5) + sgr_report(32, 36, 7) + sgr_report(32, 40, 9) + sgr_report(0, 40, 9, 'm'));
