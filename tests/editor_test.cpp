@@ -38,7 +38,6 @@ class Editor : public Drawing {
     for (const Tone& tone : face->tones) count += tone.hz == hz;
     return count;
   }
-
 };
 
 // --- start-up, menu, about box, sign-off -----------------------------------
