@@ -54,6 +54,12 @@ ArtCell art_cell(std::uint16_t code, std::uint8_t attr, bool ice_colours) {
           static_cast<std::uint8_t>(attr_background(attr, ice_colours)), attr_blink(attr, ice_colours)};
 }
 
+std::array<std::uint32_t, 16> vga_palette() {
+  std::array<std::uint32_t, 16> palette;
+  for (int colour = 0; colour < 16; ++colour) palette[colour] = vga_rgb(colour);
+  return palette;
+}
+
 std::uint8_t art_attr(const ArtCell& cell) {
   bool high = cell.blink || cell.background > 7;
   return static_cast<std::uint8_t>((cell.foreground & 0x0F) | (cell.background & 7) << 4 | (high ? ATTR_BLINK : 0));
