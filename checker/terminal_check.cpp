@@ -102,20 +102,10 @@ void write_label_and_value(int x, int y, std::string_view label, const std::stri
   write_clipped(x + static_cast<int>(label_text.size()), y, value, width - static_cast<int>(label_text.size()));
 }
 
-std::string depth_name(ColourDepth depth) {
-  switch (depth) {
-    case ColourDepth::COLOURS_8: return "8";
-    case ColourDepth::COLOURS_16: return "16";
-    case ColourDepth::COLOURS_256: return "256";
-    case ColourDepth::COLOURS_24BIT: return "24bit";
-  }
-  return "";
-}
-
 std::string polish_depth_name(ColourDepth depth) {
   if (depth == ColourDepth::COLOURS_8) return "8 (jasne pogrubione)";
   if (depth == ColourDepth::COLOURS_24BIT) return "24 bity";
-  return depth_name(depth);
+  return std::string(colour_depth_name(depth));
 }
 
 // Why the depth is what it is, in Polish (UTF-8).
@@ -460,7 +450,7 @@ std::string report_facts(const TerminalFacts& facts) {
   report += std::string("XTERM_VERSION: ") + (colours.xterm ? "set" : "unset") + "\n";
   report += "BAZGR_COLOURS: " + setting(colours.requested) + "\n";
   ColourChoice choice = colour_choice_for(colours);
-  report += "colour depth: " + depth_name(choice.depth) + " (";
+  report += "colour depth: " + std::string(colour_depth_name(choice.depth)) + " (";
   switch (choice.source) {
     case ColourSource::REQUESTED: report += "BAZGR_COLOURS or --colours"; break;
     case ColourSource::TERMINFO_RGB: report += "terminfo's RGB or Tc"; break;

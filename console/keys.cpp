@@ -355,6 +355,10 @@ KeyName character_name(int code) {
   return {std::string(1, static_cast<char>(code)), 0, SHIFT};
 }
 
+void append_codes(const std::vector<DecodedKey>& keys, std::vector<int>& out) {
+  for (const DecodedKey& key : keys) out.insert(out.end(), key.codes.begin(), key.codes.end());
+}
+
 }  // namespace
 
 int mouse_code(const MouseEvent& event) {
@@ -416,13 +420,13 @@ void KeyDecoder::no_more_input(std::vector<DecodedKey>& out) { decode(out, true)
 void KeyDecoder::feed(unsigned char byte, std::vector<int>& out) {
   std::vector<DecodedKey> keys;
   feed(byte, keys);
-  for (const DecodedKey& key : keys) out.insert(out.end(), key.codes.begin(), key.codes.end());
+  append_codes(keys, out);
 }
 
 void KeyDecoder::no_more_input(std::vector<int>& out) {
   std::vector<DecodedKey> keys;
   no_more_input(keys);
-  for (const DecodedKey& key : keys) out.insert(out.end(), key.codes.begin(), key.codes.end());
+  append_codes(keys, out);
 }
 
 // Takes whole keys off the front of the buffer; with final_bytes nothing more

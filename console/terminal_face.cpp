@@ -187,7 +187,7 @@ class TerminalFace : public ConsoleFace {
         enter_(capability("smcup")),
         leave_(capability("rmcup")),
         bell_(capability("bel")),
-        ask_position_(capability("u7").empty() ? "\033[6n" : capability("u7")),
+        ask_position_(ask_position_bytes()),
         xterm_modes_(xterm_alt_modes_for(std::getenv("TERM"))),
         mouse_allowed_(mouse_reports_allowed()),
         decoder_(std::int64_t{esc_delay_ms(std::getenv("ESCDELAY"))} * 1000) {

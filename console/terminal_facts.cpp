@@ -69,6 +69,11 @@ TerminalFacts gather_terminal_facts() {
   return facts;
 }
 
+std::string ask_position_bytes() {
+  std::string ask = capability_bytes(terminfo_string("u7"));
+  return ask.empty() ? "\033[6n" : ask;
+}
+
 std::string read_cursor_reports(int fd, std::size_t count, int patience_ms) {
   using Clock = std::chrono::steady_clock;
   std::string bytes;
@@ -111,8 +116,7 @@ std::vector<int> measure_glyph_widths_in_place(const std::vector<std::string>& g
   quiet.c_cc[VMIN] = 1;
   quiet.c_cc[VTIME] = 0;
   tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
-  std::string ask = terminfo_string("u7");
-  std::string probe = glyph_width_probe(glyphs, ask.empty() ? "\033[6n" : ask);
+  std::string probe = glyph_width_probe(glyphs, ask_position_bytes());
   std::string wipe = "\r" + capability_bytes(terminfo_string("el"));
   bool written = write(out, probe.data(), probe.size()) == static_cast<ssize_t>(probe.size());
   std::string answer = written ? read_cursor_reports(STDIN_FILENO, glyphs.size(), CURSOR_REPORT_PATIENCE_MS) : "";

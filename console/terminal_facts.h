@@ -32,6 +32,8 @@ TerminalFacts gather_terminal_facts();
 // is taken not to answer it.
 constexpr int CURSOR_REPORT_PATIENCE_MS = 1000;
 
+// What asks the terminal where its cursor is: terminfo's u7, else ESC [ 6 n.
+std::string ask_position_bytes();
 // Reads from fd until count cursor position reports came or none came for
 // patience_ms; returns all it read.
 std::string read_cursor_reports(int fd, std::size_t count, int patience_ms);

@@ -75,6 +75,7 @@ TEST(Palette, ColourDepthNamesOfTheOverride) {
   EXPECT_EQ(colour_depth_named("24bit"), ColourDepth::COLOURS_24BIT);
   for (const char* invalid : {"", "24", "truecolor", "256 ", "0", "16x"})
     EXPECT_EQ(colour_depth_named(invalid), std::nullopt) << invalid;
+  for (const char* name : {"8", "16", "256", "24bit"}) EXPECT_EQ(colour_depth_name(*colour_depth_named(name)), name);
 }
 
 struct DepthCase {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <climits>
+#include <utility>
 
 #include "text_cell.h"
 
@@ -13,6 +14,12 @@ constexpr std::uint32_t VGA_PALETTE[16] = {
 
 // The console counts blue, green, cyan, red; ANSI counts red, green, yellow, blue.
 constexpr int CONSOLE_TO_ANSI[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+constexpr std::pair<std::string_view, ColourDepth> COLOUR_DEPTH_NAMES[] = {
+    {"8", ColourDepth::COLOURS_8},
+    {"16", ColourDepth::COLOURS_16},
+    {"256", ColourDepth::COLOURS_256},
+    {"24bit", ColourDepth::COLOURS_24BIT}};
 
 int channel(std::uint32_t rgb, int shift) { return (rgb >> shift) & 0xFF; }
 
@@ -119,11 +126,15 @@ std::string rgb_sgr_parameters(std::uint32_t rgb) {
 }
 
 std::optional<ColourDepth> colour_depth_named(std::string_view name) {
-  if (name == "8") return ColourDepth::COLOURS_8;
-  if (name == "16") return ColourDepth::COLOURS_16;
-  if (name == "256") return ColourDepth::COLOURS_256;
-  if (name == "24bit") return ColourDepth::COLOURS_24BIT;
+  for (auto [depth_name, depth] : COLOUR_DEPTH_NAMES)
+    if (name == depth_name) return depth;
   return std::nullopt;
+}
+
+std::string_view colour_depth_name(ColourDepth depth) {
+  for (auto [name, named] : COLOUR_DEPTH_NAMES)
+    if (depth == named) return name;
+  return "";
 }
 
 ColourChoice colour_choice_for(const ColourFacts& facts) {

@@ -44,6 +44,8 @@ struct ColourFacts {
 
 // The depth a BAZGR_COLOURS value names: 8, 16, 256 or 24bit.
 std::optional<ColourDepth> colour_depth_named(std::string_view name);
+// The name BAZGR_COLOURS gives the depth.
+std::string_view colour_depth_name(ColourDepth depth);
 // The fact that decided a terminal's depth, in the order they are weighed.
 enum class ColourSource { REQUESTED, TERMINFO_RGB, DIRECT_ENTRY, COLORTERM, XTERM, TERMINFO_COLOURS };
 

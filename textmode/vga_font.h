@@ -13,7 +13,7 @@ constexpr int GLYPH_HEIGHT = 16;
 using GlyphRows = std::array<std::uint8_t, GLYPH_HEIGHT>;
 using VgaFont = std::array<GlyphRows, 256>;
 
-// The glyph of every code page 852 code, as console/cp852.h names them.
+// The glyph of every code page 852 code, as cp852.h names them.
 const VgaFont& vga_font();
 // The glyph of every code page 437 code, as the VGA's own ROM draws it.
 const VgaFont& vga_font_437();

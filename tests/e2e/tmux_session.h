@@ -8,7 +8,6 @@
 
 #include "run_command.h"
 
-
 // Makes the locale pl_PL.ISO-8859-2 in a folder of its own with localedef,
 // and returns the settings that choose it (LOCPATH, LC_ALL, and for the
 // sanitizers the leak of LOCPATH that glibc's newlocale makes suppressed);
