@@ -98,6 +98,8 @@ ArtPiece read_art(Format format, std::span<const std::uint8_t> bytes, Diagnostic
 // the SAUCE record; RSN writes canvas_picture. A FormatError for PNG and TEXT.
 std::vector<std::uint8_t> write_art(Format format, const ArtPiece& piece, Diagnostics& diagnostics);
 
+// The VGA's 16 colours as 0xRRGGBB: the palette of a piece without its own.
+std::array<std::uint32_t, 16> vga_palette();
 // The attribute byte of a cell as video memory holds it: bit 7 blink, or
 // with iCE colours a bright background.
 std::uint8_t art_attr(const ArtCell& cell);

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr std::uint8_t BLINK = 0x80;
 constexpr std::uint8_t FULL_BLOCK = 219, LOWER_HALF_BLOCK = 220, UPPER_HALF_BLOCK = 223;
 
 bool blank_code(std::uint16_t code) { return code == 0 || code == ' ' || code == 0xFF; }
@@ -51,14 +50,19 @@ GlyphRows glyph_rows(const ArtFont& font, int glyph) {
 }  // namespace
 
 ArtCell art_cell(std::uint16_t code, std::uint8_t attr, bool ice_colours) {
-  bool high = attr & BLINK;
-  return {code, static_cast<std::uint8_t>(attr & 0x0F),
-          static_cast<std::uint8_t>((attr >> 4 & 7) | (ice_colours && high ? 8 : 0)), !ice_colours && high};
+  return {code, static_cast<std::uint8_t>(attr_foreground(attr)),
+          static_cast<std::uint8_t>(attr_background(attr, ice_colours)), attr_blink(attr, ice_colours)};
+}
+
+std::array<std::uint32_t, 16> vga_palette() {
+  std::array<std::uint32_t, 16> palette;
+  for (int colour = 0; colour < 16; ++colour) palette[colour] = vga_rgb(colour);
+  return palette;
 }
 
 std::uint8_t art_attr(const ArtCell& cell) {
   bool high = cell.blink || cell.background > 7;
-  return static_cast<std::uint8_t>((cell.foreground & 0x0F) | (cell.background & 7) << 4 | (high ? BLINK : 0));
+  return static_cast<std::uint8_t>((cell.foreground & 0x0F) | (cell.background & 7) << 4 | (high ? ATTR_BLINK : 0));
 }
 
 CodePage code_page_of_font(std::string_view font, Diagnostics& diagnostics) {

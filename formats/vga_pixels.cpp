@@ -75,12 +75,11 @@ int png_height(const CellGrid& cells, const PngOptions& options) {
 }
 
 std::vector<std::uint8_t> vga_pixels(const CellGrid& cells, const PngOptions& options, bool dark_phase) {
-  const int background_bits = cells.ice_colours ? 15 : 7;
   auto cell_at = [&](int column, int row) {
     const ScreenCell& cell = cells.at(column, row);
     return DrawnCell{cell.code, static_cast<std::uint8_t>(attr_foreground(cell.attr)),
-                     static_cast<std::uint8_t>(cell.attr >> 4 & background_bits),
-                     !cells.ice_colours && attr_blink(cell.attr)};
+                     static_cast<std::uint8_t>(attr_background(cell.attr, cells.ice_colours)),
+                     attr_blink(cell.attr, cells.ice_colours)};
   };
   Glyphs glyphs{vga_font()[0].data(), GLYPH_HEIGHT};
   return scaled(colour_numbers(cells.columns, cells.rows, cell_at, glyphs, options.nine_dots, dark_phase),

@@ -11,7 +11,6 @@
 #include <string>
 #include <string_view>
 
-#include "palette.h"
 
 namespace {
 
@@ -23,12 +22,6 @@ void append_to_vector(png_structp png, png_bytep data, png_size_t length) {
 void no_flush(png_structp) {}
 
 using Palette = std::array<std::uint32_t, 16>;
-
-Palette vga_palette() {
-  Palette palette;
-  for (int colour = 0; colour < 16; ++colour) palette[colour] = vga_rgb(colour);
-  return palette;
-}
 
 // A 4-bit palette PNG. Only plain locals here, for libpng's longjmp.
 bool encode_indexed(const std::uint8_t* pixels, int width, int height, const Palette& colours,

@@ -5,7 +5,6 @@
 
 #include "art_screen.h"
 #include "formats.h"
-#include "palette.h"
 #include "sauce.h"
 #include "vga_font.h"
 
@@ -51,12 +50,6 @@ std::array<std::uint32_t, 16> palette_colours(std::span<const std::uint8_t> pale
     colours[entry] = rgb;
   }
   return colours;
-}
-
-bool is_vga_palette(const std::array<std::uint32_t, 16>& colours) {
-  for (int colour = 0; colour < 16; ++colour)
-    if (colours[colour] != vga_rgb(colour)) return false;
-  return true;
 }
 
 // How many of the font's glyphs are the code page's VGA glyphs of their codes.
@@ -149,7 +142,7 @@ ArtPiece read_xbin(std::span<const std::uint8_t> bytes, Diagnostics& diagnostics
   std::optional<std::array<std::uint32_t, 16>> palette;
   if (flags & HAS_PALETTE) {
     palette = palette_colours(parts.take(PALETTE_BYTES, "palette"));
-    if (is_vga_palette(*palette)) palette.reset();
+    if (*palette == vga_palette()) palette.reset();
   }
   // 512 glyphs only with a font that holds them: without one, bit 3 of the
   // attribute stays the bright foreground.
@@ -226,10 +219,8 @@ std::vector<std::uint8_t> write_xbin(const ArtPiece& piece, Diagnostics& diagnos
   out.push_back(static_cast<std::uint8_t>(piece.font ? piece.font->height : GLYPH_HEIGHT));
   out.push_back(static_cast<std::uint8_t>(HAS_PALETTE | HAS_FONT | COMPRESSED | (piece.ice_colours ? NON_BLINK : 0) |
                                           (wide_font ? FONT_512 : 0)));
-  for (int colour = 0; colour < 16; ++colour) {
-    std::uint32_t rgb = piece.palette ? (*piece.palette)[colour] : vga_rgb(colour);
+  for (std::uint32_t rgb : piece.palette.value_or(vga_palette()))
     for (int shift : {16, 8, 0}) out.push_back(static_cast<std::uint8_t>((rgb >> shift & 0xFF) >> 2));
-  }
   if (piece.font) {
     out.insert(out.end(), piece.font->rows.begin(), piece.font->rows.end());
   } else {

@@ -4,6 +4,7 @@
 #include <png.h>
 
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,23 @@ struct Image {
 };
 
 using Render = int (*)(ansilove_ctx*, ansilove_options*);
+
+// A PNG's pixels; none where it does not read.
+Image decoded(std::span<const std::uint8_t> png) {
+  Image image;
+  png_image decoder{};
+  decoder.version = PNG_IMAGE_VERSION;
+  const bool begun = png_image_begin_read_from_memory(&decoder, png.data(), png.size());
+  EXPECT_TRUE(begun);
+  if (!begun) return image;
+  decoder.format = PNG_FORMAT_RGB;
+  std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(decoder));
+  EXPECT_TRUE(png_image_finish_read(&decoder, nullptr, rgb.data(), 0, nullptr));
+  image.width = static_cast<int>(decoder.width);
+  image.height = static_cast<int>(decoder.height);
+  for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) image.pixels.push_back(rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2]);
+  return image;
+}
 
 // How libansilove is told to draw: its font, 8 or 9 pixels, the columns,
 // iCE colours.
@@ -56,18 +74,7 @@ Image drawn_by_ansilove(const std::vector<std::uint8_t>& bytes, Render render, c
     ansilove_clean(&ctx);
     return image;
   }
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_memory(&png, ctx.png.buffer, static_cast<std::size_t>(ctx.png.length))) {
-    png.format = PNG_FORMAT_RGB;
-    std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(png));
-    if (png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr)) {
-      image.width = static_cast<int>(png.width);
-      image.height = static_cast<int>(png.height);
-      for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
-        image.pixels.push_back(rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2]);
-    }
-  }
+  image = decoded({ctx.png.buffer, static_cast<std::size_t>(ctx.png.length)});
   ansilove_clean(&ctx);
   EXPECT_FALSE(image.pixels.empty()) << "libansilove's PNG does not read";
   return image;
@@ -142,20 +149,6 @@ TEST_F(DrawnByAnsilove, AnsiArtShowsAsTheBinaryTextOfTheSameCells) {
 // Art from elsewhere, rendered whole, is libansilove's image of it told to
 // honour SAUCE (as `ansilove -S` is), pixel for pixel.
 namespace {
-
-Image decoded(const std::vector<std::uint8_t>& png) {
-  Image image;
-  png_image decoder{};
-  decoder.version = PNG_IMAGE_VERSION;
-  EXPECT_TRUE(png_image_begin_read_from_memory(&decoder, png.data(), png.size()));
-  decoder.format = PNG_FORMAT_RGB;
-  std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(decoder));
-  EXPECT_TRUE(png_image_finish_read(&decoder, nullptr, rgb.data(), 0, nullptr));
-  image.width = static_cast<int>(decoder.width);
-  image.height = static_cast<int>(decoder.height);
-  for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) image.pixels.push_back(rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2]);
-  return image;
-}
 
 // The options ansilove takes from a file's SAUCE record.
 AnsiloveOptions options_of_sauce(std::span<const std::uint8_t> bytes) {

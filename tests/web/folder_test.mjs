@@ -42,6 +42,15 @@ const stored_names = page => page.evaluate(() => new Promise((resolve, reject) =
   };
 }));
 
+// Page-side: whether the browser's storage holds a file of the folder, read afresh.
+const in_storage = name => new Promise(resolve => {
+  const opened = indexedDB.open('/bazgr');
+  opened.onsuccess = () => {
+    const key = opened.result.transaction('FILE_DATA').objectStore('FILE_DATA').getKey(`/bazgr/${name}`);
+    key.onsuccess = () => resolve(key.result !== undefined);
+  };
+});
+
 test('an upload named to hide shows under a visible name; a picture goes only after its question', async () => {
   const browser = await open_browser(SITE);
   try {
@@ -132,13 +141,7 @@ test('without the browser\'s locks one tab at a time holds the folder, and the o
     await first.bringToFront();
     await upload(first, 'kot.rsn', red_picture());
     // What the first tab keeps stays, while the second waits.
-    await until(first, () => new Promise(resolve => {
-      const opened = indexedDB.open('/bazgr');
-      opened.onsuccess = () => {
-        const key = opened.result.transaction('FILE_DATA').objectStore('FILE_DATA').getKey('/bazgr/kot.rsn');
-        key.onsuccess = () => resolve(key.result !== undefined);
-      };
-    }), 'the upload in the storage');
+    await until(first, in_storage, 'the upload in the storage', 'kot.rsn');
     // An upload in the waiting tab, which would write its own folder over it, is not taken.
     const folder = await mkdtemp(path.join(tmpdir(), 'bazgr-upload-'));
     await writeFile(path.join(folder, 'pies.rsn'), red_picture());
@@ -195,16 +198,7 @@ test('a drawing not saved is kept when the page goes out of sight, and leaving i
     // Another tab in front: the editor writes its copy, and it reaches the storage.
     const other = await browser.browser.newPage();
     await other.bringToFront();
-    await until(page, async () => {
-      const opened = await new Promise(resolve => {
-        const request = indexedDB.open('/bazgr');
-        request.onsuccess = () => resolve(request.result);
-      });
-      return new Promise(resolve => {
-        const key = opened.transaction('FILE_DATA').objectStore('FILE_DATA').getKey('/bazgr/odzysk.rsn');
-        key.onsuccess = () => resolve(key.result !== undefined);
-      });
-    }, 'the copy in the storage');
+    await until(page, in_storage, 'the copy in the storage', 'odzysk.rsn');
     assert.deepEqual(painted_cells(await stored_cells(page, 'odzysk.rsn')), [[29, 4, FULL_BLOCK, LIGHT_RED]]);
     await other.close();
     await page.bringToFront();
