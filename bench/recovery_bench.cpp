@@ -31,12 +31,12 @@ int main() {
   fs::create_directories(work);
   fs::current_path(work);
   clear_picture();
-  forget_recovery_copy();
+  RecoveryCopy copy;
   std::vector<double> copies, plain;
   for (int i = 0; i < WRITES; ++i) {
     change_picture(i);
     auto start = Clock::now();
-    if (save_recovery_copy().empty()) {
+    if (copy.save(picture).empty()) {
       std::fprintf(stderr, "recovery_bench: the copy could not be written in %s\n", work.c_str());
       return 1;
     }

@@ -193,12 +193,12 @@ int draw_until_the_end(EditorState& editor) {
       main_menu(editor.demo);
     }
     editor.drawing_unsaved = true;
-    start_timed_recovery([&editor] { return editor.holds_unsaved_drawing(); });
+    start_timed_recovery(editor.recovery, [&editor] { return editor.holds_unsaved_drawing(); });
     drawing_loop(editor.session);
     if (editor.session.picture_modified && save_dialog()) editor.drawing_unsaved = false;
     // Saved, declined or undone: the drawing's copy is needed no more.
     stop_timed_recovery();
-    remove_recovery_copy();
+    editor.recovery.remove();
     if (end_question()) break;
     editor.drawing_unsaved = false;  // the demo shown next takes its place
   }
@@ -214,13 +214,13 @@ int draw_until_the_end(EditorState& editor) {
 }  // namespace
 
 int run_editor(EditorState& editor) {
-  forget_recovery_copy();
+  editor.recovery = RecoveryCopy{};
   try {
     return draw_until_the_end(editor);
   } catch (ProgramExit& exit) {
     // A signal, Ctrl-Break or any other way out in the middle of a drawing.
     if (editor.holds_unsaved_drawing()) {
-      std::string path = save_recovery_copy();
+      std::string path = editor.recovery.save(picture);
       exit.notice = path.empty() ? "nie uda\u0142o si\u0119 zachowa\u0107 niezapisanego rysunku"
                                  : "niezapisany rysunek zachowano w pliku " + shown_name(path);
     }

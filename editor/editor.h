@@ -4,6 +4,7 @@
 
 #include "drawing_session.h"
 #include "picture.h"
+#include "recovery.h"
 
 constexpr const char* DEMO_PICTURE = "BAZGR.DMO";
 constexpr const char* VERSION = "0.0.6.5";
@@ -29,6 +30,7 @@ struct EditorState {
   const Picture* picture_at_start = nullptr;
   // The demo picture, found as the run begins.
   std::string demo = demo_picture_path();
+  RecoveryCopy recovery;
 
   bool holds_unsaved_drawing() const { return drawing_unsaved && session.picture_modified; }
 };

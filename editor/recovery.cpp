@@ -20,16 +20,6 @@
 
 namespace {
 
-// The run's own copy: where it is and what it holds. A file that holds
-// anything else is not the run's, whoever put it there, and is never
-// written over or removed.
-struct RecoveryCopy {
-  std::string path;  // "" until the run has written one
-  PictureBytes bytes{};
-};
-
-RecoveryCopy copy;
-
 // Whether path is a regular file holding exactly bytes.
 bool file_holds(const std::string& path, const PictureBytes& bytes) {
   int fd = file_ops.open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
@@ -46,8 +36,6 @@ bool file_holds(const std::string& path, const PictureBytes& bytes) {
   file_ops.close(fd);
   return same && held == bytes;
 }
-
-bool copy_is_ours() { return !copy.path.empty() && file_holds(copy.path, copy.bytes); }
 
 // Where a recovery copy may go, the first that takes it: the current folder,
 // the home folder, the folder for temporary files.
@@ -85,38 +73,37 @@ int autosave_interval_s(const char* setting) {
   return static_cast<int>(seconds);
 }
 
-void forget_recovery_copy() { copy = {}; }
+bool RecoveryCopy::ours() const { return !path_.empty() && file_holds(path_, bytes_); }
 
-std::string save_recovery_copy() {
-  PictureBytes bytes = encode_picture(picture);
+std::string RecoveryCopy::save(const Picture& drawing) {
+  PictureBytes bytes = encode_picture(drawing);
   std::string kept;  // the run's older copy, where a new file takes its place
-  if (copy_is_ours()) {
-    if (bytes == copy.bytes) return copy.path;
-    if (replace_file_safely(copy.path, bytes, WriteMode::REPLACE) == 0) {
-      copy.bytes = bytes;
-      return copy.path;
+  if (ours()) {
+    if (bytes == bytes_) return path_;
+    if (replace_file_safely(path_, bytes, WriteMode::REPLACE) == 0) {
+      bytes_ = bytes;
+      return path_;
     }
-    kept = copy.path;
+    kept = path_;
   }
   std::string path = write_new_copy(bytes);
   if (path.empty()) return "";
   if (!kept.empty()) file_ops.unlink(kept.c_str());
-  copy = {path, bytes};
-  return path;
+  path_ = path;
+  bytes_ = bytes;
+  return path_;
 }
 
-std::string recovery_copy_path() { return copy.path; }
+void RecoveryCopy::remove() {
+  if (ours()) file_ops.unlink(path_.c_str());
+  path_.clear();
+}
 
-void start_timed_recovery(std::function<bool()> at_risk) {
+void start_timed_recovery(RecoveryCopy& copy, std::function<bool()> at_risk) {
   std::int64_t interval_us = std::int64_t{autosave_interval_s(std::getenv("BAZGR_AUTOSAVE"))} * 1'000'000;
-  set_idle_task(interval_us, [at_risk = std::move(at_risk)] {
-    if (at_risk()) save_recovery_copy();
+  set_idle_task(interval_us, [&copy, at_risk = std::move(at_risk)] {
+    if (at_risk()) copy.save(picture);
   });
 }
 
 void stop_timed_recovery() { set_idle_task(0, {}); }
-
-void remove_recovery_copy() {
-  if (copy_is_ours()) file_ops.unlink(copy.path.c_str());
-  copy = {};
-}

@@ -5,6 +5,9 @@
 #include <functional>
 #include <string>
 
+#include "picture.h"
+#include "picture_codec.h"
+
 constexpr int DEFAULT_AUTOSAVE_S = 30;
 constexpr long LONGEST_AUTOSAVE_S = 86'400;
 
@@ -13,24 +16,32 @@ constexpr long LONGEST_AUTOSAVE_S = 86'400;
 // seconds up to a day gives the default.
 int autosave_interval_s(const char* setting);
 
-// A new run has no copy of its own yet, whatever an earlier one left.
-void forget_recovery_copy();
+// The run's own copy: where it is and what it holds. A new run has none yet,
+// whatever an earlier one left. A file that holds anything else is not the
+// run's, whoever put it there, and is never written over or removed.
+class RecoveryCopy {
+ public:
+  // Writes the drawing to the copy and returns its whole path, or "" when
+  // none could be written. The first time, and whenever the run's file is
+  // gone or is no longer the one it wrote, the copy takes the first free name
+  // of odzysk.rsn, odzysk1.rsn, odzysk2.rsn, ... in the current folder, else
+  // in $HOME, else in $TMPDIR or /tmp; after that it replaces only its own file.
+  std::string save(const Picture& drawing);
+  // The whole path of the copy, "" while there is none.
+  const std::string& path() const { return path_; }
+  // The drawing is safe or given up: the copy goes, if it is still the file
+  // the run wrote.
+  void remove();
 
-// Writes the picture to the run's copy and returns its whole path, or ""
-// when none could be written. The first time, and whenever the run's file is
-// gone or is no longer the one it wrote, the copy takes the first free name
-// of odzysk.rsn, odzysk1.rsn, odzysk2.rsn, ... in the current folder, else in
-// $HOME, else in $TMPDIR or /tmp; after that it replaces only its own file.
-std::string save_recovery_copy();
-// The whole path of the run's copy, "" while it has none.
-std::string recovery_copy_path();
+ private:
+  bool ours() const;
+
+  std::string path_;  // "" until the run has written one
+  PictureBytes bytes_{};
+};
 
 // While a drawing lasts: every BAZGR_AUTOSAVE seconds of waiting for keys,
-// the copy is written when at_risk() tells that the picture holds changes no
-// file has and the copy does not hold them yet.
-void start_timed_recovery(std::function<bool()> at_risk);
+// the program's picture is written to the copy when at_risk() tells that it
+// holds changes no file has and the copy does not hold them yet.
+void start_timed_recovery(RecoveryCopy& copy, std::function<bool()> at_risk);
 void stop_timed_recovery();
-
-// The drawing is safe or given up: the run's copy goes, if it is still the
-// file the run wrote.
-void remove_recovery_copy();

@@ -53,17 +53,16 @@ class RecoveryCopyFile : public InTemporaryFolder {
  protected:
   void SetUp() override {
     InTemporaryFolder::SetUp();
-    forget_recovery_copy();
     here = fs::canonical(folder).string() + "/";
   }
   // Saves the copy of a picture; its name in the folder, or "" where the
   // copy went elsewhere or nowhere.
   std::string save(const Picture& p) {
-    picture = p;
-    std::string path = save_recovery_copy();
+    std::string path = copy.save(p);
     return path.starts_with(here) ? path.substr(here.size()) : path;
   }
   std::string here;
+  RecoveryCopy copy;
 };
 
 TEST_F(RecoveryCopyFile, TakesTheFirstFreeNameAndReplacesOnlyItsOwnFile) {
@@ -78,14 +77,14 @@ TEST_F(RecoveryCopyFile, TakesTheFirstFreeNameAndReplacesOnlyItsOwnFile) {
   EXPECT_EQ(entries(), (std::vector<std::string>{"odzysk.rsn", "odzysk1.rsn", "odzysk2.rsn"}));
 
   // The run's copy removed: gone; the others stay.
-  remove_recovery_copy();
+  copy.remove();
   EXPECT_EQ(entries(), (std::vector<std::string>{"odzysk.rsn", "odzysk1.rsn"}));
   // A new run's copy is its own, whatever the earlier run left.
   EXPECT_EQ(save(patterned_picture(5)), "odzysk2.rsn");
-  forget_recovery_copy();
+  copy = RecoveryCopy{};
   EXPECT_EQ(save(patterned_picture(6)), "odzysk3.rsn");
   EXPECT_EQ(read_bytes("odzysk2.rsn"), picture_bytes(patterned_picture(5)));
-  remove_recovery_copy();
+  copy.remove();
   EXPECT_EQ(entries(), (std::vector<std::string>{"odzysk.rsn", "odzysk1.rsn", "odzysk2.rsn"}));
 }
 
@@ -108,12 +107,12 @@ TEST_F(RecoveryCopyFile, AFileInThePlaceOfItsCopyIsNotTheRuns) {
                                fs::remove("odzysk.rsn");
                                fs::create_directory("odzysk.rsn");
                              }}}) {
-    forget_recovery_copy();
+    copy = RecoveryCopy{};
     ASSERT_EQ(save(patterned_picture(21)), "odzysk.rsn") << c.what;
     c.replace();
     std::vector<std::string> before = entries();
     EXPECT_EQ(save(patterned_picture(22)), "odzysk1.rsn") << c.what;
-    remove_recovery_copy();
+    copy.remove();
     EXPECT_EQ(entries(), before) << c.what;
     if (c.what == std::string("another picture")) {
       EXPECT_EQ(read_bytes("odzysk.rsn"), OTHER);
@@ -122,7 +121,7 @@ TEST_F(RecoveryCopyFile, AFileInThePlaceOfItsCopyIsNotTheRuns) {
     fs::remove_all("gdzie.indziej");
   }
   // A copy that is simply gone is written again under its name.
-  forget_recovery_copy();
+  copy = RecoveryCopy{};
   ASSERT_EQ(save(patterned_picture(23)), "odzysk.rsn");
   fs::remove("odzysk.rsn");
   EXPECT_EQ(save(patterned_picture(24)), "odzysk.rsn");
@@ -190,7 +189,7 @@ TEST_F(RecoveryCopyFile, ACopyThatCanNoLongerBeWrittenMovesToTheNextFolder) {
   file_ops = system_file_ops();
   EXPECT_EQ(read_bytes("dom/odzysk.rsn"), picture_bytes(patterned_picture(41)));
   EXPECT_EQ(entries(), std::vector<std::string>{"dom"});
-  remove_recovery_copy();
+  copy.remove();
   EXPECT_TRUE(fs::is_empty("dom"));
   if (home)
     setenv("HOME", saved_home.c_str(), 1);

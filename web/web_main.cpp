@@ -24,6 +24,8 @@ constexpr int EDITOR = 0;
 
 // The editor's state while it runs, for what the page asks of its drawing.
 EditorState* running_editor = nullptr;
+// Where the last run of the editor left its recovery copy.
+std::string last_recovery_copy;
 
 // What the program said on its way out: its message, then its notice.
 std::string exit_text;
@@ -50,11 +52,12 @@ EMSCRIPTEN_KEEPALIVE int run_program(int which) {
     editor.emplace();
     running_editor = &*editor;
     face.keep_unsaved = [&editor] {
-      if (editor->holds_unsaved_drawing()) save_recovery_copy();
+      if (editor->holds_unsaved_drawing()) editor->recovery.save(picture);
     };
     program = [&editor] { return run_editor(*editor); };
   }
   ProgramExit result = run_console_program(face, program);
+  if (editor) last_recovery_copy = editor->recovery.path();
   running_editor = nullptr;
   exit_text = result.message;
   if (!result.notice.empty()) exit_text += (exit_text.empty() ? "" : "\n") + result.notice;
@@ -94,7 +97,7 @@ EMSCRIPTEN_KEEPALIVE void keep_unsaved_drawing() { request_keeping(); }
 // Where the editor's run keeps its recovery copy, "" before it has one.
 EMSCRIPTEN_KEEPALIVE const char* recovery_copy() {
   static std::string path;
-  path = recovery_copy_path();
+  path = running_editor ? running_editor->recovery.path() : last_recovery_copy;
   return path.c_str();
 }
 
