@@ -71,8 +71,6 @@ not given; 128 + N ended by signal N.
 
 constexpr int EXIT_BAD_INPUT = 1;
 constexpr int EXIT_NOT_WRITTEN = 3;
-// Far above any picture, even as ANSI art full of escapes.
-constexpr std::size_t MAX_INPUT_BYTES = 16 << 20;
 constexpr std::string_view STANDARD_STREAM = "-";
 
 struct Settings {
@@ -116,20 +114,13 @@ std::optional<std::vector<std::uint8_t>> read_input(const std::string& name) {
       return std::nullopt;
     }
   }
-  std::vector<std::uint8_t> bytes;
-  std::uint8_t buffer[1 << 16];
-  ssize_t got;
-  while ((got = file_ops.read(fd, buffer, sizeof buffer)) != 0) {
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0 || bytes.size() + got > MAX_INPUT_BYTES) break;
-    bytes.insert(bytes.end(), buffer, buffer + got);
-  }
-  int failure = got < 0 ? errno : 0;
+  WholeFile file = read_whole_file(fd);
   if (!standard) file_ops.close(fd);
-  if (got < 0) report(name, std::strerror(failure));
-  if (got > 0) report(name, "larger than " + std::to_string(MAX_INPUT_BYTES >> 20) + " MiB, too large for a picture");
-  if (got != 0) return std::nullopt;
-  return bytes;
+  if (file.error) report(name, std::strerror(file.error));
+  if (file.too_large)
+    report(name, "larger than " + std::to_string(LARGEST_INPUT_FILE >> 20) + " MiB, too large for a picture");
+  if (!file.read()) return std::nullopt;
+  return std::move(file.bytes);
 }
 
 // What went wrong writing, from the program's error number and the system's

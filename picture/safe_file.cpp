@@ -105,3 +105,22 @@ int replace_file_safely(const std::string& path, std::span<const std::uint8_t> b
   sync_folder(folder);
   return 0;
 }
+
+WholeFile read_whole_file(int fd) {
+  WholeFile file;
+  std::vector<std::uint8_t> block(1 << 16);
+  for (;;) {
+    ssize_t count = file_ops.read(fd, block.data(), block.size());
+    if (count == 0) return file;
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) {
+      file.error = errno;
+      return file;
+    }
+    if (file.bytes.size() + static_cast<std::size_t>(count) > LARGEST_INPUT_FILE) {
+      file.too_large = true;
+      return file;
+    }
+    file.bytes.insert(file.bytes.end(), block.begin(), block.begin() + count);
+  }
+}

@@ -1,8 +1,11 @@
-// Writing a whole file so that a failure at any step leaves the old one as it was.
+// Whole files: written so that a failure at any step leaves the old one as it
+// was, and read through to their end.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 enum class WriteMode { REPLACE, NEW_ONLY };
 
@@ -12,3 +15,16 @@ enum class WriteMode { REPLACE, NEW_ONLY };
 // is written over in place instead. Returns 0 or the program's error number
 // (picture/run_time_error.h).
 int replace_file_safely(const std::string& path, std::span<const std::uint8_t> bytes, WriteMode mode);
+
+// Far above any picture or piece of art, even ANSI art full of escapes.
+constexpr std::size_t LARGEST_INPUT_FILE = 16 << 20;
+
+struct WholeFile {
+  std::vector<std::uint8_t> bytes;
+  int error = 0;           // errno of a read that failed
+  bool too_large = false;  // more than LARGEST_INPUT_FILE bytes
+  bool read() const { return error == 0 && !too_large; }
+};
+
+// Reads an open file to its end (it stays open).
+WholeFile read_whole_file(int fd);

@@ -13,7 +13,6 @@ namespace {
 
 // Art packs hold files of a few hundred KiB; the readers' largest piece is
 // well below this.
-constexpr std::size_t LARGEST_ART_FILE = 16 << 20;
 constexpr ScreenCell BLANK_SCREEN_CELL{' ', DEFAULT_ATTR};
 constexpr std::uint8_t LINE_NUMBER_ATTR = 0x0F, LINE_TEXT_ATTR = 0x07;
 constexpr std::uint8_t SIGN_POINTER = 16, SIGN_UP_DOWN = 18, SIGN_LEFT_RIGHT = 29;
@@ -24,19 +23,12 @@ constexpr std::uint8_t SIGN_POINTER = 16, SIGN_UP_DOWN = 18, SIGN_LEFT_RIGHT = 2
 
 // Reads the opened file whole and closes it.
 std::vector<std::uint8_t> read_opened_file(int fd, const std::string& path) {
-  std::vector<std::uint8_t> bytes;
-  std::vector<std::uint8_t> block(1 << 16);
-  ssize_t count;
-  while ((count = file_ops.read(fd, block.data(), block.size())) != 0) {
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0 || bytes.size() + static_cast<std::size_t>(count) > LARGEST_ART_FILE) break;
-    bytes.insert(bytes.end(), block.begin(), block.begin() + count);
-  }
+  WholeFile file = read_whole_file(fd);
   bool closed = file_ops.close(fd) == 0;
-  if (count > 0) art_error(ERROR_SHORT_READ, path, shown_name(path) + ": plik wi\u0119kszy ni\u017c 16 MiB");
-  if (count < 0) art_error(ERROR_SHORT_READ, path);
+  if (file.too_large) art_error(ERROR_SHORT_READ, path, shown_name(path) + ": plik wi\u0119kszy ni\u017c 16 MiB");
+  if (file.error) art_error(ERROR_SHORT_READ, path);
   if (!closed) art_error(error_number(errno, path), path);
-  return bytes;
+  return std::move(file.bytes);
 }
 
 int last_left(const CellGrid& cells) { return std::max(0, cells.columns - ART_VIEW_COLUMNS); }
