@@ -138,18 +138,6 @@ std::string write_error_text(int number, int system_errno) {
   }
 }
 
-// Writes all of bytes to fd; false with errno set when it takes no more.
-bool write_whole(int fd, std::span<const std::uint8_t> bytes) {
-  for (std::size_t done = 0; done < bytes.size();) {
-    ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote == 0) errno = ENOSPC;
-    if (wrote <= 0) return false;
-    done += wrote;
-  }
-  return true;
-}
-
 // A device or a FIFO named as the output is written into, as a shell's
 // redirection would: nothing is replaced. 0, or the errno of the failure.
 int write_into_special_file(const std::string& path, std::span<const std::uint8_t> bytes) {
@@ -157,7 +145,7 @@ int write_into_special_file(const std::string& path, std::span<const std::uint8_
   int fd = file_ops.open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC, 0);
   if (fd < 0) return errno;
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  bool written = write_whole(fd, bytes);
+  bool written = write_all(fd, bytes);
   int failure = written ? 0 : errno;
   if (file_ops.close(fd) != 0 && !failure) failure = errno;
   return failure;
@@ -260,7 +248,7 @@ class Converter {
 
   int write_output(const std::string& output, std::span<const std::uint8_t> converted) {
     if (output == STANDARD_STREAM) {
-      if (write_whole(STDOUT_FILENO, converted)) return 0;
+      if (write_all(STDOUT_FILENO, converted)) return 0;
       report(output, std::strerror(errno));
       return EXIT_NOT_WRITTEN;
     }

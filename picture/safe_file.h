@@ -16,6 +16,10 @@ enum class WriteMode { REPLACE, NEW_ONLY };
 // (picture/run_time_error.h).
 int replace_file_safely(const std::string& path, std::span<const std::uint8_t> bytes, WriteMode mode);
 
+// Writes all of bytes to an open file; false, with errno set, where a write
+// fails or takes nothing.
+bool write_all(int fd, std::span<const std::uint8_t> bytes);
+
 // Far above any picture or piece of art, even ANSI art full of escapes.
 constexpr std::size_t LARGEST_INPUT_FILE = 16 << 20;
 
