@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 
 #include "art.h"
 #include "art_view.h"
@@ -746,6 +748,29 @@ TEST_F(ArtSlideshow, ANamedFolderShowsItsArtAmongItsPicturesWithoutOneOnlyThePic
   EXPECT_EQ(picture_count, 3);
   EXPECT_TRUE(asked_to_repeat());
   fs::current_path(folder);
+}
+
+TEST_F(ArtSlideshow, ThePagesFolderShowsAnUploadedPieceOnceAsArtAndOtherPicturesAsTheyAre) {
+  // An upload keeps kot.ANS and the kot.rsn made of it; pies.rsn and kot2.rsn have no art.
+  write_art_file("kot.ANS", Format::ANSI, patterned_art(10, 2, false));
+  write_bytes("kot.rsn", picture_bytes(patterned_picture(1)));
+  write_bytes("kot2.rsn", picture_bytes(patterned_picture(2)));
+  write_bytes("pies.rsn", picture_bytes(patterned_picture(3)));
+  ASSERT_TRUE(run_script(*(face = std::make_unique<ViewFace>(keys_of("   "))), bazgrwju_folder_main).ran_out_of_keys);
+  EXPECT_EQ(picture_count, 3);
+  EXPECT_TRUE(asked_to_repeat());
+  // The first screen of each: two pictures in their frame, and the piece.
+  std::map<int, int> corner_of;
+  for (const ShownView& view : face->shown)
+    if (view.number > 0) corner_of.try_emplace(view.number, view.top_left_code);
+  ASSERT_EQ(corner_of.size(), 3u);
+  EXPECT_EQ(std::count_if(corner_of.begin(), corner_of.end(), [](auto shown) { return shown.second == 201; }), 2);
+
+  // The folder named on the command line shows all four.
+  options.art_in_folder = true;
+  ASSERT_TRUE(run(keys_of("    ")).ran_out_of_keys);
+  EXPECT_EQ(picture_count, 4);
+  EXPECT_TRUE(asked_to_repeat());
 }
 
 TEST_F(ArtSlideshow, ArtThatCannotBeReadEndsTheShowWithItsErrorAndNonFilesAreSkipped) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <set>
 #include <string>
 #include <tuple>
 
@@ -39,11 +40,12 @@ bool older(const SlidePicture& a, const SlidePicture& b) {
 
 // The pictures of one pass. An unsorted folder is read as the pass goes, so
 // that the first picture comes as fast from a folder of thousands as of one;
-// a sorted one, or files given by name, are listed first.
+// a sorted one, one whose art stands for its pictures, or files given by
+// name, are listed first.
 class SlidePass {
  public:
   explicit SlidePass(const SlideshowOptions& options) : folder_(options.folder) {
-    if (options.files.empty() && options.order == PictureOrder::AS_LISTED) {
+    if (options.files.empty() && options.order == PictureOrder::AS_LISTED && !options.art_stands_for_its_picture) {
       search_.emplace(folder_, options.art_in_folder);
       return;
     }
@@ -58,6 +60,7 @@ class SlidePass {
         listed_.push_back(given);
       }
     }
+    if (options.art_stands_for_its_picture) leave_out_pictures_of_art();
     auto by_name = [](const SlidePicture& a, const SlidePicture& b) { return natural_less(a.shown_name, b.shown_name); };
     if (options.order == PictureOrder::NAME) std::stable_sort(listed_.begin(), listed_.end(), by_name);
     if (options.order == PictureOrder::TIME) {
@@ -77,6 +80,14 @@ class SlidePass {
   }
 
  private:
+  void leave_out_pictures_of_art() {
+    auto stem = [](const SlidePicture& slide) { return slide.shown_name.substr(0, slide.shown_name.rfind('.')); };
+    std::set<std::string> art_stems;
+    for (const SlidePicture& slide : listed_)
+      if (slide.art) art_stems.insert(stem(slide));
+    std::erase_if(listed_, [&](const SlidePicture& slide) { return !slide.art && art_stems.contains(stem(slide)); });
+  }
+
   std::string folder_;
   std::optional<PictureSearch> search_;
   std::vector<SlidePicture> listed_;
@@ -236,5 +247,6 @@ int bazgrwju_main() { return run_slideshow(SlideshowOptions{}); }
 int bazgrwju_folder_main() {
   SlideshowOptions options;
   options.art_in_folder = true;
+  options.art_stands_for_its_picture = true;
   return run_slideshow(options);
 }

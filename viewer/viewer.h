@@ -27,6 +27,10 @@ struct SlideshowOptions {
   // The folder's art files are shown too, among its pictures in the same
   // order, as when the folder is named on the command line.
   bool art_in_folder = false;
+  // A picture with an art file of its own stem beside it is left out, and the
+  // art shown whole in its place: the page keeps an uploaded piece both as it
+  // is and as the picture made of it.
+  bool art_stands_for_its_picture = false;
   // When not empty, these files are shown, named as given, in place of the folder's.
   std::vector<std::string> files;
   PictureOrder order = PictureOrder::AS_LISTED;
@@ -42,6 +46,6 @@ bool natural_less(const std::string& a, const std::string& b);
 int run_slideshow(const SlideshowOptions& options);
 // The slideshow of the current folder as it was always started.
 int bazgrwju_main();
-// The slideshow of the current folder as when it is named: its pictures and
-// its art, as the page shows its folder.
+// The slideshow of the current folder as the page shows it: its pictures and
+// its art, as when the folder is named, each uploaded piece once, as art.
 int bazgrwju_folder_main();

@@ -45,7 +45,7 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE int run_program(int which) {
   forget_page_input();
   WebFace face;
-  // The page's viewer shows its folder as when it is named: the art kept there too.
+  // The page's viewer shows its folder with the art kept there, each uploaded piece once.
   ConsoleProgram program = bazgrwju_folder_main;
   std::optional<EditorState> editor;
   if (which == EDITOR) {

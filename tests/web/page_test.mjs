@@ -236,9 +236,10 @@ test('the editor draws and saves, the viewer shows it after a reload', async () 
     await until(page, () => window.bazgr.running === 1 && window.row_has(2, 6, 'Nazwa pliku:'), 'the viewer\'s first picture');
     assert.match(await page.evaluate(() => document.getElementById('status').textContent), /odzysk\.rsn/);
     assert.ok(await page.evaluate(() => FS.analyzePath('/bazgr/odzysk.rsn').exists));
-    // Every picture in turn: the saved one as it was drawn; the art's first
-    // letter blinking, and the cursor, each at the VGA's rate.
-    const names = [];
+    // Every picture in turn: the saved one as it was drawn; the uploaded art
+    // once, whole, its first letter blinking, and the cursor, each at the
+    // VGA's rate.
+    const names = [], art_lines = [];
     while (!(await page.evaluate(() => window.row_has(14, 8, 'Powtarza')))) {
       assert.ok(names.length < 10, 'the viewer comes to its question');
       const name = await page.evaluate(() => Array.from({ length: 12 }, (_, i) => window.cell(8 + i, 4).code));
@@ -248,8 +249,12 @@ test('the editor draws and saves, the viewer shows it after a reload', async () 
         assert.deepEqual(shown, [{ code: FULL_BLOCK, attr: LIGHT_RED }, { code: FULL_BLOCK, attr: LIGHT_RED },
                                  { code: FULL_BLOCK, attr: GREEN }]);
       }
-      if (String.fromCharCode(...name.slice(0, 10)) === 'sztuka.rsn') {
-        const phases = await blink_phases(page, [26, 2], await page.evaluate(() => window.cursor()));
+      const art_line = await page.evaluate(() => String.fromCharCode(...Array.from({ length: 80 }, (_, i) => window.cell(1 + i, 25).code)));
+      if (art_line.includes('sztuka.ans')) {
+        art_lines.push(art_line);
+        assert.deepEqual(await page.evaluate(() => [window.cell(1, 1), window.cell(2, 1)]),
+                         [{ code: 0x41, attr: 0x80 + 12 }, { code: 0x42, attr: 12 }]);
+        const phases = await blink_phases(page, [1, 1], await page.evaluate(() => window.cursor()));
         assert.ok(phases.letter.length >= 4 && phases.cursor.length >= 8, JSON.stringify(phases));
         assert.ok(Math.abs(median(phases.letter) - BLINK_HALF_MS) < 20, `letter: ${phases.letter}`);
         assert.ok(Math.abs(median(phases.cursor) - CURSOR_HALF_MS) < 20, `cursor: ${phases.cursor}`);
@@ -257,7 +262,8 @@ test('the editor draws and saves, the viewer shows it after a reload', async () 
       await next_picture(page);
     }
     assert.ok(names.some(name => POLISH_NAME_CODES.every((code, i) => name[i] === code)), 'the saved picture was shown');
-    assert.ok(names.some(name => String.fromCharCode(...name.slice(0, 10)) === 'sztuka.rsn'), 'the art was shown');
+    assert.equal(art_lines.length, 1, 'the art was shown whole, once');
+    assert.ok(!names.some(name => String.fromCharCode(...name.slice(0, 10)) === 'sztuka.rsn'), 'the picture made of the art is left out');
     assert.ok(await page.evaluate(() => window.bazgr.bells) > bells, 'the bell rang');
 
     // The viewer ended leaves its last screen and a button to start it again.
