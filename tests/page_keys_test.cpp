@@ -127,9 +127,11 @@ INSTANTIATE_TEST_SUITE_P(
         PointerCase{"back button", PagePointer::DOWN, 3, 10, 10, -1},
         PointerCase{"forward button", PagePointer::UP, 4, 10, 10, -1}));
 
-TEST(PagePointers, LeftPressAtTheCornerDecodesBack) {
+TEST(PagePointers, APressAtTheCornerDecodesBackWithItsModifiers) {
   EXPECT_EQ(mouse_event_of(page_mouse_code(PagePointer::DOWN, 0, 80, 25)),
             (MouseEvent{MouseAction::PRESS, MouseButton::LEFT, 80, 25}));
+  EXPECT_EQ(mouse_event_of(page_mouse_code(PagePointer::UP, 2, 80, 25, {true, false, true})),
+            (MouseEvent{MouseAction::RELEASE, MouseButton::RIGHT, 80, 25, {true, false, true}}));
 }
 
 }  // namespace

@@ -280,7 +280,7 @@
     const cell = (row - 1) * COLUMNS + column - 1;
     if (kind === POINTER_MOVE && cell === pointer_cell) return;
     pointer_cell = cell;
-    if (Module._page_pointer(kind, button, column, row)) {
+    if (Module._page_pointer(kind, button, column, row, modifiers_of(event))) {
       event.preventDefault();
       page.last_key_at = event.timeStamp;
       wake();

@@ -38,6 +38,7 @@ std::vector<int> page_key_input(const PageKey& key);
 // 1 middle, 2 right; a move holding none is -1).
 enum class PagePointer { DOWN, MOVE, UP };
 
-// The console's mouse code of the event; -1 for one it has none for (a move
-// with no button held, a fourth or fifth button).
-int page_mouse_code(PagePointer pointer, int button, int column, int row);
+// The console's mouse code of the event with the Shift, Ctrl and Alt held;
+// -1 for one it has none for (a move with no button held, a fourth or fifth
+// button).
+int page_mouse_code(PagePointer pointer, int button, int column, int row, KeyModifiers modifiers = {});

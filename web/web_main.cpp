@@ -77,10 +77,12 @@ EMSCRIPTEN_KEEPALIVE int page_key(const char* key, int modifiers) {
   return static_cast<int>(codes.size());
 }
 
-// Takes a pointer event over a cell (PagePointer's order); returns whether it
-// gave a code.
-EMSCRIPTEN_KEEPALIVE bool page_pointer(int pointer, int button, int column, int row) {
-  int code = page_mouse_code(static_cast<PagePointer>(pointer), button, column, row);
+// Takes a pointer event over a cell (PagePointer's order) with page_key's
+// modifier bits; returns whether it gave a code.
+EMSCRIPTEN_KEEPALIVE bool page_pointer(int pointer, int button, int column, int row, int modifiers) {
+  int code = page_mouse_code(static_cast<PagePointer>(pointer), button, column, row,
+                             {(modifiers & MODIFIER_SHIFT) != 0, (modifiers & MODIFIER_CTRL) != 0,
+                              (modifiers & MODIFIER_ALT) != 0});
   if (code < 0) return false;
   queue_page_codes({code});
   return true;
