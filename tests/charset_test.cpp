@@ -57,12 +57,13 @@ TEST(CodePage437, UpperHalfIsTheCodePageAsIconvHasItAndTheLowHalfIsCodePage852s)
   EXPECT_EQ(utf8[3], "♥");
 }
 
-TEST(CodePage437, TextInItHasEachCharacterItHoldsAndAQuestionMarkForTheRest) {
+TEST(CodePage437, TextInItHasEachCharacterItHoldsAnUnaccentedLetterOrAQuestionMarkForTheRest) {
   for (int code = 1; code < 256; ++code) {
     if (code == 32 || code == 255) continue;  // blanks
     EXPECT_EQ(code_page_code(CodePage::CP437, code_page_glyph(CodePage::CP437, code)), code) << code;
   }
-  EXPECT_EQ(utf8_to_code_page("kot ▌à§ź", CodePage::CP437), "kot \xDD\x85\x15?");
+  EXPECT_EQ(utf8_to_code_page("kot ▌à§ź×", CodePage::CP437), "kot \xDD\x85\x15z?");
+  EXPECT_EQ(utf8_to_code_page("Żółw Łódź", CodePage::CP437), "Z\xA2lw L\xA2" "dz");
   EXPECT_EQ(utf8_to_code_page("kot ▌à§ź", CodePage::CP852), "kot ??\xF5\xAB");
   EXPECT_EQ(utf8_to_code_page("\x1b]2;x\x07", CodePage::CP437), "\x1b]2;x\x07");
 }

@@ -1,6 +1,9 @@
 #include "code_pages.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
+#include <utility>
 
 #include "cp852.h"
 
@@ -26,7 +29,27 @@ constexpr std::array<char32_t, 128> CP437_UPPER_HALF = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
-int cp437_code(char32_t unicode) { return code_page_code(CodePage::CP437, unicode); }
+// The letters of code page 852 that code page 437 lacks, each with its letter
+// without the accent, by character.
+constexpr std::pair<char32_t, char> CP852_LETTER_BASES[] = {
+    {0x00C1, 'A'}, {0x00C2, 'A'}, {0x00CB, 'E'}, {0x00CD, 'I'}, {0x00CE, 'I'}, {0x00D3, 'O'}, {0x00D4, 'O'},
+    {0x00DA, 'U'}, {0x00DD, 'Y'}, {0x00FD, 'y'}, {0x0102, 'A'}, {0x0103, 'a'}, {0x0104, 'A'}, {0x0105, 'a'},
+    {0x0106, 'C'}, {0x0107, 'c'}, {0x010C, 'C'}, {0x010D, 'c'}, {0x010E, 'D'}, {0x010F, 'd'}, {0x0110, 'D'},
+    {0x0111, 'd'}, {0x0118, 'E'}, {0x0119, 'e'}, {0x011A, 'E'}, {0x011B, 'e'}, {0x0139, 'L'}, {0x013A, 'l'},
+    {0x013D, 'L'}, {0x013E, 'l'}, {0x0141, 'L'}, {0x0142, 'l'}, {0x0143, 'N'}, {0x0144, 'n'}, {0x0147, 'N'},
+    {0x0148, 'n'}, {0x0150, 'O'}, {0x0151, 'o'}, {0x0154, 'R'}, {0x0155, 'r'}, {0x0158, 'R'}, {0x0159, 'r'},
+    {0x015A, 'S'}, {0x015B, 's'}, {0x015E, 'S'}, {0x015F, 's'}, {0x0160, 'S'}, {0x0161, 's'}, {0x0162, 'T'},
+    {0x0163, 't'}, {0x0164, 'T'}, {0x0165, 't'}, {0x016E, 'U'}, {0x016F, 'u'}, {0x0170, 'U'}, {0x0171, 'u'},
+    {0x0179, 'Z'}, {0x017A, 'z'}, {0x017B, 'Z'}, {0x017C, 'z'}, {0x017D, 'Z'}, {0x017E, 'z'},
+};
+
+// Code page 437's code of the character, else of its letter without the accent.
+int cp437_code_or_base_letter(char32_t unicode) {
+  int code = code_page_code(CodePage::CP437, unicode);
+  if (code >= 0) return code;
+  auto base = std::ranges::lower_bound(CP852_LETTER_BASES, unicode, {}, &std::pair<char32_t, char>::first);
+  return base != std::end(CP852_LETTER_BASES) && base->first == unicode ? base->second : -1;
+}
 
 }  // namespace
 
@@ -43,5 +66,5 @@ int code_page_code(CodePage code_page, char32_t unicode) {
 }
 
 std::string utf8_to_code_page(std::string_view text, CodePage code_page) {
-  return utf8_to_codes(text, code_page == CodePage::CP437 ? cp437_code : cp852_code);
+  return utf8_to_codes(text, code_page == CodePage::CP437 ? cp437_code_or_base_letter : cp852_code);
 }

@@ -14,7 +14,8 @@ char32_t code_page_glyph(CodePage code_page, std::uint8_t code);
 // The code of a character in the code page, or -1 when it lacks it; control
 // characters stand for themselves.
 int code_page_code(CodePage code_page, char32_t unicode);
-// UTF-8 text in the code page, "?" for what it cannot hold.
+// UTF-8 text in the code page, "?" for what it cannot hold; a letter of code
+// page 852 that code page 437 lacks is its letter without the accent there.
 std::string utf8_to_code_page(std::string_view text, CodePage code_page);
 
 // The code page 852 code of a code page 437 code's character, or of the glyph
