@@ -47,7 +47,8 @@ constexpr std::pair<char32_t, char> CP852_LETTER_BASES[] = {
 int cp437_code_or_base_letter(char32_t unicode) {
   int code = code_page_code(CodePage::CP437, unicode);
   if (code >= 0) return code;
-  auto base = std::ranges::lower_bound(CP852_LETTER_BASES, unicode, {}, &std::pair<char32_t, char>::first);
+  auto base = std::lower_bound(std::begin(CP852_LETTER_BASES), std::end(CP852_LETTER_BASES), unicode,
+                               [](const auto& letter, char32_t c) { return letter.first < c; });
   return base != std::end(CP852_LETTER_BASES) && base->first == unicode ? base->second : -1;
 }
 
