@@ -192,25 +192,33 @@
   // The screen is as large as the window allows in whole device pixels per
   // VGA pixel, with the panel beside it where that costs the screen nothing
   // and under it elsewhere; the status line and the key row stay in view
-  // under the screen. Where even one device pixel a VGA pixel is too much,
-  // the screen is drawn smaller, whole.
-  const LAYOUTS = ['beside', 'under'];
+  // under the screen, or the key row beside it where that makes the screen
+  // larger. Where even one device pixel a VGA pixel is too much, the screen
+  // is drawn smaller, whole.
   const PAGE_PADDING = 12;
 
   function room_for_screen(layout) {
     document.body.dataset.layout = layout;
     const room = element('console');
     const top = room.getBoundingClientRect().top + window.scrollY;
-    const lowest = Math.max(...['status', 'key-row'].map(id => element(id).getBoundingClientRect().bottom));
+    const keys_beside = layout === 'keys-beside';
+    const under_screen = keys_beside ? ['status'] : ['status', 'key-row'];
+    const lowest = Math.max(...under_screen.map(id => element(id).getBoundingClientRect().bottom));
     const below = lowest - canvas.getBoundingClientRect().bottom + PAGE_PADDING;
-    return { layout, width: room.clientWidth, height: window.innerHeight - top - below };
+    const keys_width = keys_beside ? element('key-row').getBoundingClientRect().width + parseFloat(getComputedStyle(room).columnGap) : 0;
+    return { layout, width: room.clientWidth - keys_width, height: window.innerHeight - top - below };
   }
 
   function fit() {
     const ratio = window.devicePixelRatio || 1;
-    const whole = room => Math.floor(Math.min(room.width * ratio / WIDTH, room.height * ratio / HEIGHT));
-    const [beside, under] = LAYOUTS.map(room_for_screen);
-    const room = whole(beside) >= Math.max(whole(under), 1) ? beside : under;
+    const size = room => Math.min(room.width * ratio / WIDTH, room.height * ratio / HEIGHT);
+    const whole = room => Math.floor(size(room));
+    const [beside, under] = ['beside', 'under'].map(room_for_screen);
+    let room = whole(beside) >= Math.max(whole(under), 1) ? beside : under;
+    if (!element('key-row').hidden) {
+      const keys_beside = room_for_screen('keys-beside');
+      if (whole(keys_beside) > whole(room) || (whole(room) === 0 && size(keys_beside) > size(room))) room = keys_beside;
+    }
     document.body.dataset.layout = room.layout;
     page.scale = Math.max(whole(room), 0);
     const css_per_pixel = page.scale ? page.scale / ratio : Math.max(Math.min(room.width / WIDTH, room.height / HEIGHT), 0.1);

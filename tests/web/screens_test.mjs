@@ -3,7 +3,8 @@
 // inside the window, in whole device pixels per VGA pixel and no larger
 // whole number of them fitting, nothing of the page over anything else, and
 // a screenshot showing the canvas's pixels exactly there; the key row asked
-// for on a desktop; an idle page draws no frame.
+// for on a desktop, and beside the screen on a phone held sideways; an idle
+// page draws no frame.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { open_browser } from './browser.mjs';
@@ -141,6 +142,19 @@ test('the screen is whole and as large as whole device pixels allow in every win
       await page.reload();
       await screen_shows(page, ...START_PROMPT);
     }
+
+    // A phone held sideways: the keys beside the screen, which takes the
+    // window's height, twice what it had with the keys under it.
+    await page.setViewport({ width: 844, height: 390, deviceScaleFactor: 3 });
+    await page.screenshot();
+    await until(page, () => document.body.dataset.layout === 'keys-beside', 'the keys beside the screen');
+    const sideways = await geometry(page);
+    const [screen, status, key_row] = sideways.parts;
+    assert.equal(sideways.scale, 2, `two device pixels a VGA pixel: ${JSON.stringify(sideways.parts)}`);
+    assert.ok(screen.y >= 0 && screen.bottom <= status.y && status.bottom <= 390 && key_row.x >= screen.right &&
+              key_row.right <= 844 && key_row.bottom <= 390, `the screen and the keys in view: ${JSON.stringify(sideways.parts)}`);
+    for (const [i, a] of sideways.parts.entries())
+      for (const b of sideways.parts.slice(i + 1)) assert.equal(overlap(a, b), 0, `sideways: ${a.id} and ${b.id} overlap`);
     assert.deepEqual(page.errors, []);
   } finally {
     await browser.close();
