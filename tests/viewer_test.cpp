@@ -691,6 +691,28 @@ TEST_F(ArtSlideshow, DelayShowsTheTopThenScrollsARowAtATimeAndShowsTheBottom) {
   EXPECT_EQ(picture_count, 2);
 }
 
+TEST_F(ArtSlideshow, DelayGoesOverAWidePieceAScreensWidthAtATimeEachFromTheTop) {
+  struct Case {
+    int columns, rows;
+    std::vector<int> lefts;  // of the bands, each shown from its top to its bottom
+  };
+  // 200 columns: bands at 0, 80 and, the last, at the right edge's 120.
+  const Case cases[] = {{200, 26, {0, 80, 120}}, {160, 10, {0, 80}}};
+  write_bytes("potem.rsn", picture_bytes(patterned_picture(1)));
+  options.files = {"szeroki.bin", "potem.rsn"};
+  options.delay_us = 240'000;
+  for (const Case& c : cases) {
+    write_art_file("szeroki.bin", Format::BIN, patterned_art(c.columns, c.rows, false));
+    std::vector<int> corners;
+    for (int left : c.lefts)
+      for (int top = 0; top <= c.rows - ART_VIEW_ROWS || top == 0; ++top) corners.push_back((top + 3 * left) % 256);
+    ASSERT_TRUE(run(std::vector<int>(corners.size() + 1, SCRIPT_NO_KEY)).ran_out_of_keys) << c.columns;
+    EXPECT_EQ(tops_of(1), corners) << c.columns;
+    EXPECT_EQ(face->shown.back().number, 2) << c.columns;
+    EXPECT_TRUE(asked_to_repeat()) << c.columns;
+  }
+}
+
 TEST_F(ArtSlideshow, OnceEndsOnThePieceAndLoopStartsAgainAndTheQuestionComesOnTheOwnScreen) {
   ArtPiece piece = patterned_art(80, 30, true);
   write_art_file("a.bin", Format::BIN, piece);

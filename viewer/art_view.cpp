@@ -114,7 +114,7 @@ std::optional<ArtView> scrolled_view(const CellGrid& cells, const ArtView& view,
 }
 
 void view_art_piece(const ShownArt& art, std::int64_t delay_us) {
-  const int bottom = last_top(art.cells);
+  const int bottom = last_top(art.cells), right = last_left(art.cells);
   ArtView view;
   for (;;) {
     int code;
@@ -122,8 +122,12 @@ void view_art_piece(const ShownArt& art, std::int64_t delay_us) {
       bool at_an_end = view.top == 0 || view.top == bottom;
       code = read_key_within(at_an_end ? delay_us : std::max<std::int64_t>(1, delay_us / ART_VIEW_ROWS));
       if (code == NO_KEY) {
-        if (view.top == bottom) return;
-        ++view.top;
+        if (view.top < bottom)
+          ++view.top;
+        else if (view.left < right)
+          view = {std::min(view.left + ART_VIEW_COLUMNS, right), 0};
+        else
+          return;
         show_art_piece(art, view);
         continue;
       }

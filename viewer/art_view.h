@@ -53,5 +53,7 @@ bool art_scrolls(const CellGrid& cells);
 // time, goes on to the next picture: the scroll keys move the view (an
 // extended key is one key here), any other key goes on. Under a delay the
 // view shows its top rows the delay, then moves down a row every 1/24 of it
-// and shows the bottom rows the delay; a scroll key moves it meanwhile.
+// and shows the bottom rows the delay; a piece wider than the view goes on
+// so a screen's width further right (the last time to its right edge), from
+// the top again. A scroll key moves the view meanwhile.
 void view_art_piece(const ShownArt& art, std::int64_t delay_us);
