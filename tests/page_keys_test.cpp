@@ -134,4 +134,31 @@ TEST(PagePointers, APressAtTheCornerDecodesBackWithItsModifiers) {
             (MouseEvent{MouseAction::RELEASE, MouseButton::RIGHT, 80, 25, {true, false, true}}));
 }
 
+TEST(PageDrawingKeys, TheKeyRowsKeysAreDescribedByTheEditorsTable) {
+  struct Case {
+    const char* key;
+    std::optional<PageDrawingKey> expected;
+  };
+  const Case cases[] = {
+      {"3", PageDrawingKey{"kolor jasnobłękitny", 11}},
+      {"0", PageDrawingKey{"gumka (kolor czarny)", 0}},
+      {"q", PageDrawingKey{"pędzel █", -1}},
+      {"J", PageDrawingKey{"blok: lustro góra-dół", -1}},
+      {"ArrowUp", PageDrawingKey{"kursor w górę", -1}},
+      {"F1", PageDrawingKey{"ta pomoc", -1}},
+      {"Enter", PageDrawingKey{"narysuj kształt / połóż blok", -1}},
+      // End is 0, 79 ("O"), which starts no tool; Backspace and t do nothing while drawing.
+      {"End", std::nullopt},
+      {"Backspace", std::nullopt},
+      {"t", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    std::optional<PageDrawingKey> found = page_drawing_key(c.key);
+    ASSERT_EQ(found.has_value(), c.expected.has_value()) << c.key;
+    if (!found) continue;
+    EXPECT_EQ(found->description, c.expected->description) << c.key;
+    EXPECT_EQ(found->colour, c.expected->colour) << c.key;
+  }
+}
+
 }  // namespace

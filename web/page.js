@@ -346,18 +346,15 @@
   // ---- The key row ----------------------------------------------------------------
 
   // The keys the programs use, for a screen without a keyboard, in groups:
-  // each key as a keydown event names it, and what it does.
+  // each key as a keydown event names it, and what it does where the
+  // editor's key table does not say (it describes the drawing loop's keys
+  // and gives the colour keys their colours).
   const KEY_ROW = [
-    [['1', 'kolor niebieski'], ['2', 'kolor zielony'], ['3', 'kolor jasnobłękitny'], ['4', 'kolor jasnoczerwony'],
-     ['5', 'kolor jasnofioletowy'], ['6', 'kolor żółty'], ['7', 'kolor biały'], ['8', 'kolor ciemnoszary'],
-     ['9', 'kolor jasnoniebieski'], ['0', 'gumka']],
-    [['q', 'pędzel █'], ['w', 'pędzel ░'], ['e', 'pędzel ▓'], ['r', 'pędzel ▒'], ['a', 'pióro w górę lub w dół'],
-     ['c', 'wyczyść płótno'], ['u', 'cofnij'], ['U', 'ponów'], ['t', 'tak'], ['n', 'nie']],
-    [['f', 'wypełnienie'], ['l', 'linia'], ['o', 'prostokąt'], ['O', 'pełny prostokąt'], ['v', 'blok'],
-     ['b', 'wklejenie'], ['i', 'pobranie koloru'], ['y', 'kopia bloku'], ['x', 'wycięcie bloku'],
-     ['j', 'odbicie w poziomie'], ['J', 'odbicie w pionie'], ['F1', 'pomoc']],
-    [['Escape', 'Esc'], ['ArrowLeft', 'w lewo'], ['ArrowUp', 'w górę'], ['ArrowDown', 'w dół'],
-     ['ArrowRight', 'w prawo'], ['Backspace', 'Backspace'], ['Enter', 'Enter']],
+    [['1'], ['2'], ['3'], ['4'], ['5'], ['6'], ['7'], ['8'], ['9'], ['0']],
+    [['q'], ['w'], ['e'], ['r'], ['a'], ['c'], ['u'], ['U'], ['t', 'tak'], ['n', 'nie']],
+    [['f'], ['l'], ['o'], ['O'], ['v'], ['b'], ['i'], ['y'], ['x'], ['j'], ['J'], ['F1']],
+    [['Escape', 'Esc'], ['ArrowLeft'], ['ArrowUp'], ['ArrowDown'], ['ArrowRight'], ['Backspace', 'Backspace'],
+     ['Enter', 'Enter']],
     [['PageUp', 'grafika: 24 wiersze w górę'], ['PageDown', 'grafika: 24 wiersze w dół'],
      ['Home', 'grafika: lewy górny róg'], ['End', 'grafika: prawy dolny róg']],
   ];
@@ -365,8 +362,6 @@
     Escape: 'Esc', ArrowLeft: '←', ArrowUp: '↑', ArrowDown: '↓', ArrowRight: '→', Backspace: '⌫',
     PageUp: 'PgUp', PageDown: 'PgDn',
   };
-  // The colours of the digits, as the editor's panel shows them.
-  const COLOUR_OF_DIGIT = { 1: 1, 2: 2, 3: 11, 4: 12, 5: 13, 6: 14, 7: 15, 8: 8, 9: 9 };
   const KEY_ROW_SHOWN = 'bazgr-key-row';
   const typing = element('typing');
 
@@ -374,12 +369,14 @@
     const made = document.createElement('button');
     made.type = 'button';
     made.textContent = KEY_LABELS[name] ?? name;
-    made.title = title;
+    const name_in_module = module_text(name);
+    made.title = title ?? in_module(name_in_module, at => UTF8ToString(Module._drawing_key_description(at)));
     made.dataset.key = name;
     // A colour key on black in its colour, as the editor's panel shows it
     // (the eraser's black would not show).
-    if (/^[0-9]$/.test(name)) made.classList.add('colour-key');
-    if (COLOUR_OF_DIGIT[name]) made.style.color = `#${(Module._palette_rgb(COLOUR_OF_DIGIT[name]) >>> 0).toString(16).padStart(6, '0')}`;
+    const colour = in_module(name_in_module, at => Module._drawing_key_colour(at));
+    if (colour >= 0) made.classList.add('colour-key');
+    if (colour > 0) made.style.color = `#${(Module._palette_rgb(colour) >>> 0).toString(16).padStart(6, '0')}`;
     return made;
   }
 

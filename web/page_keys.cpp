@@ -1,6 +1,7 @@
 #include "page_keys.h"
 
 #include "cp852.h"
+#include "drawing_keys.h"
 #include "keys.h"
 
 namespace {
@@ -105,4 +106,14 @@ std::vector<int> page_key_input(const PageKey& key) {
   std::vector<int> codes;
   append_face_codes(DecodedKey{page_key_codes(key), page_key_modifiers(key), ""}, codes);
   return codes;
+}
+
+std::optional<PageDrawingKey> page_drawing_key(const std::string& key) {
+  std::vector<int> codes = page_key_codes(PageKey{key});
+  const DrawingKey* found = nullptr;
+  if (codes.size() == 1) found = drawing_key(codes[0], false, true);
+  if (codes.size() == 2 && codes[0] == 0) found = drawing_key(codes[1], true, true);
+  if (!found) return std::nullopt;
+  return PageDrawingKey{cp852_to_utf8(found->description),
+                        found->action == DrawingAction::CHOOSE_COLOUR ? found->value : -1};
 }

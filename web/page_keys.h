@@ -2,6 +2,7 @@
 // bytes an xterm would send for it, which the terminal's decoder turns into
 // codes, so both faces give a key the same codes.
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,3 +43,13 @@ enum class PagePointer { DOWN, MOVE, UP };
 // -1 for one it has none for (a move with no button held, a fourth or fifth
 // button).
 int page_mouse_code(PagePointer pointer, int button, int column, int row, KeyModifiers modifiers = {});
+
+// What the editor's key table says of a key the page's key row names, so that
+// the row shows it as the editor's panel and help do: the key's description
+// in UTF-8 and the colour it chooses (-1 for none). Nothing for a key the
+// drawing loop does not take, End (0, 79) among them.
+struct PageDrawingKey {
+  std::string description;
+  int colour = -1;
+};
+std::optional<PageDrawingKey> page_drawing_key(const std::string& key);

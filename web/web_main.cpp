@@ -90,6 +90,21 @@ EMSCRIPTEN_KEEPALIVE bool page_pointer(int pointer, int button, int column, int 
 
 EMSCRIPTEN_KEEPALIVE void stop_program() { request_program_stop(); }
 
+// What the editor's key table says of a key of the key row: its description
+// ("" for a key the drawing loop does not take) and the colour it chooses (-1
+// for none).
+EMSCRIPTEN_KEEPALIVE const char* drawing_key_description(const char* key) {
+  static std::string description;
+  std::optional<PageDrawingKey> found = page_drawing_key(key);
+  description = found ? found->description : "";
+  return description.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE int drawing_key_colour(const char* key) {
+  std::optional<PageDrawingKey> found = page_drawing_key(key);
+  return found ? found->colour : -1;
+}
+
 // Whether the editor runs with a changed drawing that no file has.
 EMSCRIPTEN_KEEPALIVE bool unsaved_drawing() { return running_editor && running_editor->holds_unsaved_drawing(); }
 

@@ -25,6 +25,11 @@ test('a phone goes from the start-up prompt to a saved picture by taps and the k
     assert.ok(key_row.height > 0, 'the key row is shown on a touch screen');
     assert.ok(screen.bottom <= status.top && status.bottom <= key_row.top && key_row.bottom <= 844,
               `the screen, the status line and the key row one under another: ${JSON.stringify(boxes)}`);
+    // Its keys as the editor's key table says: what each does, a colour key in its colour.
+    const shown_key = name => page.$eval(`#key-row button[data-key="${name}"]`, button => [button.title, button.style.color]);
+    assert.deepEqual(await shown_key('3'), ['kolor jasnobłękitny', 'rgb(85, 255, 255)']);
+    assert.deepEqual(await shown_key('J'), ['blok: lustro góra-dół', '']);
+    assert.deepEqual(await shown_key('t'), ['tak', '']);
     const key = async name => page.tap(`#key-row button[data-key="${name}"]`);
     const over = (column, row) => [screen.x + (column - 0.5) * screen.width / 80, screen.y + (row - 0.5) * screen.height / 25];
 
