@@ -509,7 +509,7 @@ bool terminal_usable(std::string& why) {
     why = std::string("nieznany terminal TERM=") + term;
     return false;
   }
-  if (capability("cup").empty() || capability("clear").empty()) {
+  if (!terminfo_places_cursor()) {
     why = std::string("terminal TERM=") + term + " nie umie ustawiać kursora";
     return false;
   }

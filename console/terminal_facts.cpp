@@ -52,6 +52,10 @@ ColourFacts terminal_colour_facts() {
 
 bool xterm_alt_modes_for(std::string_view term) { return term.starts_with("xterm"); }
 
+bool terminfo_places_cursor() {
+  return !capability_bytes(terminfo_string("cup")).empty() && !capability_bytes(terminfo_string("clear")).empty();
+}
+
 bool mouse_reports_allowed() { return environment("BAZGR_MOUSE") != "0"; }
 
 TerminalFacts gather_terminal_facts() {
@@ -59,6 +63,7 @@ TerminalFacts gather_terminal_facts() {
   int status = 0;
   facts.terminfo_found =
       cur_term != nullptr || (!environment("TERM").empty() && setupterm(nullptr, STDOUT_FILENO, &status) == OK);
+  facts.places_cursor = facts.terminfo_found && terminfo_places_cursor();
   facts.colours = terminal_colour_facts();
   facts.codeset = locale_codeset();
   facts.locale_setting = locale_setting();

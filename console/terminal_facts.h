@@ -10,6 +10,7 @@
 struct TerminalFacts {
   ColourFacts colours;             // TERM among them
   bool terminfo_found = false;     // terminfo knows TERM
+  bool places_cursor = false;      // and its entry can place the cursor and clear the screen
   std::string codeset;             // the locale's character set
   std::string locale_setting;      // what names it: "LC_ALL=...", "LC_CTYPE=...", "LANG=..." or ""
   bool codeset_converted = false;  // the terminal is written in that set, not UTF-8
@@ -23,6 +24,9 @@ struct TerminalFacts {
 ColourFacts terminal_colour_facts();
 // xterm and its kin are asked for Alt as an Esc before the key (modes 1036, 1039).
 bool xterm_alt_modes_for(std::string_view term);
+// The terminal terminfo is set up for can place the cursor (cup) and clear the
+// screen (clear), which the programs' screens need.
+bool terminfo_places_cursor();
 // BAZGR_MOUSE=0 keeps the programs from asking for mouse reports.
 bool mouse_reports_allowed();
 // Everything above; sets terminfo up for TERM when nothing has yet.

@@ -135,6 +135,22 @@ TEST_F(CheckTerminal, TheReportTellsTheDepthAndTheLocaleItFound) {
       << report;
 }
 
+// The report where the programs would not start: TERM unset, or dumb.
+TEST_F(CheckTerminal, TheReportSaysWhenTheTerminalHasNoUsableDescription) {
+  for (const std::vector<std::string>& term : {std::vector<std::string>{"-u", "TERM"}, {"TERM=dumb"}}) {
+    std::vector<std::string> command{"env", "-u", "BAZGR_COLOURS"};
+    command.insert(command.end(), term.begin(), term.end());
+    command.insert(command.end(), {"LC_ALL=C.UTF-8", BAZGR, "--check-terminal", "--report"});
+    int status = -1;
+    std::string report = run_command(command, &status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << term.back();
+    EXPECT_NE(report.find("terminal: no usable terminal description, so bazgr and bazgrwju do not start here"),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("colour depth: none, without a usable terminal description\n"), std::string::npos) << report;
+  }
+}
+
 TEST_F(CheckTerminal, ATerminalThatSaysAGlyphIsWideHasItMarkedWide) {
   PtyProgram check(script(CHECK + " --report > report.txt"), folder.string(), {"LC_ALL=C.UTF-8"});
   ASSERT_TRUE(check.wait_for("\r\xE2\x96\x88\033[6n"));  // the full block first
