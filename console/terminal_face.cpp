@@ -39,6 +39,8 @@ namespace {
 // Once the program is to end, a terminal that takes no more output for this
 // long is given up on, so that the end comes.
 constexpr int ENDING_WRITE_PATIENCE_MS = 300;
+// Cursor position reports owed after the wait for them are looked out for this long.
+constexpr std::int64_t LATE_REPORTS_AWAITED_US = 10'000'000;
 // xterm's Alt as an Esc before the key (metaSendsEscape, altSendsEscape), not
 // as the key with its high bit set; saved first and given back on the way out.
 constexpr char XTERM_ESC_META_SAVE[] = "\033[?1036;1039s";
@@ -284,9 +286,12 @@ class TerminalFace : public ConsoleFace {
     for (std::uint8_t code : codes) glyphs.push_back(painter_.glyphs(CodePage::CP852)[code]);
     output_ += glyph_width_probe(glyphs, ask_position_);
     flush();
-    std::string answer = read_cursor_reports(STDIN_FILENO, codes.size(), CURSOR_REPORT_PATIENCE_MS);
+    std::string answer = read_cursor_reports(STDIN_FILENO, codes.size(), CURSOR_REPORT_PATIENCE_MS, wake_pipe[0]);
     std::vector<int> reported_columns;
     std::string typed = take_cursor_reports(answer, reported_columns);
+    late_reports_ = codes.size() - std::min(codes.size(), reported_columns.size());
+    late_reports_until_us_ = monotonic_us() + LATE_REPORTS_AWAITED_US;
+    handle_signals();
     // Keys typed meanwhile wait for the program's next look.
     std::vector<int> decoded;
     take_typed(typed, decoded);
@@ -352,6 +357,7 @@ class TerminalFace : public ConsoleFace {
     if (!keeping_key_bytes_) {
       charset_.to_utf8(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), typed);
       decoder_.feed(typed, now, keys);
+      drop_late_reports(keys, now);
       return take_keys(keys, decoded, key_codes);
     }
     for (char raw : bytes) {
@@ -360,9 +366,21 @@ class TerminalFace : public ConsoleFace {
       key_codes.clear();
       charset_.to_utf8(reinterpret_cast<const unsigned char*>(&raw), 1, typed);
       decoder_.feed(typed, now, keys);
+      drop_late_reports(keys, now);
       take_keys(keys, decoded, key_codes);
       key_bytes_.byte_decoded(static_cast<unsigned char>(raw), key_codes, decoder_.deadline_us() >= 0, !typed.empty());
     }
+  }
+
+  // Answers to cursor position requests that came after their wait are no
+  // keys, though on the first row they read as F3 with modifiers.
+  void drop_late_reports(std::vector<DecodedKey>& keys, std::int64_t now) {
+    if (now > late_reports_until_us_) late_reports_ = 0;
+    for (DecodedKey& key : keys)
+      if (key.cursor_report && late_reports_ > 0) {
+        key.codes.clear();
+        --late_reports_;
+      }
   }
 
   void take_terminal() {
@@ -485,6 +503,8 @@ class TerminalFace : public ConsoleFace {
   std::vector<int> held_;
   bool held_overflowed_ = false;  // the bell has rung for the keys dropped
   TimedKeyDecoder decoder_;
+  std::size_t late_reports_ = 0;  // cursor position reports still owed
+  std::int64_t late_reports_until_us_ = 0;
   bool keeping_key_bytes_ = false;
   KeyByteLog key_bytes_;
   std::string output_;
