@@ -273,16 +273,12 @@ TEST_F(PictureFile, FailingStepsOfASaveLeaveTheOldFileAndNoTemporary) {
     return -1;
   };
   FileOps failing_rename = system_file_ops();
-  failing_rename.rename = [](const char*, const char*) {
+  failing_rename.renameat = [](int, const char*, int, const char*) {
     errno = EACCES;
     return -1;
   };
   FileOps failing_create = system_file_ops();  // neither a new file nor the old one opens
-  failing_create.mkostemps = [](char*, int, int) {
-    errno = EACCES;
-    return -1;
-  };
-  failing_create.open = [](const char*, int, mode_t) {
+  failing_create.openat = [](int, const char*, int, mode_t) {
     errno = EACCES;
     return -1;
   };
@@ -313,9 +309,12 @@ int in_child(const std::function<int()>& step) {
 TEST_F(PictureFile, SaveWritesInPlaceWhenNoFileCanBeMadeBesideIt) {
   static int syncs;
   FileOps no_new_file = system_file_ops();
-  no_new_file.mkostemps = [](char*, int, int) {
-    errno = EACCES;
-    return -1;
+  no_new_file.openat = [](int folder_fd, const char* name, int flags, mode_t mode) {
+    if (flags & O_CREAT) {
+      errno = EACCES;
+      return -1;
+    }
+    return ::openat(folder_fd, name, flags, mode);
   };
   no_new_file.fsync = [](int fd) {
     ++syncs;
@@ -465,9 +464,9 @@ TEST_F(PictureFile, NewOnlyNeverTakesThePlaceOfAFile) {
   EXPECT_EQ(write_picture_file("odzysk.rsn", WriteMode::NEW_ONLY), ERROR_FILE_EXISTS);
   EXPECT_EQ(read_bytes("odzysk.rsn"), picture_bytes(patterned_picture(15)));
   // Made by someone else between the look and the rename: still not replaced.
-  file_ops.rename_new = [](const char* from, const char* to) {
-    write_bytes(to, {1, 2, 3});
-    return renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+  file_ops.renameat_new = [](int from_folder, const char* from, int to_folder, const char* to) {
+    write_bytes(fs::path(path_of_descriptor(to_folder)) / to, {1, 2, 3});
+    return renameat2(from_folder, from, to_folder, to, RENAME_NOREPLACE);
   };
   EXPECT_EQ(write_picture_file("inny.rsn", WriteMode::NEW_ONLY), ERROR_FILE_EXISTS);
   EXPECT_EQ(read_bytes("inny.rsn"), (std::vector<unsigned char>{1, 2, 3}));

@@ -138,13 +138,13 @@ TEST_F(RecoveryCopyFile, FlushesTheFileThenTheFolderAfterTheRename) {
     steps.push_back(S_ISDIR(info.st_mode) ? "fsync folder" : "fsync file");
     return ::fsync(fd);
   };
-  file_ops.rename = [](const char* from, const char* to) {
+  file_ops.renameat = [](int from_folder, const char* from, int to_folder, const char* to) {
     steps.push_back("rename");
-    return ::rename(from, to);
+    return ::renameat(from_folder, from, to_folder, to);
   };
-  file_ops.rename_new = [](const char* from, const char* to) {
+  file_ops.renameat_new = [](int from_folder, const char* from, int to_folder, const char* to) {
     steps.push_back("rename new");
-    return renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+    return renameat2(from_folder, from, to_folder, to, RENAME_NOREPLACE);
   };
   steps.clear();
   EXPECT_EQ(save(patterned_picture(30)), "odzysk.rsn");
@@ -169,17 +169,15 @@ TEST_F(RecoveryCopyFile, ACopyThatCanNoLongerBeWrittenMovesToTheNextFolder) {
   static auto in_refused = [](std::string_view path) {
     return path.starts_with(refused) && path.substr(refused.size()).find('/') == std::string_view::npos;
   };
-  file_ops.mkostemps = [](char* pattern, int suffix_length, int flags) {
-    if (in_refused(pattern)) {
+  file_ops.openat = [](int folder_fd, const char* name, int flags, mode_t mode) {
+    if ((flags & O_CREAT) && in_refused(path_of_descriptor(folder_fd) + "/" + name)) {
       errno = ENOSPC;
       return -1;
     }
-    return ::mkostemps(pattern, suffix_length, flags);
+    return ::openat(folder_fd, name, flags, mode);
   };
   file_ops.write = [](int fd, const void* bytes, size_t count) -> ssize_t {
-    char target[4096];
-    ssize_t length = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
-    if (length > 0 && in_refused(std::string_view(target, length))) {
+    if (in_refused(path_of_descriptor(fd))) {
       errno = ENOSPC;
       return -1;
     }
@@ -280,13 +278,13 @@ TEST_F(TimedCopy, TheSettingSetsTheIntervalOrTurnsTheCopiesOff) {
 
 TEST_F(TimedCopy, NothingIsWrittenWithNothingAtRiskOrNothingNew) {
   static int renames;
-  file_ops.rename = [](const char* from, const char* to) {
+  file_ops.renameat = [](int from_folder, const char* from, int to_folder, const char* to) {
     ++renames;
-    return ::rename(from, to);
+    return ::renameat(from_folder, from, to_folder, to);
   };
-  file_ops.rename_new = [](const char* from, const char* to) {
+  file_ops.renameat_new = [](int from_folder, const char* from, int to_folder, const char* to) {
     ++renames;
-    return renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+    return renameat2(from_folder, from, to_folder, to, RENAME_NOREPLACE);
   };
   struct Case {
     const char* what;
