@@ -101,6 +101,15 @@ int make_temporary(int folder_fd, std::string& name) {
   return -1;
 }
 
+// Closes a file written; true where the writing and the close went well,
+// errno else at the first failure's cause.
+bool closed_after(int fd, bool written) {
+  int cause = errno;
+  bool closed = file_ops.close(fd) == 0;
+  if (!written) errno = cause;
+  return written && closed;
+}
+
 // For a folder that takes no new file: the old file written over from its
 // start, never cut short first, so a failure part way leaves a whole-sized
 // file. Never through a link that took the file's place.
@@ -112,10 +121,8 @@ int write_in_place(int folder_fd, const Place& target, const std::string& path, 
     file_ops.close(fd);
     return failure(ERROR_ACCESS_DENIED, EINVAL);
   }
-  bool ok = write_all(fd, bytes) && file_ops.fsync(fd) == 0;
-  int cause = errno;
-  ok = file_ops.close(fd) == 0 && ok;
-  return ok ? 0 : failure(ERROR_SHORT_WRITE, cause);
+  bool written = write_all(fd, bytes) && file_ops.fsync(fd) == 0;
+  return closed_after(fd, written) ? 0 : failure(ERROR_SHORT_WRITE, errno);
 }
 
 }  // namespace
@@ -154,16 +161,15 @@ int replace_file_safely(const std::string& path, std::span<const std::uint8_t> b
     // The old owner where we may give it; elsewhere the copy stays ours.
     [[maybe_unused]] int owner_kept = file_ops.fchown(fd, old.st_uid, old.st_gid);
   }
-  bool ok = write_all(fd, bytes) && file_ops.fchmod(fd, bits) == 0 && file_ops.fsync(fd) == 0;
-  int cause = errno;
-  ok = file_ops.close(fd) == 0 && ok;
-  if (!ok) {
+  bool written = write_all(fd, bytes) && file_ops.fchmod(fd, bits) == 0 && file_ops.fsync(fd) == 0;
+  if (!closed_after(fd, written)) {
+    int cause = errno;
     file_ops.unlinkat(folder_fd, temporary.c_str(), 0);
     return failure(ERROR_SHORT_WRITE, cause);
   }
   auto rename = mode == WriteMode::REPLACE ? file_ops.renameat : file_ops.renameat_new;
   if (rename(folder_fd, temporary.c_str(), folder_fd, target.name.c_str()) != 0) {
-    cause = errno;
+    int cause = errno;
     int number = cause == EEXIST ? ERROR_FILE_EXISTS : error_number(cause, target_path);
     file_ops.unlinkat(folder_fd, temporary.c_str(), 0);
     return failure(number, cause);
