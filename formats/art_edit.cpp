@@ -114,3 +114,21 @@ void EditHistory::forget() {
 ScreenCell cell_look(const ArtCell& cell) {
   return {static_cast<std::uint8_t>(cell.code & 0xFF), art_attr(cell)};
 }
+
+bool blank_glyph(std::uint16_t code) {
+  const std::uint8_t shown = code & 0xFF;
+  return shown == 0 || shown == ' ' || shown == 0xFF;
+}
+
+int solid_colour(const ArtCell& cell) {
+  constexpr std::uint8_t FULL_BLOCK = 219;
+  if (blank_glyph(cell.code)) return cell.background;
+  if ((cell.code & 0xFF) == FULL_BLOCK || cell.foreground == cell.background) return cell.foreground;
+  return -1;
+}
+
+bool look_alike(const ArtCell& a, const ArtCell& b) {
+  const int solid = solid_colour(a);
+  if (solid >= 0 || solid_colour(b) >= 0) return solid == solid_colour(b);
+  return cell_look(a) == cell_look(b);
+}

@@ -87,3 +87,12 @@ class EditHistory {
 // byte of a picture's glyph word) and the attribute video memory holds, bit 7
 // blink or, with iCE colours, a bright background.
 ScreenCell cell_look(const ArtCell& cell);
+
+// The codes that draw no pixel: the cell shows its background alone.
+bool blank_glyph(std::uint16_t code);
+// The one colour a cell shows when it shows one alone (a blank code, a full
+// block, or the same colour in front and behind), else -1.
+int solid_colour(const ArtCell& cell);
+// Two cells look alike on screen: one colour alone each, the same; or the
+// same glyph in the same colours.
+bool look_alike(const ArtCell& a, const ArtCell& b);
