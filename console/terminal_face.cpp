@@ -183,6 +183,33 @@ std::int64_t monotonic_us() {
 // terminal has none.
 std::string capability(const char* name) { return capability_bytes(terminfo_string(name)); }
 
+// UTF-8 text in lines of at most width characters, broken at blanks, a word
+// longer than a line cut.
+std::vector<std::string> wrapped(std::string_view text, int width) {
+  auto characters = [](std::string_view part) {
+    return static_cast<int>(std::count_if(part.begin(), part.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+  };
+  std::vector<std::string> broken{""};
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = std::min(text.find(' ', start), text.size());
+    std::string_view word = text.substr(start, end - start);
+    start = end + 1;
+    std::string& line = broken.back();
+    if (!line.empty() && characters(line) + 1 + characters(word) <= width) {
+      line += ' ';
+      line += word;
+      continue;
+    }
+    if (!line.empty()) broken.emplace_back();
+    for (std::size_t i = 0; i < word.size(); ++i) {
+      bool starts_character = (word[i] & 0xC0) != 0x80;
+      if (starts_character && characters(broken.back()) == std::max(1, width)) broken.emplace_back();
+      broken.back() += word[i];
+    }
+  }
+  return broken;
+}
+
 class TerminalFace : public ConsoleFace {
  public:
   TerminalFace(const TerminalCapabilities& capabilities, TerminalCharset& charset)
@@ -479,14 +506,18 @@ class TerminalFace : public ConsoleFace {
     output_.clear();
   }
 
+  // In the middle rows, each sentence wrapped to the terminal's width.
   void paint_notice() {
     painter_.clear_terminal(output_);
-    char line[128];
-    std::snprintf(line, sizeof line, "Potrzebny terminal %d × %d (jest %d × %d).", SMALLEST_TERMINAL_COLUMNS,
+    char need[128];
+    std::snprintf(need, sizeof need, "Potrzebny terminal %d × %d (jest %d × %d).", SMALLEST_TERMINAL_COLUMNS,
                   SMALLEST_TERMINAL_ROWS, layout_.placement.width, layout_.placement.height);
-    int row = layout_.placement.height / 2;
-    painter_.write_text_at(std::max(0, row - 1), 0, charset_.from_utf8(line), output_);
-    painter_.write_text_at(row, 0, charset_.from_utf8("Powiększ okno, aby kontynuować."), output_);
+    std::vector<std::string> notice = wrapped(need, layout_.placement.width);
+    for (std::string& line : wrapped("Powiększ okno, aby kontynuować.", layout_.placement.width))
+      notice.push_back(std::move(line));
+    int row = std::max(0, (layout_.placement.height - static_cast<int>(notice.size())) / 2);
+    for (std::size_t i = 0; i < notice.size() && row < layout_.placement.height; ++i)
+      painter_.write_text_at(row++, 0, charset_.from_utf8(notice[i]), output_);
     flush();
   }
 
