@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <climits>
+#include <cstdlib>
 #include <numeric>
 
 namespace {
@@ -31,18 +32,24 @@ GlyphMatcher::Blurred blurred(const GlyphRows& rows) {
     for (int x = 0; x < GLYPH_WIDTH; ++x) {
       const int count = counts >> (4 * (7 - x)) & 0xF, pixel = y * GLYPH_WIDTH + x;
       out.sum += count;
-      for (int k = 0; k < count; ++k) out.masks[2 * k + pixel / 64] |= std::uint64_t{1} << (pixel % 64);
+      for (int k = 0; k < count; ++k) {
+        out.masks[2 * k + pixel / 64] |= std::uint64_t{1} << (pixel % 64);
+        ++out.mask_pixels[k];
+      }
     }
   }
   return out;
 }
 
-// The distance of two glyphs, or a figure above limit once it is certain to
-// be.
-int distance(const GlyphMatcher::Blurred& a, const GlyphMatcher::Blurred& b, int limit) {
+int least_distance(const GlyphMatcher::Blurred& a, const GlyphMatcher::Blurred& b) {
+  int least = 0;
+  for (std::size_t k = 0; k < a.mask_pixels.size(); ++k) least += std::abs(a.mask_pixels[k] - b.mask_pixels[k]);
+  return least;
+}
+
+int distance(const GlyphMatcher::Blurred& a, const GlyphMatcher::Blurred& b) {
   int bits = 0;
-  for (std::size_t i = 0; i < a.masks.size() && bits <= limit; i += 2)
-    bits += std::popcount(a.masks[i] ^ b.masks[i]) + std::popcount(a.masks[i + 1] ^ b.masks[i + 1]);
+  for (std::size_t i = 0; i < a.masks.size(); ++i) bits += std::popcount(a.masks[i] ^ b.masks[i]);
   return bits;
 }
 
@@ -66,8 +73,8 @@ std::uint8_t GlyphMatcher::nearest(const GlyphRows& rows, const std::bitset<256>
   int best = 0, best_distance = INT_MAX;
   auto consider = [&](int code) {
     // A mark, however small, stays a mark.
-    if (!candidates[code] || lit_[code] != target_lit) return;
-    const int d = distance(target, blurred_[code], best_distance);
+    if (!candidates[code] || lit_[code] != target_lit || least_distance(target, blurred_[code]) > best_distance) return;
+    const int d = distance(target, blurred_[code]);
     if (d < best_distance || (d == best_distance && code < best)) {
       best = code;
       best_distance = d;

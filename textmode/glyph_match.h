@@ -25,7 +25,10 @@ class GlyphMatcher {
   // counts' differences of two glyphs is then the bits their masks differ in.
   struct Blurred {
     std::array<std::uint64_t, 18> masks{};
-    int sum = 0;  // of all the counts
+    // The pixels of each mask: two glyphs differ at least by the differences
+    // of these, which are quicker to add up than the masks.
+    std::array<int, 9> mask_pixels{};
+    int sum = 0;  // of all the counts, and so of mask_pixels
   };
 
  private:
