@@ -134,9 +134,12 @@ void leave_terminal_now() {
   terminal_taken = 0;
 }
 
+void (*volatile fault_task)() = nullptr;
+
 void on_fatal_signal(int sig) {
   ending = 1;
   leave_terminal_now();
+  if (fault_task) fault_task();
   std::signal(sig, SIG_DFL);
   raise(sig);
 }
@@ -592,6 +595,8 @@ bool terminal_usable(std::string& why) {
 }
 
 }  // namespace
+
+void set_fault_task(void (*task)()) { fault_task = task; }
 
 int run_on_terminal(const char* program_name, const ConsoleProgram& program) {
   TerminalCharset charset(locale_codeset());
