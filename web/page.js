@@ -666,9 +666,16 @@
 
   // ---- One tab at a time ----------------------------------------------------------
 
-  // One tab at a time holds the folder; another waits until it is let go.
+  // One tab at a time holds the folder; another waits until it is let go,
+  // or asks the holder to let go of it (the holder ends its program as a
+  // termination would, keeps the folder, and says so). A holder that does
+  // not let go in a while has the browser's lock taken from it.
   // Without the browser's locks (a page neither on HTTPS nor from localhost)
   // the tabs keep a lock of their own in the page's storage.
+  const TAKE_OVER_MS = 3000;
+  const TAKE_OVER_KEY = 'bazgr-take-over';
+  let release_folder = () => {};
+
   function hold_folder() {
     if (navigator.locks) return hold_by_browser_lock();
     lasting_notice('Przeglądarka nie daje tej stronie blokad (strona nie jest otwarta przez HTTPS ani z localhost): ' +
@@ -676,30 +683,99 @@
     return hold_by_own_lock();
   }
 
-  function waiting_for_folder(waiting) {
+  // Where the folder is held elsewhere: said under the screen, with the way
+  // to take it here; null once this tab holds it.
+  function folder_elsewhere(text) {
     const notice = element('folder-notice');
-    notice.textContent = 'Folder jest otwarty w innej karcie tej strony. ' +
-                         'Ta karta przejmie go, gdy tamta zostanie zamknięta.';
-    notice.hidden = !waiting;
+    notice.hidden = text === null;
+    if (text === null) return;
+    element('folder-elsewhere').textContent = text;
+    element('take-over').hidden = !channel;
   }
 
+  function waiting_for_folder(waiting) {
+    folder_elsewhere(waiting ? 'Folder jest otwarty w innej karcie tej strony. ' +
+                               'Ta karta przejmie go, gdy tamta zostanie zamknięta, albo od razu tym przyciskiem.' : null);
+    if (waiting && sessionStorage_taken()) take_over();
+  }
+
+  // Whether this tab was reloaded to take the folder back.
+  function sessionStorage_taken() {
+    try {
+      const asked = sessionStorage.getItem(TAKE_OVER_KEY) !== null;
+      sessionStorage.removeItem(TAKE_OVER_KEY);
+      return asked;
+    } catch {
+      return false;
+    }
+  }
+
+  // The tab waiting for the folder asks its holder to let go; the browser's
+  // lock is taken from a holder that does not.
+  let taking_over = false, holding = false;
+  function take_over() {
+    if (taking_over || !channel) return;
+    taking_over = true;
+    element('take-over').disabled = true;
+    channel.postMessage({ let_go_asked: TAB });
+    if (navigator.locks) setTimeout(() => {
+      if (!holding) navigator.locks.request('bazgr-folder', { steal: true }, folder_granted);
+    }, TAKE_OVER_MS);
+  }
+
+  // The browser's lock granted (null where it was not free): held until the
+  // folder is let go; a later grant, once held, is let go at once.
+  let folder_granted = () => null;
+
   function hold_by_browser_lock() {
-    const held = () => new Promise(() => {});
+    const lost = () => folder_lost('Inna karta tej strony odebrała tej karcie folder.');
     return new Promise(resolve => {
+      folder_granted = lock => {
+        if (!lock || holding) return null;
+        holding = true;
+        waiting_for_folder(false);
+        resolve();
+        return new Promise(release => { release_folder = release; });
+      };
       navigator.locks.request('bazgr-folder', { ifAvailable: true }, lock => {
-        if (lock) {
-          resolve();
-          return held();
-        }
+        if (lock) return folder_granted(lock);
         waiting_for_folder(true);
-        navigator.locks.request('bazgr-folder', () => {
-          waiting_for_folder(false);
-          resolve();
-          return held();
-        });
+        navigator.locks.request('bazgr-folder', folder_granted).catch(lost);
         return null;
-      });
+      }).catch(lost);
     });
+  }
+
+  // The folder went to another tab: nothing more is written, and the way
+  // back is offered.
+  function folder_lost(text) {
+    storage_works = false;
+    folder_ready = false;
+    element('ended').hidden = true;
+    folder_elsewhere(`${text} Ta karta już go nie zmieni.`);
+    element('take-over').textContent = 'Przejmij folder z powrotem';
+    element('take-over').disabled = false;
+    taken_from_here = true;
+  }
+
+  // Another tab asked for the folder: the program ends as a termination
+  // would end it, the folder is kept, and let go.
+  let taken_from_here = false;
+  async function let_go_to_other_tab() {
+    if (!folder_ready || taken_from_here) return;
+    next_program = null;
+    if (page.running !== null) {
+      if (in_program) {
+        Module._stop_program();
+        wake();
+      }
+      await program_end;
+    }
+    await keep_folder();
+    await keeping;
+    folder_lost('Folder przejęła inna karta tej strony.');
+    let_go_of_folder();
+    release_folder();
   }
 
   // The page's own lock: the holder's name in localStorage, and a channel on
@@ -723,6 +799,7 @@
   if (channel) {
     channel.addEventListener('message', ({ data }) => {
       if (data.alive_asked === TAB && holder() === TAB) channel.postMessage({ alive: TAB });
+      if (data.let_go_asked && data.let_go_asked !== TAB) let_go_to_other_tab();
     });
   }
 
@@ -974,28 +1051,43 @@
 
   // Pictures and ANSI art into the folder, each as a picture file; art also
   // as it is.
+  // Files taken while another tab holds the folder, for once this one holds it.
+  const waiting_uploads = [];
+
   page.upload = async files => {
-    if (!folder_ready) return;
-    const said = [];
+    const said = [], uploads = [];
     for (const file of files) {
-      let bytes;
       try {
-        bytes = new Uint8Array(await file.arrayBuffer());
-      } catch (error) {
-        said.push(`${file.name}: nie udało się przeczytać pliku (${error.message})`);
-        continue;
+        uploads.push({ name: file.name, bytes: new Uint8Array(await file.arrayBuffer()) });
+      } catch {
+        said.push(`${file.name}: nie udało się przeczytać pliku`);
       }
-      const imported = import_file(file.name, bytes);
-      if (imported.message) said.push(`${file.name}: ${imported.message}`);
+    }
+    if (!folder_ready) {
+      const names = uploads.map(upload => upload.name).join(', ');
+      if (taken_from_here) said.push(`${names}: nie wgrano, folder jest teraz w innej karcie tej strony.`);
+      else if (uploads.length > 0) said.push(`${names}: wgram, gdy ta karta przejmie folder.`);
+      if (!taken_from_here) waiting_uploads.push(...uploads);
+      say(said.join('\n'));
+      return;
+    }
+    await take_uploads(uploads, said);
+  };
+
+  // Uploads read into the folder; what they said, after said.
+  async function take_uploads(uploads, said) {
+    for (const { name, bytes } of uploads) {
+      const imported = import_file(name, bytes);
+      if (imported.message) said.push(`${name}: ${imported.message}`);
       if (imported.picture_file.length === 0 || !put_in_folder(imported.name, imported.picture_file)) continue;
       // Art is kept as it is too, under the picture's name, for the viewer to show whole.
-      const art = file.name.match(ART_EXTENSION);
+      const art = name.match(ART_EXTENSION);
       if (art) FS.writeFile(`${FOLDER}/${imported.name.replace(/\.rsn$/, art[0])}`, bytes);
     }
     say(said.join('\n'));
     await keep_folder();
     canvas.focus();
-  };
+  }
 
   // ---- A picture as a link --------------------------------------------------------
 
@@ -1103,6 +1195,7 @@
   function say(text) { element('status').textContent = text; }
 
   let next_program = null;
+  let program_end = Promise.resolve();  // settles once the running program's end is kept
   let last_program = { which: EDITOR, folder: FOLDER };
   let in_program = false;  // run_program has not returned yet
 
@@ -1123,6 +1216,8 @@
       return;
     }
     page.running = which;
+    let ended;
+    program_end = new Promise(resolve => { ended = resolve; });
     last_program = { which, folder };
     page.exit_code = null;
     say(said);
@@ -1134,6 +1229,7 @@
       text = UTF8ToString(Module._program_exit_text());
     } catch (error) {
       page.running = null;
+      ended();
       say(`Program przerwał działanie: ${error}`);
       return;
     } finally {
@@ -1142,6 +1238,8 @@
     }
     await keep_folder();
     page.running = null;
+    ended();
+    if (taken_from_here) return;
     if (next_program !== null) {
       const { which: which_next, folder: folder_next } = next_program;
       next_program = null;
@@ -1211,6 +1309,8 @@
     const linked = await open_link();
     const unkept = unkept_last_time();
     await open_folder();
+    // What the uploads taken while waiting say replaces the word on waiting.
+    if (waiting_uploads.length > 0) await take_uploads(waiting_uploads.splice(0), []);
     const said = [element('status').textContent, unkept];
     const recovered = recovered_last_time();
     if (recovered) said.push(`Niezapisany rysunek z poprzedniego otwarcia strony jest w pliku ${recovered}.`);
@@ -1228,6 +1328,15 @@
     navigator.serviceWorker.register('sw.js').catch(error => console.warn(`no offline copy: ${error}`));
   }
 
+  element('take-over').addEventListener('click', () => {
+    if (!taken_from_here) return take_over();
+    try {
+      sessionStorage.setItem(TAKE_OVER_KEY, 'yes');
+    } catch {
+      // Then the reloaded tab waits to be given the folder.
+    }
+    location.reload();
+  });
   element('run-editor').addEventListener('click', () => run(EDITOR));
   element('run-viewer').addEventListener('click', () => run(VIEWER));
   element('again').addEventListener('click', () => run(last_program.which, '', last_program.folder));
@@ -1283,7 +1392,7 @@
   // another tab took the folder meanwhile.
   window.addEventListener('pageshow', event => {
     leaving = false;
-    if (event.persisted && own_lock && holder() === null) localStorage.setItem(HOLDER_KEY, TAB);
+    if (event.persisted && own_lock && !taken_from_here && holder() === null) localStorage.setItem(HOLDER_KEY, TAB);
   });
 
   window.Module = {

@@ -249,7 +249,8 @@ test('without the browser\'s locks one tab at a time holds the folder, and the o
     await upload(first, 'kot.rsn', red_picture());
     // What the first tab keeps stays, while the second waits.
     await until(first, in_storage, 'the upload in the storage', 'kot.rsn');
-    // An upload in the waiting tab, which would write its own folder over it, is not taken.
+    // An upload in the waiting tab, which would write its own folder over it,
+    // waits for the tab to hold the folder.
     const folder = await mkdtemp(path.join(tmpdir(), 'bazgr-upload-'));
     await writeFile(path.join(folder, 'pies.rsn'), red_picture());
     await (await second.$('#upload')).uploadFile(path.join(folder, 'pies.rsn'));
@@ -262,6 +263,7 @@ test('without the browser\'s locks one tab at a time holds the folder, and the o
     await first.close({ runBeforeUnload: true });
     await until(second, () => window.bazgr.running === 0 && window.listed('kot.rsn') && !window.visible('folder-notice'),
                 'the second tab holding the folder');
+    await until(second, () => window.listed('pies.rsn'), 'the waiting upload in the folder');
     assert.deepEqual([...first.errors, ...second.errors], []);
   } finally {
     await browser.close();
