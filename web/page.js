@@ -970,6 +970,26 @@
                   button('×', `Usuń ${name}`, () => delete_picture(name)));
       list.append(item);
     }
+    show_left_copies();
+  }
+
+  // The recovery copies found in the folder at the start, left by a tab that
+  // went with a drawing not saved: each offered for opening in the editor
+  // (as `bazgr odzysk.rsn` opens one), or for deleting.
+  const RECOVERY_COPY = /^odzysk\d*\.rsn$/;
+  let left_copies = [];
+
+  function show_left_copies() {
+    left_copies = left_copies.filter(name => FS.analyzePath(`${FOLDER}/${name}`).exists);
+    const box = element('recovered');
+    box.hidden = left_copies.length === 0;
+    box.replaceChildren(...left_copies.map(name => {
+      const line = document.createElement('p');
+      line.append(`Kopia niezapisanego rysunku: ${name}`,
+                  button('Otwórz w edytorze', `Otwórz ${name} w edytorze`, () => { run(EDITOR, '', FOLDER, `${FOLDER}/${name}`); }),
+                  button('Usuń', `Usuń ${name}`, () => delete_picture(name)));
+      return line;
+    }));
   }
 
   // The art an upload kept beside its picture, under the picture's name.
@@ -1203,16 +1223,20 @@
   // termination would end it (the editor keeps a drawing not saved in its
   // recovery copy and says where). A program runs from its start until its folder is
   // kept after its end.
-  async function run(which, said = '', folder = FOLDER) {
+  async function run(which, said = '', folder = FOLDER, opening = null) {
     if (!folder_ready && folder === FOLDER) return;
     element('ended').hidden = true;
     canvas.focus();
     if (page.running !== null) {
-      next_program = { which, folder };
+      next_program = { which, folder, opening };
       if (in_program) {
         Module._stop_program();
         wake();
       }
+      return;
+    }
+    if (opening !== null && !Module.ccall('open_at_next_run', 'boolean', ['string'], [opening])) {
+      say(`Nie otwarto ${opening.slice(folder.length + 1)}: ${UTF8ToString(Module._result_message())}`);
       return;
     }
     page.running = which;
@@ -1241,9 +1265,9 @@
     ended();
     if (taken_from_here) return;
     if (next_program !== null) {
-      const { which: which_next, folder: folder_next } = next_program;
+      const { which: which_next, folder: folder_next, opening: opening_next } = next_program;
       next_program = null;
-      return run(which_next, text, folder_next);
+      return run(which_next, text, folder_next, opening_next);
     }
     page.exit_code = code;
     element('exit-text').textContent = text + (code === 0 ? '' : `\n(kod wyjścia ${code})`);
@@ -1309,6 +1333,8 @@
     const linked = await open_link();
     const unkept = unkept_last_time();
     await open_folder();
+    left_copies = FS.readdir(FOLDER).filter(name => RECOVERY_COPY.test(name));
+    show_left_copies();
     // What the uploads taken while waiting say replaces the word on waiting.
     if (waiting_uploads.length > 0) await take_uploads(waiting_uploads.splice(0), []);
     const said = [element('status').textContent, unkept];
