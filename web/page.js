@@ -280,11 +280,16 @@
   page.mouse_reporting = false;
   let pointer_cell = -1;
 
+  // The cell under a pointer event: column and row from 1.
+  function cell_under(event) {
+    const box = canvas.getBoundingClientRect();
+    return [Math.min(COLUMNS, Math.max(1, Math.floor((event.clientX - box.left) * COLUMNS / box.width) + 1)),
+            Math.min(ROWS, Math.max(1, Math.floor((event.clientY - box.top) * ROWS / box.height) + 1))];
+  }
+
   function pointer(kind, button, event) {
     if (page.running === null || !page.mouse_reporting) return;
-    const box = canvas.getBoundingClientRect();
-    const column = Math.min(COLUMNS, Math.max(1, Math.floor((event.clientX - box.left) * COLUMNS / box.width) + 1));
-    const row = Math.min(ROWS, Math.max(1, Math.floor((event.clientY - box.top) * ROWS / box.height) + 1));
+    const [column, row] = cell_under(event);
     const cell = (row - 1) * COLUMNS + column - 1;
     if (kind === POINTER_MOVE && cell === pointer_cell) return;
     pointer_cell = cell;
@@ -305,7 +310,7 @@
 
   // A finger's tap where the program takes no mouse is the key a keyboard
   // user would press to go on: Tab, which types nothing into a name and
-  // answers no question.
+  // answers no question; on an answer the screen shows, as "(t)ak", its key.
   const ANY_KEY = 'Tab';
   const TAP_SLOP_PX = 12, TAP_MS = 600;
   let tap = null;
@@ -321,7 +326,10 @@
     const tapped = tap && Math.hypot(event.clientX - tap.x, event.clientY - tap.y) < TAP_SLOP_PX &&
                    event.timeStamp - tap.at < TAP_MS;
     tap = null;
-    if (tapped && !page.mouse_reporting) send_key(ANY_KEY, 0, event.timeStamp);
+    if (tapped && !page.mouse_reporting && page.running !== null) {
+      const answer = Module._tapped_key(...cell_under(event));
+      send_key(answer ? String.fromCharCode(answer) : ANY_KEY, 0, event.timeStamp);
+    }
     pointer(POINTER_UP, event.button, event);
   });
   canvas.addEventListener('contextmenu', event => {
@@ -353,8 +361,8 @@
     [['1'], ['2'], ['3'], ['4'], ['5'], ['6'], ['7'], ['8'], ['9'], ['0']],
     [['q'], ['w'], ['e'], ['r'], ['a'], ['c'], ['u'], ['U'], ['t', 'tak'], ['n', 'nie']],
     [['f'], ['l'], ['o'], ['O'], ['v'], ['b'], ['i'], ['y'], ['x'], ['j'], ['J'], ['F1']],
-    [['Escape', 'Esc'], ['ArrowLeft'], ['ArrowUp'], ['ArrowDown'], ['ArrowRight'], ['Backspace', 'Backspace'],
-     ['Enter', 'Enter']],
+    [['Escape', 'Esc: koniec, porzucenie'], ['ArrowLeft'], ['ArrowUp'], ['ArrowDown'], ['ArrowRight'],
+     ['Backspace', 'Backspace: usuwa ostatnią literę nazwy'], ['Enter', 'Enter: zatwierdzenie']],
     [['PageUp', 'grafika: 24 wiersze w górę'], ['PageDown', 'grafika: 24 wiersze w dół'],
      ['Home', 'grafika: lewy górny róg'], ['End', 'grafika: prawy dolny róg']],
   ];
@@ -1029,7 +1037,7 @@
   // The picture as bazgrconv draws it, encoded by the browser.
   page.png_of = name => {
     const drawn = in_module(FS.readFile(`${FOLDER}/${name}`), (at, length) => Module._image_of_picture(at, length));
-    if (!drawn) return Promise.reject(new Error(UTF8ToString(Module._result_message())));
+    if (!drawn) return Promise.reject(new Error('plik jest uszkodzony'));
     const width = Module._image_width(), height = Module._image_height();
     const colours = result_bytes();
     const drawing = document.createElement('canvas');
@@ -1047,7 +1055,7 @@
     try {
       download(await page.png_of(name), name.replace(/\.rsn$/i, '') + '.png', 'image/png');
     } catch (error) {
-      say(`${name}: ${error.message}`);
+      say(`${name}: nie da się narysować obrazu PNG, ${error.message}`);
     }
   }
 
@@ -1114,7 +1122,7 @@
   // The picture itself, deflated, in the part of the address after "#", which
   // the browser never sends: the link is the picture, and nothing of it
   // leaves the browser but what the user copies.
-  const LINK_NAME = 'nazwa', LINK_PICTURE = 'rysunek';
+  const LINK_NAME = 'nazwa', LINK_PICTURE = 'rysunek', LINK_CHECKSUM = 'suma';
   const LINK_BYTES_LIMIT = 65536;  // a picture file is 4664 bytes; more is no picture
 
   async function through(bytes, stream, limit = Infinity) {
@@ -1135,9 +1143,16 @@
   const base64url = bytes => btoa(String.fromCharCode(...bytes)).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
   const from_base64url = text => Uint8Array.from(atob(text.replace(/-/g, '+').replace(/_/g, '/')), c => c.charCodeAt(0));
 
+  // The check of a link's picture file under its name, as the link carries it.
+  const link_checksum = (stem, bytes) => in_module(module_text(stem), name_at =>
+    in_module(bytes, (at, length) => UTF8ToString(Module._picture_link_checksum(name_at, at, length))));
+
   page.link_of = async name => {
-    const packed = await through(FS.readFile(`${FOLDER}/${name}`), new CompressionStream('deflate-raw'));
-    const fragment = new URLSearchParams({ [LINK_NAME]: name.replace(/\.rsn$/i, ''), [LINK_PICTURE]: base64url(packed) });
+    const bytes = FS.readFile(`${FOLDER}/${name}`);
+    const packed = await through(bytes, new CompressionStream('deflate-raw'));
+    const stem = name.replace(/\.rsn$/i, '');
+    const fragment = new URLSearchParams({ [LINK_NAME]: stem, [LINK_PICTURE]: base64url(packed),
+                                           [LINK_CHECKSUM]: link_checksum(stem, bytes) });
     return `${location.origin}${location.pathname}#${fragment}`;
   };
 
@@ -1168,11 +1183,18 @@
     try {
       bytes = await through(from_base64url(fields.get(LINK_PICTURE)), new DecompressionStream('deflate-raw'),
                             LINK_BYTES_LIMIT);
-    } catch (error) {
-      throw new Error(`link jest uszkodzony (${error.message})`);
+    } catch {
+      throw new Error('link jest uszkodzony');
     }
-    const imported = import_file(`${fields.get(LINK_NAME) ?? 'rysunek'}.rsn`, bytes);
+    const stem = fields.get(LINK_NAME) ?? 'rysunek';
+    const checksum = fields.get(LINK_CHECKSUM);
+    if (checksum !== null && checksum !== link_checksum(stem, bytes))
+      throw new Error('link jest uszkodzony albo zmieniony: jego suma kontrolna nie zgadza się z rysunkiem');
+    const imported = import_file(`${stem}.rsn`, bytes);
     if (imported.picture_file.length === 0) throw new Error(imported.message);
+    if (checksum === null)
+      imported.message = 'Link nie ma sumy kontrolnej (zrobiono go starszą wersją strony): ' +
+                         'nie da się sprawdzić, czy rysunek jest taki, jaki udostępniono.';
     return imported;
   }
 
@@ -1187,7 +1209,7 @@
     linked_picture = linked;
     element('linked-name').textContent = linked.name;
     element('linked').hidden = false;
-    run(VIEWER, '', LINKED);
+    run(VIEWER, linked.message, LINKED);
   }
 
   async function keep_linked_picture() {
@@ -1254,7 +1276,8 @@
     } catch (error) {
       page.running = null;
       ended();
-      say(`Program przerwał działanie: ${error}`);
+      console.warn(error);
+      say('Program przerwał działanie przez błąd strony: uruchom go ponownie przyciskiem w panelu.');
       return;
     } finally {
       in_program = false;

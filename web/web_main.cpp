@@ -180,6 +180,21 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* result_data() { return result_bytes.dat
 EMSCRIPTEN_KEEPALIVE int result_size() { return static_cast<int>(result_bytes.size()); }
 EMSCRIPTEN_KEEPALIVE const char* result_message() { return result_text.c_str(); }
 
+// The key of the answer shown where the screen was tapped, as "(t)ak" shows
+// t; 0 for none.
+EMSCRIPTEN_KEEPALIVE int tapped_key(int column, int row) {
+  std::string line;
+  for (int at = 1; at <= SCREEN_COLUMNS; ++at) line += static_cast<char>(screen().cell(at, row).code);
+  return static_cast<unsigned char>(tapped_answer(line, column - 1));
+}
+
+// The check a link carries of the picture file in it, by its name.
+EMSCRIPTEN_KEEPALIVE const char* picture_link_checksum(const char* name, const std::uint8_t* bytes, int length) {
+  static std::string checksum;
+  checksum = link_checksum(name, {bytes, static_cast<std::size_t>(length)});
+  return checksum.c_str();
+}
+
 // The cursor as column + 256 * row, for the tests.
 EMSCRIPTEN_KEEPALIVE int screen_cursor() { return screen().cursor_column() + 256 * screen().cursor_row(); }
 
