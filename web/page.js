@@ -1371,10 +1371,35 @@
   }
 
   // A service worker keeps the page's files, so that it starts without a
-  // network after the first visit.
-  function keep_page_offline() {
+  // network after the first visit. Each start asks the server for a new
+  // version; one found waits until the page is started again, and is
+  // offered to run at once.
+  async function keep_page_offline() {
     if (!navigator.serviceWorker || !/^https?:$/.test(location.protocol)) return;
-    navigator.serviceWorker.register('sw.js').catch(error => console.warn(`no offline copy: ${error}`));
+    try {
+      const registration = await navigator.serviceWorker.register('sw.js');
+      const offer_when_installed = worker => worker.addEventListener('statechange', () => {
+        if (worker.state === 'installed') offer_new_version(registration);
+      });
+      registration.addEventListener('updatefound', () => offer_when_installed(registration.installing));
+      if (registration.installing) offer_when_installed(registration.installing);
+      offer_new_version(registration);
+      await registration.update();
+    } catch (error) {
+      console.warn(`no offline copy: ${error}`);
+    }
+  }
+
+  // A version waiting while this one runs: the offer to run it now, which
+  // reloads the page once it took over (after the question where a drawing
+  // is not saved).
+  function offer_new_version(registration) {
+    if (!registration.waiting || !navigator.serviceWorker.controller) return;
+    element('new-version').hidden = false;
+    element('run-new-version').onclick = () => {
+      navigator.serviceWorker.addEventListener('controllerchange', () => location.reload(), { once: true });
+      registration.waiting.postMessage('take-over');
+    };
   }
 
   element('take-over').addEventListener('click', () => {

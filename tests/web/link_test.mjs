@@ -1,7 +1,8 @@
 // A picture shared as a link, opened in another browser with a profile of its
 // own: the viewer shows the same cells and the picture can be kept; a
-// broken link, one whose check fails, and a name too long are said so. And the page without a network once it was
-// opened, a new version of it taking over at the next start.
+// broken link, one whose check fails, and a name too long are said so. And
+// the page without a network once it was opened, a new version of it found
+// at the next start and run when asked for.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { cp, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
@@ -91,7 +92,7 @@ test('a picture shared as a link shows in a fresh browser with the same cells, a
   }
 });
 
-test('once opened the page starts without a network, and a new version serves from the next start', async () => {
+test('once opened the page starts without a network, and a new version is found at the next start and offered', async () => {
   const site = await mkdtemp(path.join(tmpdir(), 'bazgr-site-'));
   await cp(SITE, site, { recursive: true });
   const browser = await open_browser(site);
@@ -108,8 +109,9 @@ test('once opened the page starts without a network, and a new version serves fr
     await screen_shows(page, ...START_PROMPT);
     await page.setOfflineMode(false);
 
-    // A new version on the server: the page that finds it still runs the old
-    // one, the next start the new one, and the old copy is gone.
+    // A new version on the server: the next start finds it, runs the old one
+    // still, on a reload too, and offers the new one, which runs when asked
+    // for; the old copy is gone.
     const worker = await readFile(path.join(site, 'sw.js'), 'utf8');
     await writeFile(path.join(site, 'sw.js'), worker.replace(/const VERSION = '[^']*'/, "const VERSION = 'next'"));
     const html = await readFile(path.join(site, 'index.html'), 'utf8');
@@ -117,12 +119,17 @@ test('once opened the page starts without a network, and a new version serves fr
     await page.reload();
     await screen_shows(page, ...START_PROMPT);
     assert.equal(await page.title(), 'bazgr');
-    await until(page, async () => (await caches.keys()).join() === 'bazgr-next', 'the new version kept');
+    await until(page, () => window.visible('new-version'), 'the new version offered');
     await page.reload();
+    await screen_shows(page, ...START_PROMPT);
+    assert.equal(await page.title(), 'bazgr', 'a reload still runs the version it started with');
+    await until(page, () => window.visible('new-version'), 'the new version offered again');
+    await Promise.all([page.waitForNavigation(), page.click('#run-new-version')]);
     await screen_shows(page, ...START_PROMPT);
     assert.equal(await page.title(), 'bazgr, next');
     assert.notEqual(first_cache, 'bazgr-next');
-    assert.deepEqual(await caches_now(), ['bazgr-next']);
+    await until(page, async () => (await caches.keys()).join() === 'bazgr-next', 'the old copy gone');
+    assert.equal(await page.evaluate(() => window.visible('new-version')), false);
     assert.deepEqual(page.errors, []);
   } finally {
     await browser.close();
