@@ -41,6 +41,10 @@ struct ArtCell {
   std::uint8_t foreground = 0;  // 0-15; 0-7 in a font of 512 glyphs
   std::uint8_t background = 0;  // 0-7; 8-15 only with iCE colours
   bool blink = false;           // never with iCE colours
+  // A picture's colour word beyond its foreground, bits 4-15 shifted down
+  // (any of its low four set makes the cell blink): kept so that a picture
+  // read and written back is the same bytes. 0 in every other format.
+  std::uint16_t colour_word_high = 0;
   bool operator==(const ArtCell&) const = default;
 };
 
