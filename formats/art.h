@@ -41,6 +41,10 @@ struct ArtCell {
   std::uint8_t foreground = 0;  // 0-15; 0-7 in a font of 512 glyphs
   std::uint8_t background = 0;  // 0-7; 8-15 only with iCE colours
   bool blink = false;           // never with iCE colours
+  // A picture's colour word beyond its foreground, bits 4-15 shifted down
+  // (any of its low four set makes the cell blink): kept so that a picture
+  // read and written back is the same bytes. 0 in every other format.
+  std::uint16_t colour_word_high = 0;
   bool operator==(const ArtCell&) const = default;
 };
 
@@ -106,7 +110,8 @@ std::uint8_t art_attr(const ArtCell& cell);
 // The code of the VGA font of the piece's code page that draws each glyph of
 // its font: each code itself for the VGA font; for a font of its own, the
 // code whose glyph in the code page is exactly the same, else the nearest in
-// shape (with a warning of how many there are).
+// shape (with a warning of how many there are). Glyphs no cell shows are
+// not looked up: each keeps its own code.
 std::vector<std::uint8_t> codes_in_code_page(const ArtPiece& piece, Diagnostics& diagnostics);
 // The piece as text-mode cells of its code page, its own font's glyphs as
 // codes_in_code_page gives them.

@@ -1,0 +1,44 @@
+#include "editor_state.h"
+
+void start_drawing(EditorState& state) {
+  const bool picture = state.mode == EditorMode::PICTURE;
+  state.cursor = picture ? PICTURE_START_CURSOR : ArtPlace{};
+  state.current_colour = picture ? START_COLOUR : 7;
+  state.current_background = 0;
+  state.current_brush = picture ? START_BRUSH : 219;
+  state.pen_down = true;
+  state.picture_modified = false;
+  state.history.forget();
+  state.tool = nullptr;
+  state.anchor = {};
+  state.stroke = {};
+  state.picture_screen = {};
+}
+
+void apply_step(EditorState& state, const Edit& edit) {
+  if (edit.empty()) return;
+  state.history.apply_step(state.document, edit, state.cursor);
+  state.picture_modified = true;
+}
+
+void apply_to_stroke(EditorState& state, const Edit& edit) {
+  if (edit.empty()) return;
+  if (!state.history.step_open()) state.history.open_step(state.cursor);
+  state.history.apply_to_open_step(state.document, edit);
+  state.picture_modified = true;
+}
+
+void close_stroke_step(EditorState& state) { state.history.close_step(); }
+
+namespace {
+
+void put_back(EditorState& state, std::optional<ArtPlace> cursor) {
+  if (!cursor) return;
+  state.cursor = *cursor;
+  state.picture_modified = state.history.steps_done() > 0;
+}
+
+}  // namespace
+
+void undo(EditorState& state) { put_back(state, state.history.undo(state.document)); }
+void redo(EditorState& state) { put_back(state, state.history.redo(state.document)); }

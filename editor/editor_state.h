@@ -1,0 +1,154 @@
+// The editor's state as one value: the document and everything the keys and
+// the mouse change, in both modes. An input (a key, a mouse report, an edit
+// from elsewhere) turns it into the next state; then the mode's view routine
+// draws the whole state into the console's screen model, and the painter's
+// diff sends only what changed.
+//
+// The two modes share this state, the tools (tool.h), the edits and the
+// history (art_edit.h). Each mode brings its own key table, turning its keys
+// into the same state changes, and its own view routine over the state:
+//  - PICTURE: the 53 x 22 picture on the canvas beside the side panel, with
+//    the picture's keys (drawing_keys.h) and its screen (picture_view.h);
+//  - ART: any piece at its size in the terminal's whole screen above a status
+//    row, with the scene's keys; it reads the same fields (cursor, colours,
+//    brush, tool, anchor, clipboard, viewport) and starts the same tools.
+// Nothing here touches the console.
+#pragma once
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "art.h"
+#include "art_edit.h"
+
+struct Tool;
+
+enum class EditorMode { PICTURE, ART };
+
+// The cells from one corner to the opposite one, both included.
+struct Area {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  static Area between(ArtPlace a, ArtPlace b) {
+    return {std::min(a.column, b.column), std::min(a.row, b.row), std::max(a.column, b.column),
+            std::max(a.row, b.row)};
+  }
+  int columns() const { return right - left + 1; }
+  int rows() const { return bottom - top + 1; }
+  bool holds(ArtPlace place) const {
+    return place.column >= left && place.column <= right && place.row >= top && place.row <= bottom;
+  }
+  bool operator==(const Area&) const = default;
+};
+
+// Cells copied from the document, row by row, to be put down again.
+struct CellBlock {
+  int columns = 0, rows = 0;
+  std::vector<ArtCell> cells;
+  bool empty() const { return cells.empty(); }
+  const ArtCell& at(int column, int row) const { return cells[static_cast<std::size_t>(row) * columns + column]; }
+  bool operator==(const CellBlock&) const = default;
+};
+
+// A mouse stroke, press to release: one step however many cells it paints;
+// with a tool, the drag that stretches or moves it.
+struct Stroke {
+  bool active = false;
+  bool erasing = false;  // the right button paints blanks
+  ArtPlace last;         // the cell last reported, in the document or beside it
+};
+
+// Which part of the document the screen shows, and where: document column
+// `left` and row `top` stand at screen column x, row y (from 1), and the view
+// is columns x rows cells. The picture mode's is the canvas, fixed; the art
+// mode's follows the cursor.
+struct Viewport {
+  int left = 0, top = 0;
+  int x = 1, y = 1;
+  int columns = 0, rows = 0;
+  int screen_x(int column) const { return x + column - left; }
+  int screen_y(int row) const { return y + row - top; }
+  bool on_screen(int at_x, int at_y) const {
+    return at_x >= x && at_x < x + columns && at_y >= y && at_y < y + rows;
+  }
+  ArtPlace place_at(int at_x, int at_y) const { return {at_x - x + left, at_y - y + top}; }
+  bool shows(ArtPlace place) const { return on_screen(screen_x(place.column), screen_y(place.row)); }
+  bool operator==(const Viewport&) const = default;
+};
+
+// What the picture mode's screen shows that the rest of the state does not
+// say, kept so that its screens stay as they always were.
+struct PictureScreenState {
+  // The colour the panel's marker stands under: after a clear the panel is
+  // drawn afresh with the marker under white until the next colour key.
+  int marked_colour = 15;
+  // The screen's cursor stands right of the cell just painted, where writing
+  // it left the cursor, until the next key moves it.
+  bool cursor_beside_painted = false;
+};
+
+// What only the art mode keeps: the art editor's own (its keys and status
+// row read them).
+struct ArtModeState {
+  bool insert_mode = false;
+  int character_set = 0;  // which of the F-keys' sets, 0-9
+  std::string status;     // a line for the status row, "" for none
+};
+
+constexpr ArtPlace PICTURE_START_CURSOR{2, 2};  // screen column 28, row 4
+constexpr int START_BRUSH = 177;               // ▒
+constexpr int START_COLOUR = 15;
+
+struct EditorState {
+  EditorMode mode = EditorMode::PICTURE;
+  ArtPiece document;  // the picture mode's a 53 x 22 piece on black (picture_document.h)
+  ArtPlace cursor = PICTURE_START_CURSOR;
+  int current_colour = START_COLOUR;  // the foreground written when painting, 0-15
+  int current_background = 0;         // the background written: 0 in the picture mode
+  int current_brush = START_BRUSH;    // the code written when painting
+  bool pen_down = true;               // whether moving paints
+  bool picture_modified = false;      // changed since the drawing began
+  const Tool* tool = nullptr;         // the active tool; none while painting
+  ArtPlace anchor;                    // where the shape or the block began
+  Stroke stroke;
+  CellBlock clipboard;  // lasts from one drawing to the next
+  EditHistory history;
+  Viewport viewport;
+  PictureScreenState picture_screen;
+  ArtModeState art;
+
+  bool painting() const { return tool == nullptr; }
+  // The block between its anchor and the cursor.
+  Area block() const { return Area::between(anchor, cursor); }
+  bool in_document(ArtPlace place) const {
+    return place.column >= 0 && place.row >= 0 && place.column < document.columns && place.row < document.rows;
+  }
+  // The document place nearest to `place`: where the mouse and, with a tool,
+  // the arrows stop.
+  ArtPlace held_in_document(ArtPlace place) const {
+    return {std::clamp(place.column, 0, std::max(0, document.columns - 1)),
+            std::clamp(place.row, 0, std::max(0, document.rows - 1))};
+  }
+  // What painting writes: the brush in the current colours.
+  ArtCell pen_cell() const {
+    return {static_cast<std::uint16_t>(current_brush), static_cast<std::uint8_t>(current_colour),
+            static_cast<std::uint8_t>(current_background)};
+  }
+  // The screen column and row of the cursor.
+  int cursor_x() const { return viewport.screen_x(cursor.column); }
+  int cursor_y() const { return viewport.screen_y(cursor.row); }
+};
+
+// Everything but the document and the clipboard set afresh, as each drawing
+// begins.
+void start_drawing(EditorState& state);
+
+// Makes the edit one step of the history, made where the cursor stands; the
+// document then counts as modified. An empty edit makes no step.
+void apply_step(EditorState& state, const Edit& edit);
+// A stroke's edits: one step from the first to close_stroke_step.
+void apply_to_stroke(EditorState& state, const Edit& edit);
+void close_stroke_step(EditorState& state);
+// The last step taken back, or the last taken back done again; the cursor
+// goes where that step was made, modified only while a step stays done.
+void undo(EditorState& state);
+void redo(EditorState& state);
