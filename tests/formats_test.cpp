@@ -818,6 +818,9 @@ TEST(ArtPieces, APaletteGoesIntoAnsiArtAsTwentyFourBitColoursAndComesBack) {
     EXPECT_TRUE(back.palette == written.palette);
     EXPECT_TRUE(back.cells == written.cells);
   }
+  Diagnostics xbin;
+  write_art(Format::XBIN, piece, xbin);
+  EXPECT_EQ(xbin.warnings, std::vector<std::string>{"palette colours rounded to the 6 bits a part that XBin holds"});
   Diagnostics binary;
   write_art(Format::BIN, piece, binary);
   EXPECT_EQ(binary.warnings, std::vector<std::string>{"palette differs from the VGA's: binary text has none, left out"});
