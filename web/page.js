@@ -270,7 +270,16 @@
   const modifiers_of = event => (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
                                 (event.getModifierState('AltGraph') ? 8 : 0);
 
+  // Tab is the editor's while it runs (any key where one will do), and
+  // Shift+Tab then takes the focus to the panel; elsewhere both move the
+  // focus as on any page.
   canvas.addEventListener('keydown', event => {
+    if (event.key === 'Tab' && event.shiftKey && page.running === EDITOR) {
+      event.preventDefault();
+      element('run-editor').focus();
+      return;
+    }
+    if (event.key === 'Tab' && page.running !== EDITOR) return;
     if (send_key(event.key, modifiers_of(event), event.timeStamp)) event.preventDefault();
   });
 
@@ -383,9 +392,23 @@
     // A colour key on black in its colour, as the editor's panel shows it
     // (the eraser's black would not show).
     const colour = in_module(name_in_module, at => Module._drawing_key_colour(at));
-    if (colour >= 0) made.classList.add('colour-key');
-    if (colour > 0) made.style.color = `#${(Module._palette_rgb(colour) >>> 0).toString(16).padStart(6, '0')}`;
+    if (colour >= 0) colour_key(made, colour);
     return made;
+  }
+
+  // A colour key in its colour, its digit in black or white, whichever reads
+  // better on it (the panel's blue and dark grey would not read on black).
+  function colour_key(key, colour) {
+    const rgb = Module._palette_rgb(colour) >>> 0;
+    const linear = channel => {
+      const c = channel / 255;
+      return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+    };
+    const luminance = 0.2126 * linear(rgb >>> 16) + 0.7152 * linear((rgb >>> 8) & 255) + 0.0722 * linear(rgb & 255);
+    key.classList.add('colour-key');
+    key.style.backgroundColor = `#${rgb.toString(16).padStart(6, '0')}`;
+    // Black reads better where its contrast, (L + 0.05) / 0.05, beats white's, 1.05 / (L + 0.05).
+    key.style.color = (luminance + 0.05) ** 2 > 0.0525 ? '#000' : '#fff';
   }
 
   function build_key_row() {
@@ -955,6 +978,7 @@
     made.type = 'button';
     made.textContent = text;
     made.title = title;
+    made.setAttribute('aria-label', title);
     made.addEventListener('click', async () => {
       await action();
       canvas.focus();

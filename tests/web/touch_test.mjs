@@ -27,10 +27,28 @@ test('a phone goes from the start-up prompt to a saved picture by taps and the k
     assert.ok(screen.bottom <= status.top && status.bottom <= key_row.top && key_row.bottom <= 844,
               `the screen, the status line and the key row one under another: ${JSON.stringify(boxes)}`);
     // Its keys as the editor's key table says: what each does, a colour key in its colour.
-    const shown_key = name => page.$eval(`#key-row button[data-key="${name}"]`, button => [button.title, button.style.color]);
-    assert.deepEqual(await shown_key('3'), ['kolor jasnobłękitny', 'rgb(85, 255, 255)']);
-    assert.deepEqual(await shown_key('J'), ['blok: lustro góra-dół', '']);
-    assert.deepEqual(await shown_key('t'), ['tak', '']);
+    const shown_key = name => page.$eval(`#key-row button[data-key="${name}"]`,
+                                         button => [button.title, button.style.backgroundColor, button.style.color]);
+    assert.deepEqual(await shown_key('3'), ['kolor jasnobłękitny', 'rgb(85, 255, 255)', 'rgb(0, 0, 0)']);
+    assert.deepEqual(await shown_key('1'), ['kolor niebieski', 'rgb(0, 0, 170)', 'rgb(255, 255, 255)']);
+    assert.deepEqual(await shown_key('J'), ['blok: lustro góra-dół', '', '']);
+    assert.deepEqual(await shown_key('t'), ['tak', '', '']);
+    // Every key reads (a contrast of 4.5 or more), and every button is a
+    // target a finger can hit, 44 x 44 CSS pixels or more.
+    const looks = await page.evaluate(() => [...document.querySelectorAll('button, .upload')]
+      .filter(control => control.getClientRects().length > 0).map(control => {
+        const { width, height } = control.getBoundingClientRect();
+        const style = getComputedStyle(control);
+        return { key: control.dataset.key ?? control.id ?? control.title, width, height,
+                 in_row: control.closest('#key-row') !== null, colours: [style.color, style.backgroundColor] };
+      }));
+    const luminance = css => {
+      const [r, g, b] = css.match(/\d+/g).slice(0, 3).map(v => v / 255).map(c => c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4);
+      return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    };
+    const contrast = ([a, b]) => (Math.max(luminance(a), luminance(b)) + 0.05) / (Math.min(luminance(a), luminance(b)) + 0.05);
+    assert.deepEqual(looks.filter(look => look.in_row && contrast(look.colours) < 4.5), [], 'keys that do not read');
+    assert.deepEqual(looks.filter(look => look.width < 44 || look.height < 44), [], 'targets under 44 x 44');
     const key = async name => page.tap(`#key-row button[data-key="${name}"]`);
     const over = (column, row) => [screen.x + (column - 0.5) * screen.width / 80, screen.y + (row - 0.5) * screen.height / 25];
 
