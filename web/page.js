@@ -195,7 +195,7 @@
   // under the screen, or the key row beside it where that makes the screen
   // larger. Where even one device pixel a VGA pixel is too much, the screen
   // is drawn smaller, whole.
-  const PAGE_PADDING = 12;
+  const PAGE_PADDING = 12, KEYS_BESIDE_WIDTH = 332;
 
   function room_for_screen(layout) {
     document.body.dataset.layout = layout;
@@ -209,7 +209,15 @@
     return { layout, width: room.clientWidth - keys_width, height: window.innerHeight - top - below };
   }
 
+  let fitted_for = { width: 0, height: 0 };
+
   function fit() {
+    // The device's keyboard, brought up to type a name, takes the lower part
+    // of the window: the screen keeps its size and the page scrolls, rather
+    // than the screen shrinking to a stamp.
+    if (document.activeElement === typing && window.innerWidth === fitted_for.width &&
+        window.innerHeight < fitted_for.height) return;
+    fitted_for = { width: window.innerWidth, height: window.innerHeight };
     const ratio = window.devicePixelRatio || 1;
     const size = room => Math.min(room.width * ratio / WIDTH, room.height * ratio / HEIGHT);
     const whole = room => Math.floor(size(room));
@@ -230,6 +238,18 @@
     const on_device_pixel = css => Math.round(css * ratio) / ratio;
     canvas.style.marginLeft = `${on_device_pixel(box.left + (room.width - WIDTH * css_per_pixel) / 2) - box.left}px`;
     canvas.style.marginTop = `${on_device_pixel(box.top + window.scrollY) - box.top - window.scrollY}px`;
+    element('turn-hint').hidden = !(window.innerHeight > window.innerWidth && scale_turned(ratio) > page.scale);
+  }
+
+  // About the whole device pixels a VGA pixel that the window turned on its
+  // side would give the screen, the key row beside it: on a phone held
+  // upright, often twice what it has.
+  const STATUS_ROOM = 40;
+  function scale_turned(ratio) {
+    const keys = element('key-row').hidden ? 0 : KEYS_BESIDE_WIDTH + PAGE_PADDING;
+    const width = window.innerHeight - 2 * PAGE_PADDING - keys;
+    const height = window.innerWidth - 2 * PAGE_PADDING - STATUS_ROOM;
+    return Math.floor(Math.min(width * ratio / WIDTH, height * ratio / HEIGHT));
   }
 
   // A window moved to another monitor changes the ratio alone. The query is

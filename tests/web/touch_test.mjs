@@ -52,6 +52,11 @@ test('a phone goes from the start-up prompt to a saved picture by taps and the k
     const key = async name => page.tap(`#key-row button[data-key="${name}"]`);
     const over = (column, row) => [screen.x + (column - 0.5) * screen.width / 80, screen.y + (row - 0.5) * screen.height / 25];
 
+    // Two fingers may zoom the page, the screen with it (headless chromium
+    // synthesizes no pinch, so the page's leave is what is checked).
+    assert.equal(await page.$eval('#screen', shown => getComputedStyle(shown).touchAction), 'pinch-zoom');
+    assert.doesNotMatch(await page.$eval('meta[name="viewport"]', meta => meta.content), /user-scalable|maximum-scale/);
+
     // A tap on the screen is the key the prompt waits for.
     await page.touchscreen.tap(...over(40, 12));
     await screen_shows(page, ...MENU);
@@ -71,6 +76,14 @@ test('a phone goes from the start-up prompt to a saved picture by taps and the k
     await screen_shows(page, 10, 38, 'Podaj');
     await page.tap('#device-keyboard');
     assert.equal(await page.evaluate(() => document.activeElement.id), 'typing', 'the typing field takes the focus');
+    // The device's keyboard takes half the window: the screen keeps its size.
+    const screen_width = () => page.$eval('#screen', shown => shown.getBoundingClientRect().width);
+    const upright_width = await screen_width();
+    await page.setViewport({ width: 390, height: 420, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+    await until(page, () => window.innerHeight === 420, 'the window under the keyboard');
+    assert.equal(await screen_width(), upright_width);
+    await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+    await until(page, () => window.innerHeight === 844, 'the keyboard gone');
     const cdp = await page.createCDPSession();
     await cdp.send('Input.insertText', { text: NAME.slice(0, 3) });
     await cdp.send('Input.imeSetComposition', { text: 'z', selectionStart: 1, selectionEnd: 1 });
