@@ -54,8 +54,10 @@ int print_terminal_report() {
 
 // The editor on the terminal, in its folder: what a save cut short there left
 // goes first, and copies left long ago are told of before the screen is taken
-// (the terminal shows the line again once the editor's screen is gone).
+// (the terminal shows the line again once the editor's screen is gone). A
+// fault keeps the drawing as any other signal does.
 int run_editor_on_terminal(const ConsoleProgram& editor) {
+  set_fault_task(write_recovery_copy_at_fault);
   remove_stale_temporary_files(".");
   std::string old_copies = old_recovery_copies_notice();
   if (!old_copies.empty())

@@ -221,9 +221,9 @@ int run_editor(EditorState& editor) {
     // A signal, Ctrl-Break or any other way out in the middle of a drawing.
     if (editor.holds_unsaved_drawing()) {
       std::string path = editor.recovery.save(picture);
-      exit.notice = path.empty() ? "nie uda\u0142o si\u0119 zachowa\u0107 niezapisanego rysunku"
-                                 : "niezapisany rysunek zachowano w pliku " + shown_name(path);
+      exit.notice = path.empty() ? NOT_KEPT_NOTICE : KEPT_NOTICE + shown_name(path);
     }
+    stop_timed_recovery();
     throw;
   }
 }

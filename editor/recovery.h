@@ -11,6 +11,10 @@
 #include "picture_codec.h"
 
 constexpr int DEFAULT_AUTOSAVE_S = 30;
+
+// What standard error is told at the end of a run that had a drawing at risk.
+constexpr char KEPT_NOTICE[] = "niezapisany rysunek zachowano w pliku ";
+constexpr char NOT_KEPT_NOTICE[] = "nie uda\u0142o si\u0119 zachowa\u0107 niezapisanego rysunku";
 constexpr long LONGEST_AUTOSAVE_S = 86'400;
 
 // The seconds between timed copies that BAZGR_AUTOSAVE's value asks for
@@ -40,6 +44,7 @@ class RecoveryCopy {
   void keep();
 
  private:
+  friend void write_recovery_copy_at_fault();
   bool ours() const;
 
   std::string path_;  // "" until the run has written one
@@ -56,5 +61,14 @@ std::string old_recovery_copies_notice();
 // While a drawing lasts: every BAZGR_AUTOSAVE seconds of waiting for keys,
 // the program's picture is written to the copy when at_risk() tells that it
 // holds changes no file has and the copy does not hold them yet.
+// The same copy is ready, as long as the drawing lasts, for the handler of a
+// fault signal (see write_recovery_copy_at_fault).
 void start_timed_recovery(RecoveryCopy& copy, std::function<bool()> at_risk);
 void stop_timed_recovery();
+
+// For a program dying of a fault (a SEGV, a bus error, an abort, ...), from
+// its signal handler, with only async-signal-safe calls: where a drawing
+// lasts and at_risk() tells that it is at risk, writes it to the run's copy
+// (its own file replaced, or a new one under the first free name) and tells
+// standard error where, as the end of a run by any other signal does.
+void write_recovery_copy_at_fault();
