@@ -5,6 +5,7 @@
 #include "console.h"
 #include "cp852.h"
 #include "picture.h"
+#include "picture_document.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ void draw_dialog_box(const BoxCorners& corners) {
   border(corners.bottom_left, corners.bottom_right);
 }
 
-void open_dialog() {
+void open_dialog(ArtPiece& document) {
   grow_box(15, 58, true);
   for (;;) {
     clear_window();
@@ -65,7 +66,11 @@ void open_dialog() {
     write_char(ARROW);
     goto_xy(15, 5);
     std::string name = read_line();
-    if (try_load_picture(picture_path(name))) break;
+    Picture opened = picture_of_document(document);
+    if (try_load_picture(picture_path(name), opened)) {
+      document = document_of_picture(opened);
+      break;
+    }
     set_text_color(12);
     write_at(12, 8, "NIE MA TAKIEGO PLIKU!");
     write_line();
@@ -75,7 +80,7 @@ void open_dialog() {
   set_window(1, 1, 80, 25);
 }
 
-bool save_dialog() {
+bool save_dialog(const ArtPiece& document) {
   if (!ask_yes_no({.x = 5, .y = 14, .text = "Zapisa\x86 rysunek?", .colour = 12, .answer_x = 6, .answer_y = 15,
                    .beep = QuestionBeep::AFTER_TEXT}))
     return false;
@@ -117,7 +122,7 @@ bool save_dialog() {
       continue;
     }
     // A picture that cannot be written stays in memory: say so and ask again.
-    if (save_picture(cp852_to_utf8(name)) != 0) {
+    if (save_picture(cp852_to_utf8(name), picture_of_document(document)) != 0) {
       set_text_color(12);
       goto_xy(4, 6);
       beep();

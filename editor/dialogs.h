@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "art.h"
+
 struct BoxCorners {
   std::uint8_t top_left, top_right, bottom_left, bottom_right;
 };
@@ -12,8 +14,8 @@ constexpr BoxCorners SMILE_CORNERS = {1, 1, 1, 1};         // ☺
 // A box growing from the screen's middle in five steps to rows 8-18.
 void grow_box(int left, int right, bool black_background);
 void draw_dialog_box(const BoxCorners& corners);
-// Asks for a name and reads that picture file into the picture.
-void open_dialog();
-// Offers to save the picture and saves it under a name asked for; tells
-// whether it did.
-bool save_dialog();
+// Asks for a name and reads that picture file into the document.
+void open_dialog(ArtPiece& document);
+// Offers to save the document and saves it as a picture file under a name
+// asked for; tells whether it did.
+bool save_dialog(const ArtPiece& document);

@@ -16,6 +16,7 @@
 #include "file_ops.h"
 #include "picture.h"
 #include "picture_codec.h"
+#include "picture_document.h"
 #include "run_time_error.h"
 
 namespace {
@@ -75,8 +76,8 @@ int autosave_interval_s(const char* setting) {
 
 bool RecoveryCopy::ours() const { return !path_.empty() && file_holds(path_, bytes_); }
 
-std::string RecoveryCopy::save(const Picture& drawing) {
-  PictureBytes bytes = encode_picture(drawing);
+std::string RecoveryCopy::save(const ArtPiece& drawing) {
+  PictureBytes bytes = encode_picture(picture_of_document(drawing));
   std::string kept;  // the run's older copy, where a new file takes its place
   if (ours()) {
     if (bytes == bytes_) return path_;
@@ -99,10 +100,10 @@ void RecoveryCopy::remove() {
   path_.clear();
 }
 
-void start_timed_recovery(RecoveryCopy& copy, std::function<bool()> at_risk) {
+void start_timed_recovery(RecoveryCopy& copy, const ArtPiece& drawing, std::function<bool()> at_risk) {
   std::int64_t interval_us = std::int64_t{autosave_interval_s(std::getenv("BAZGR_AUTOSAVE"))} * 1'000'000;
-  set_idle_task(interval_us, [&copy, at_risk = std::move(at_risk)] {
-    if (at_risk()) copy.save(picture);
+  set_idle_task(interval_us, [&copy, &drawing, at_risk = std::move(at_risk)] {
+    if (at_risk()) copy.save(drawing);
   });
 }
 

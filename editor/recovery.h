@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "picture.h"
+#include "art.h"
 #include "picture_codec.h"
 
 constexpr int DEFAULT_AUTOSAVE_S = 30;
@@ -26,7 +26,7 @@ class RecoveryCopy {
   // gone or is no longer the one it wrote, the copy takes the first free name
   // of odzysk.rsn, odzysk1.rsn, odzysk2.rsn, ... in the current folder, else
   // in $HOME, else in $TMPDIR or /tmp; after that it replaces only its own file.
-  std::string save(const Picture& drawing);
+  std::string save(const ArtPiece& drawing);
   // The whole path of the copy, "" while there is none.
   const std::string& path() const { return path_; }
   // The drawing is safe or given up: the copy goes, if it is still the file
@@ -41,7 +41,7 @@ class RecoveryCopy {
 };
 
 // While a drawing lasts: every BAZGR_AUTOSAVE seconds of waiting for keys,
-// the program's picture is written to the copy when at_risk() tells that it
-// holds changes no file has and the copy does not hold them yet.
-void start_timed_recovery(RecoveryCopy& copy, std::function<bool()> at_risk);
+// the drawing is written to the copy when at_risk() tells that it holds
+// changes no file has and the copy does not hold them yet.
+void start_timed_recovery(RecoveryCopy& copy, const ArtPiece& drawing, std::function<bool()> at_risk);
 void stop_timed_recovery();
