@@ -10,7 +10,9 @@
 #include "editor.h"
 #include "picture.h"
 #include "program.h"
+#include "recovery.h"
 #include "run_time_error.h"
+#include "safe_file.h"
 #include "terminal_check.h"
 #include "terminal_face.h"
 #include "terminal_facts.h"
@@ -50,6 +52,19 @@ int print_terminal_report() {
   return 1;
 }
 
+// The editor on the terminal, in its folder: what a save cut short there left
+// goes first, and copies left long ago are told of before the screen is taken
+// (the terminal shows the line again once the editor's screen is gone). A
+// fault keeps the drawing as any other signal does.
+int run_editor_on_terminal(const ConsoleProgram& editor) {
+  set_fault_task(write_recovery_copy_at_fault);
+  remove_stale_temporary_files(".");
+  std::string old_copies = old_recovery_copies_notice();
+  if (!old_copies.empty())
+    std::fprintf(stderr, "bazgr: %s\n", TerminalCharset(locale_codeset()).from_utf8(old_copies).c_str());
+  return run_on_terminal("bazgr", editor);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -66,7 +81,7 @@ int main(int argc, char* argv[]) {
     return run_on_terminal("bazgr", [] { return check_terminal(gather_terminal_facts()); });
   }
   if (line.operands.size() > 1) return usage_error(BAZGR, "only one picture can be opened");
-  if (line.operands.empty()) return run_on_terminal("bazgr", bazgr_main);
+  if (line.operands.empty()) return run_editor_on_terminal(bazgr_main);
   // A picture that does not open is told before the screen is taken.
   Picture opened;
   try {
@@ -87,5 +102,5 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "bazgr: cannot work in %s: %s\n", shown_name(folder).c_str(), std::strerror(system_errno));
     return error_number(system_errno, folder);
   }
-  return run_on_terminal("bazgr", [&] { return bazgr_open_main(opened, demo); });
+  return run_editor_on_terminal([&] { return bazgr_open_main(opened, demo); });
 }

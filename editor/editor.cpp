@@ -198,15 +198,15 @@ int draw_until_the_end(EditorRun& editor) {
     editor.drawing_unsaved = true;
     start_timed_recovery(editor.recovery, document, [&editor] { return editor.holds_unsaved_drawing(); });
     drawing_loop(editor.state);
-    if (editor.state.picture_modified && save_dialog(document)) editor.drawing_unsaved = false;
-    // Saved, declined or undone: the drawing's copy is needed no more.
+    if (editor.state.picture_modified) save_dialog(editor.recovery, document);
+    // Saved, declined, undone or left in its copy: no way out takes the
+    // drawing to a copy any more, and a copy of the run's own is needed no more.
+    editor.drawing_unsaved = false;
     stop_timed_recovery();
     editor.recovery.remove();
     if (end_question()) break;
-    editor.drawing_unsaved = false;  // the demo shown next takes its place
   }
   sign_off();
-  editor.drawing_unsaved = false;
   set_text_color(0);
   clear_window();
   show_demo(editor.demo, 0);
@@ -224,9 +224,9 @@ int run_editor(EditorRun& editor) {
     // A signal, Ctrl-Break or any other way out in the middle of a drawing.
     if (editor.holds_unsaved_drawing()) {
       std::string path = editor.recovery.save(editor.state.document);
-      exit.notice = path.empty() ? "nie uda\u0142o si\u0119 zachowa\u0107 niezapisanego rysunku"
-                                 : "niezapisany rysunek zachowano w pliku " + shown_name(path);
+      exit.notice = path.empty() ? NOT_KEPT_NOTICE : KEPT_NOTICE + shown_name(path);
     }
+    stop_timed_recovery();
     throw;
   }
 }

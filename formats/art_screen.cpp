@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <string>
 
 #include "code_pages.h"
@@ -47,6 +48,12 @@ GlyphRows glyph_rows(const ArtFont& font, int glyph) {
   return rows;
 }
 
+// The code page's glyphs made ready for look-ups once, as they never change.
+const GlyphMatcher& vga_glyphs_of(CodePage code_page) {
+  static const GlyphMatcher CP437(vga_font_437()), CP852(vga_font());
+  return code_page == CodePage::CP437 ? CP437 : CP852;
+}
+
 }  // namespace
 
 ArtCell art_cell(std::uint16_t code, std::uint8_t attr, bool ice_colours) {
@@ -83,25 +90,25 @@ std::string sauce_font_of(const ArtPiece& piece) {
 }
 
 std::vector<std::uint8_t> codes_in_code_page(const ArtPiece& piece, Diagnostics& diagnostics) {
-  if (!piece.font) {
-    std::vector<std::uint8_t> codes(256);
-    for (int code = 0; code < 256; ++code) codes[code] = static_cast<std::uint8_t>(code);
-    return codes;
-  }
+  std::vector<std::uint8_t> codes(piece.font ? piece.font->glyph_count : 256);
+  for (std::size_t code = 0; code < codes.size(); ++code) codes[code] = static_cast<std::uint8_t>(code & 0xFF);
+  if (!piece.font) return codes;
   const ArtFont& font = *piece.font;
   const VgaFont& vga = vga_font_of(piece.code_page);
-  const GlyphMatcher vga_glyphs(vga);
-  std::vector<std::uint8_t> codes(font.glyph_count);
+  // Only the glyphs that cells show are looked up, each glyph once.
+  std::vector<bool> shown(codes.size());
+  for (const ArtCell& cell : piece.cells)
+    if (cell.code < shown.size()) shown[cell.code] = true;
+  std::map<GlyphRows, std::uint8_t> matched;
   int differing = 0;
   for (int glyph = 0; glyph < font.glyph_count; ++glyph) {
     GlyphRows rows = glyph_rows(font, glyph);
-    std::uint8_t own = static_cast<std::uint8_t>(glyph & 0xFF);
-    if (font.height == GLYPH_HEIGHT && rows == vga[own]) {
-      codes[glyph] = own;
-    } else {
-      codes[glyph] = vga_glyphs.nearest(rows);
-      ++differing;
-    }
+    if (font.height == GLYPH_HEIGHT && rows == vga[codes[glyph]]) continue;
+    ++differing;
+    if (!shown[glyph]) continue;
+    auto [at, made] = matched.try_emplace(rows);
+    if (made) at->second = vga_glyphs_of(piece.code_page).nearest(rows);
+    codes[glyph] = at->second;
   }
   if (differing) {
     const std::string code_page = std::to_string(static_cast<int>(piece.code_page));
@@ -127,13 +134,23 @@ CellGrid art_cells(const ArtPiece& piece, Diagnostics& diagnostics) {
 ArtScreen::ArtScreen(long columns)
     : columns_(columns), max_rows_(std::min<long>(ART_MAX_ROWS, ART_MAX_CELLS / columns)) {}
 
+ArtScreen::Row& ArtScreen::row_cells(long row) {
+  if (row != last_row_) {
+    auto [at, made] = written_.try_emplace(row);
+    if (made) at->second.assign(static_cast<std::size_t>(columns_), BLANK_ART_CELL);
+    last_row_ = row;
+    last_ = &at->second;
+  }
+  return *last_;
+}
+
 void ArtScreen::put(long column, long row, const ArtCell& cell) {
   if (row >= max_rows_) {
     if (!shows_nothing(cell)) rows_wanted_ = std::max(rows_wanted_, row + 1);
     return;
   }
   extend_to(row + 1);
-  cells_[static_cast<std::size_t>(row * columns_ + column)] = cell;
+  row_cells(row)[static_cast<std::size_t>(column)] = cell;
 }
 
 void ArtScreen::put_run(long column, long row, long count, const ArtCell& cell) {
@@ -146,18 +163,20 @@ void ArtScreen::put_run(long column, long row, long count, const ArtCell& cell) 
   if (count > 0) put(0, row + (column + count - 1) / columns_, cell);
 }
 
-void ArtScreen::extend_to(long rows) {
-  rows = std::min(rows, max_rows_);
-  if (rows <= rows_) return;
-  rows_ = rows;
-  cells_.resize(static_cast<std::size_t>(rows_ * columns_), BLANK_ART_CELL);
+void ArtScreen::extend_to(long rows) { rows_ = std::max(rows_, std::min(rows, max_rows_)); }
+
+void ArtScreen::erase(long row, long from, long to) {
+  auto written = written_.find(row);
+  if (written == written_.end()) return;
+  std::fill(written->second.begin() + from, written->second.begin() + to, BLANK_ART_CELL);
 }
 
-void ArtScreen::erase(long column, long row) {
-  if (row < rows_) cells_[static_cast<std::size_t>(row * columns_ + column)] = BLANK_ART_CELL;
+void ArtScreen::clear() {
+  written_.clear();
+  last_row_ = -1;
+  last_ = nullptr;
+  rows_ = rows_wanted_ = 0;
 }
-
-void ArtScreen::erase_all() { std::fill(cells_.begin(), cells_.end(), BLANK_ART_CELL); }
 
 ArtPiece ArtScreen::piece(const char* what, Diagnostics& diagnostics) && {
   if (rows_ == 0 && rows_wanted_ == 0) throw FormatError(std::string(what) + " without a single cell");
@@ -169,7 +188,9 @@ ArtPiece ArtScreen::piece(const char* what, Diagnostics& diagnostics) && {
   ArtPiece piece;
   piece.columns = static_cast<int>(columns_);
   piece.rows = static_cast<int>(rows_);
-  piece.cells = std::move(cells_);
+  piece.cells.assign(static_cast<std::size_t>(rows_ * columns_), BLANK_ART_CELL);
+  for (const auto& [row, cells] : written_)
+    std::copy(cells.begin(), cells.end(), piece.cells.begin() + row * columns_);
   return piece;
 }
 

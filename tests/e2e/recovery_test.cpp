@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <filesystem>
 #include <thread>
 
@@ -160,6 +163,83 @@ TEST_F(RecoveryOnTheTerminal, WithAPictureTheEditorWorksInThePicturesFolder) {
   run_command({"kill", "-HUP", pane.program_pid()});
   ASSERT_TRUE(file_comes_to_hold("inny/odzysk.rsn", painted({{4, 3}, {3, 4}}, &kot), 10s));
   EXPECT_EQ(entries(folder), (std::vector<std::string>{"BAZGR.DMO", "inny"}));
+}
+
+// Sets a file's times to seconds ago.
+void age(const fs::path& path, int seconds) {
+  auto when = fs::file_time_type::clock::now() - std::chrono::seconds(seconds);
+  fs::last_write_time(path, when);
+}
+
+// At the start, in its folder: the temporary file of a save killed part way
+// goes, and copies a week old are told of on standard error, before the
+// screen is taken, which is the same as without them.
+TEST_F(RecoveryOnTheTerminal, AtTheStartStaleTemporaryFilesGoAndOldCopiesAreToldOf) {
+  constexpr int WEEK_S = 7 * 24 * 60 * 60;
+  std::string here = fs::canonical(folder).string();
+  fs::create_directory("dom");
+  fs::create_directory("czysty");
+  write_bytes("czysty/BAZGR.DMO", picture_bytes(patterned_picture(4)));
+  write_bytes(".bazgr-Zabity.tmp", {1, 2, 3});
+  age(".bazgr-Zabity.tmp", 120);
+  write_bytes("odzysk.rsn", painted({{4, 3}}));
+  age("odzysk.rsn", WEEK_S + 60);
+  write_bytes("dom/odzysk4.rsn", painted({{5, 3}}));
+  age("dom/odzysk4.rsn", 2 * WEEK_S);
+  std::string environment = "HOME=" + here + "/dom TMPDIR=" + here + "/dom ";
+  TmuxSession pane(environment + BAZGR + " 2>" + here + "/bledy.txt; sleep 600", folder.string());
+  TmuxSession clean("HOME=" + here + "/czysty TMPDIR=" + here + "/czysty " + BAZGR + " 2>/dev/null; sleep 600",
+                    (folder / "czysty").string());
+  ASSERT_TRUE(pane.wait_for_text("Naciśnij"));
+  ASSERT_TRUE(clean.wait_for_text("Naciśnij"));
+  EXPECT_FALSE(fs::exists(".bazgr-Zabity.tmp"));
+  std::ifstream errors(here + "/bledy.txt");
+  std::string told((std::istreambuf_iterator<char>(errors)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(told, "bazgr: kopie odzysku starsze niż tydzień; niepotrzebne usuń poleceniem: rm " + here +
+                      "/odzysk.rsn " + here + "/dom/odzysk4.rsn\n");
+  EXPECT_EQ(pane.lines(), clean.lines());
+  // Told of, never removed.
+  EXPECT_EQ(read_bytes("odzysk.rsn"), painted({{4, 3}}));
+  EXPECT_EQ(read_bytes("dom/odzysk4.rsn"), painted({{5, 3}}));
+}
+
+// A fault (SEGV, bus error, FPE, illegal instruction, abort) keeps the
+// drawing as any other signal does: in the run's own copy, replaced where a
+// timed copy was written, and named on standard error.
+TEST_F(RecoveryOnTheTerminal, AFaultKeepsTheDrawingInTheRunsCopy) {
+  struct Case {
+    int signal;
+    bool timed_copy_first;
+  };
+  const std::vector<unsigned char> EARLIER = picture_bytes(patterned_picture(5));
+  std::string here = fs::canonical(folder).string();
+  for (const Case& c : {Case{SIGSEGV, true}, Case{SIGBUS, false}, Case{SIGABRT, true}, Case{SIGFPE, false},
+                        Case{SIGILL, false}}) {
+    write_bytes("odzysk.rsn", EARLIER);
+    std::string autosave = c.timed_copy_first ? "BAZGR_AUTOSAVE=1 " : "BAZGR_AUTOSAVE=0 ";
+    TmuxSession pane(autosave + BAZGR + " 2>" + here + "/bledy.txt; echo EXIT=$?; sleep 600", folder.string());
+    ASSERT_TRUE(into_new_drawing(pane)) << c.signal;
+    pane.keys({"Right"});
+    ASSERT_TRUE(pane.wait_for(shows_painted(4, 3))) << c.signal;
+    if (c.timed_copy_first) {
+      ASSERT_TRUE(file_comes_to_hold("odzysk1.rsn", painted({{4, 3}}), 10s)) << c.signal;
+    }
+    pane.keys({"Down"});
+    ASSERT_TRUE(pane.wait_for(shows_painted(4, 4))) << c.signal;
+    run_command({"kill", "-" + std::to_string(c.signal), pane.program_pid()});
+    ASSERT_TRUE(pane.wait_for_text("EXIT=" + std::to_string(128 + c.signal))) << c.signal;
+    EXPECT_EQ(read_bytes("odzysk1.rsn"), painted({{4, 3}, {4, 4}})) << c.signal;
+    EXPECT_EQ(read_bytes("odzysk.rsn"), EARLIER) << c.signal;
+    EXPECT_EQ(entries(folder), (std::vector<std::string>{"BAZGR.DMO", "bledy.txt", "odzysk.rsn", "odzysk1.rsn"}))
+        << c.signal;
+    std::ifstream errors(here + "/bledy.txt");
+    std::string told((std::istreambuf_iterator<char>(errors)), std::istreambuf_iterator<char>());
+    // The first line; the shell may tell of the signal after it.
+    EXPECT_EQ(told.substr(0, told.find('\n') + 1),
+              "bazgr: niezapisany rysunek zachowano w pliku " + here + "/odzysk1.rsn\n")
+        << c.signal;
+    fs::remove("odzysk1.rsn");
+  }
 }
 
 }  // namespace
