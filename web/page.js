@@ -6,7 +6,6 @@
   'use strict';
 
   const COLUMNS = 80, ROWS = 25, CELL_WIDTH = 8, CELL_HEIGHT = 16;
-  const WIDTH = COLUMNS * CELL_WIDTH, HEIGHT = ROWS * CELL_HEIGHT;
   // The VGA's 70 Hz: the cursor turns on or off every 8 frames, blinking
   // characters every 16; its underline is on the 14th and 15th of 16 lines.
   const FRAME_MS = 1000 / 70;
@@ -45,9 +44,10 @@
 
   // ---- The screen -------------------------------------------------------------
 
-  const image = context.createImageData(WIDTH, HEIGHT);
-  const pixels = new Uint32Array(image.data.buffer);
-  const cells = new Uint8Array(COLUMNS * ROWS * 2);
+  // The screen's size in cells: 80 x 25, or in whole-window mode as many as
+  // the window holds; the canvas is as many VGA pixels.
+  let screen_columns = 0, screen_rows = 0, screen_width = 0;
+  let image = null, pixels = null, cells = null;
   let font = null, palette = null;
   let cursor = -1, cursor_on = true, blink_on = true;
   let blinking_cells = 0;
@@ -71,14 +71,29 @@
     }
   }
 
+  // A screen of another size: every cell unknown, the canvas as large.
+  function size_screen(columns, rows) {
+    screen_columns = columns;
+    screen_rows = rows;
+    screen_width = columns * CELL_WIDTH;
+    canvas.width = screen_width;
+    canvas.height = rows * CELL_HEIGHT;
+    image = context.createImageData(canvas.width, canvas.height);
+    pixels = new Uint32Array(image.data.buffer);
+    cells = new Uint8Array(columns * rows * 2);
+    cursor = -1;
+    blinking_cells = 0;
+    fit();
+  }
+
   function draw_cell(index) {
     const code = cells[2 * index], attr = cells[2 * index + 1];
     const background = palette[ice_colours ? attr >> 4 : (attr >> 4) & 7];
     const hidden = !ice_colours && (attr & 0x80) !== 0 && !blink_on;
     const foreground = hidden ? background : palette[attr & 15];
-    const column = index % COLUMNS, row = Math.floor(index / COLUMNS);
-    let at = row * CELL_HEIGHT * WIDTH + column * CELL_WIDTH;
-    for (let line = 0; line < CELL_HEIGHT; ++line, at += WIDTH) {
+    const column = index % screen_columns, row = Math.floor(index / screen_columns);
+    let at = row * CELL_HEIGHT * screen_width + column * CELL_WIDTH;
+    for (let line = 0; line < CELL_HEIGHT; ++line, at += screen_width) {
       let bits = font[code * CELL_HEIGHT + line];
       if (index === cursor && cursor_on && line >= CURSOR_FIRST_LINE && line <= CURSOR_LAST_LINE)
         bits = 0xFF;
@@ -102,13 +117,15 @@
   }
 
   // The console shows its model: every cell that differs, and the cursor;
-  // every cell in another mode.
-  page.show = (model, column, row, shown_code_page, shown_ice_colours) => {
-    const new_mode = shown_code_page !== code_page || shown_ice_colours !== ice_colours;
+  // every cell in another mode or at another size.
+  page.show = (model, column, row, shown_code_page, shown_ice_colours, columns, rows) => {
+    const resized = columns !== screen_columns || rows !== screen_rows;
+    if (resized) size_screen(columns, rows);
+    const new_mode = resized || shown_code_page !== code_page || shown_ice_colours !== ice_colours;
     code_page = shown_code_page;
     ice_colours = shown_ice_colours;
     font = fonts[code_page] || fonts[852];
-    for (let i = 0; i < COLUMNS * ROWS; ++i) {
+    for (let i = 0; i < screen_columns * screen_rows; ++i) {
       if (new_mode || model[2 * i] !== cells[2 * i] || model[2 * i + 1] !== cells[2 * i + 1]) {
         blinking_cells += (model[2 * i + 1] >> 7) - (cells[2 * i + 1] >> 7);
         cells[2 * i] = model[2 * i];
@@ -116,7 +133,8 @@
         draw_cell(i);
       }
     }
-    const now_at = (Math.min(Math.max(row, 1), ROWS) - 1) * COLUMNS + Math.min(Math.max(column, 1), COLUMNS) - 1;
+    const now_at = (Math.min(Math.max(row, 1), screen_rows) - 1) * screen_columns +
+                   Math.min(Math.max(column, 1), screen_columns) - 1;
     if (now_at !== cursor) {
       const before = cursor;
       cursor = now_at;
@@ -162,7 +180,7 @@
     const cursor_phase = !cursor_blinks(now) || Math.floor(frame / CURSOR_FRAMES) % 2 === 0;
     if (blink_phase !== blink_on && text_blinks()) {
       blink_on = blink_phase;
-      for (let i = 0; i < COLUMNS * ROWS; ++i) if (cells[2 * i + 1] & 0x80) draw_cell(i);
+      for (let i = 0; i < screen_columns * screen_rows; ++i) if (cells[2 * i + 1] & 0x80) draw_cell(i);
     }
     if (cursor_phase !== cursor_on) {
       cursor_on = cursor_phase;
@@ -187,6 +205,24 @@
     if (resting || phase_timer === null) show_phases();
   }
 
+  // Whole-window mode: the screen takes as many cells as the window holds at
+  // the size its VGA pixels had on the 80 x 25 screen, and the program is
+  // woken when the window changes size, to take the new one.
+  let whole_window_scale = 0;  // device pixels a VGA pixel; 0: off
+  page.use_whole_window = on => {
+    whole_window_scale = on ? Math.max(page.scale, 1) : 0;
+  };
+  page.window_cells = () => {
+    if (!whole_window_scale) return [COLUMNS, ROWS];
+    const ratio = window.devicePixelRatio || 1;
+    const room = room_for_screen(document.body.dataset.layout || 'under');
+    return [Math.floor(room.width * ratio / (CELL_WIDTH * whole_window_scale)),
+            Math.floor(room.height * ratio / (CELL_HEIGHT * whole_window_scale))];
+  };
+  window.addEventListener('resize', () => {
+    if (whole_window_scale) wake();
+  });
+
   // ---- The layout ---------------------------------------------------------------
 
   // The screen is as large as the window allows in whole device pixels per
@@ -195,7 +231,7 @@
   // under the screen, or the key row beside it where that makes the screen
   // larger. Where even one device pixel a VGA pixel is too much, the screen
   // is drawn smaller, whole.
-  const PAGE_PADDING = 12;
+  const PAGE_PADDING = 12, KEYS_BESIDE_WIDTH = 332;
 
   function room_for_screen(layout) {
     document.body.dataset.layout = layout;
@@ -209,9 +245,17 @@
     return { layout, width: room.clientWidth - keys_width, height: window.innerHeight - top - below };
   }
 
+  let fitted_for = { width: 0, height: 0 };
+
   function fit() {
+    // The device's keyboard, brought up to type a name, takes the lower part
+    // of the window: the screen keeps its size and the page scrolls, rather
+    // than the screen shrinking to a stamp.
+    if (document.activeElement === typing && window.innerWidth === fitted_for.width &&
+        window.innerHeight < fitted_for.height) return;
+    fitted_for = { width: window.innerWidth, height: window.innerHeight };
     const ratio = window.devicePixelRatio || 1;
-    const size = room => Math.min(room.width * ratio / WIDTH, room.height * ratio / HEIGHT);
+    const size = room => Math.min(room.width * ratio / canvas.width, room.height * ratio / canvas.height);
     const whole = room => Math.floor(size(room));
     const [beside, under] = ['beside', 'under'].map(room_for_screen);
     let room = whole(beside) >= Math.max(whole(under), 1) ? beside : under;
@@ -221,15 +265,27 @@
     }
     document.body.dataset.layout = room.layout;
     page.scale = Math.max(whole(room), 0);
-    const css_per_pixel = page.scale ? page.scale / ratio : Math.max(Math.min(room.width / WIDTH, room.height / HEIGHT), 0.1);
+    const css_per_pixel = page.scale ? page.scale / ratio : Math.max(Math.min(room.width / canvas.width, room.height / canvas.height), 0.1);
     canvas.classList.toggle('reduced', page.scale === 0);
-    canvas.style.width = `${WIDTH * css_per_pixel}px`;
-    canvas.style.height = `${HEIGHT * css_per_pixel}px`;
+    canvas.style.width = `${canvas.width * css_per_pixel}px`;
+    canvas.style.height = `${canvas.height * css_per_pixel}px`;
     // Centred, on a device pixel's edge, so that every VGA pixel is as wide as the next.
     const box = element('console').getBoundingClientRect();
     const on_device_pixel = css => Math.round(css * ratio) / ratio;
-    canvas.style.marginLeft = `${on_device_pixel(box.left + (room.width - WIDTH * css_per_pixel) / 2) - box.left}px`;
+    canvas.style.marginLeft = `${on_device_pixel(box.left + (room.width - canvas.width * css_per_pixel) / 2) - box.left}px`;
     canvas.style.marginTop = `${on_device_pixel(box.top + window.scrollY) - box.top - window.scrollY}px`;
+    element('turn-hint').hidden = !(window.innerHeight > window.innerWidth && scale_turned(ratio) > page.scale);
+  }
+
+  // About the whole device pixels a VGA pixel that the window turned on its
+  // side would give the screen, the key row beside it: on a phone held
+  // upright, often twice what it has.
+  const STATUS_ROOM = 40;
+  function scale_turned(ratio) {
+    const keys = element('key-row').hidden ? 0 : KEYS_BESIDE_WIDTH + PAGE_PADDING;
+    const width = window.innerHeight - 2 * PAGE_PADDING - keys;
+    const height = window.innerWidth - 2 * PAGE_PADDING - STATUS_ROOM;
+    return Math.floor(Math.min(width * ratio / WIDTH, height * ratio / HEIGHT));
   }
 
   // A window moved to another monitor changes the ratio alone. The query is
@@ -270,7 +326,16 @@
   const modifiers_of = event => (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
                                 (event.getModifierState('AltGraph') ? 8 : 0);
 
+  // Tab is the editor's while it runs (any key where one will do), and
+  // Shift+Tab then takes the focus to the panel; elsewhere both move the
+  // focus as on any page.
   canvas.addEventListener('keydown', event => {
+    if (event.key === 'Tab' && event.shiftKey && page.running === EDITOR) {
+      event.preventDefault();
+      element('run-editor').focus();
+      return;
+    }
+    if (event.key === 'Tab' && page.running !== EDITOR) return;
     if (send_key(event.key, modifiers_of(event), event.timeStamp)) event.preventDefault();
   });
 
@@ -280,12 +345,17 @@
   page.mouse_reporting = false;
   let pointer_cell = -1;
 
+  // The cell under a pointer event: column and row from 1.
+  function cell_under(event) {
+    const box = canvas.getBoundingClientRect();
+    return [Math.min(screen_columns, Math.max(1, Math.floor((event.clientX - box.left) * screen_columns / box.width) + 1)),
+            Math.min(screen_rows, Math.max(1, Math.floor((event.clientY - box.top) * screen_rows / box.height) + 1))];
+  }
+
   function pointer(kind, button, event) {
     if (page.running === null || !page.mouse_reporting) return;
-    const box = canvas.getBoundingClientRect();
-    const column = Math.min(COLUMNS, Math.max(1, Math.floor((event.clientX - box.left) * COLUMNS / box.width) + 1));
-    const row = Math.min(ROWS, Math.max(1, Math.floor((event.clientY - box.top) * ROWS / box.height) + 1));
-    const cell = (row - 1) * COLUMNS + column - 1;
+    const [column, row] = cell_under(event);
+    const cell = (row - 1) * screen_columns + column - 1;
     if (kind === POINTER_MOVE && cell === pointer_cell) return;
     pointer_cell = cell;
     if (Module._page_pointer(kind, button, column, row, modifiers_of(event))) {
@@ -305,7 +375,7 @@
 
   // A finger's tap where the program takes no mouse is the key a keyboard
   // user would press to go on: Tab, which types nothing into a name and
-  // answers no question.
+  // answers no question; on an answer the screen shows, as "(t)ak", its key.
   const ANY_KEY = 'Tab';
   const TAP_SLOP_PX = 12, TAP_MS = 600;
   let tap = null;
@@ -321,7 +391,10 @@
     const tapped = tap && Math.hypot(event.clientX - tap.x, event.clientY - tap.y) < TAP_SLOP_PX &&
                    event.timeStamp - tap.at < TAP_MS;
     tap = null;
-    if (tapped && !page.mouse_reporting) send_key(ANY_KEY, 0, event.timeStamp);
+    if (tapped && !page.mouse_reporting && page.running !== null) {
+      const answer = Module._tapped_key(...cell_under(event));
+      send_key(answer ? String.fromCharCode(answer) : ANY_KEY, 0, event.timeStamp);
+    }
     pointer(POINTER_UP, event.button, event);
   });
   canvas.addEventListener('contextmenu', event => {
@@ -353,8 +426,8 @@
     [['1'], ['2'], ['3'], ['4'], ['5'], ['6'], ['7'], ['8'], ['9'], ['0']],
     [['q'], ['w'], ['e'], ['r'], ['a'], ['c'], ['u'], ['U'], ['t', 'tak'], ['n', 'nie']],
     [['f'], ['l'], ['o'], ['O'], ['v'], ['b'], ['i'], ['y'], ['x'], ['j'], ['J'], ['F1']],
-    [['Escape', 'Esc'], ['ArrowLeft'], ['ArrowUp'], ['ArrowDown'], ['ArrowRight'], ['Backspace', 'Backspace'],
-     ['Enter', 'Enter']],
+    [['Escape', 'Esc: koniec, porzucenie'], ['ArrowLeft'], ['ArrowUp'], ['ArrowDown'], ['ArrowRight'],
+     ['Backspace', 'Backspace: usuwa ostatnią literę nazwy'], ['Enter', 'Enter: zatwierdzenie']],
     [['PageUp', 'grafika: 24 wiersze w górę'], ['PageDown', 'grafika: 24 wiersze w dół'],
      ['Home', 'grafika: lewy górny róg'], ['End', 'grafika: prawy dolny róg']],
   ];
@@ -375,9 +448,23 @@
     // A colour key on black in its colour, as the editor's panel shows it
     // (the eraser's black would not show).
     const colour = in_module(name_in_module, at => Module._drawing_key_colour(at));
-    if (colour >= 0) made.classList.add('colour-key');
-    if (colour > 0) made.style.color = `#${(Module._palette_rgb(colour) >>> 0).toString(16).padStart(6, '0')}`;
+    if (colour >= 0) colour_key(made, colour);
     return made;
+  }
+
+  // A colour key in its colour, its digit in black or white, whichever reads
+  // better on it (the panel's blue and dark grey would not read on black).
+  function colour_key(key, colour) {
+    const rgb = Module._palette_rgb(colour) >>> 0;
+    const linear = channel => {
+      const c = channel / 255;
+      return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+    };
+    const luminance = 0.2126 * linear(rgb >>> 16) + 0.7152 * linear((rgb >>> 8) & 255) + 0.0722 * linear(rgb & 255);
+    key.classList.add('colour-key');
+    key.style.backgroundColor = `#${rgb.toString(16).padStart(6, '0')}`;
+    // Black reads better where its contrast, (L + 0.05) / 0.05, beats white's, 1.05 / (L + 0.05).
+    key.style.color = (luminance + 0.05) ** 2 > 0.0525 ? '#000' : '#fff';
   }
 
   function build_key_row() {
@@ -666,9 +753,16 @@
 
   // ---- One tab at a time ----------------------------------------------------------
 
-  // One tab at a time holds the folder; another waits until it is let go.
+  // One tab at a time holds the folder; another waits until it is let go,
+  // or asks the holder to let go of it (the holder ends its program as a
+  // termination would, keeps the folder, and says so). A holder that does
+  // not let go in a while has the browser's lock taken from it.
   // Without the browser's locks (a page neither on HTTPS nor from localhost)
   // the tabs keep a lock of their own in the page's storage.
+  const TAKE_OVER_MS = 3000;
+  const TAKE_OVER_KEY = 'bazgr-take-over';
+  let release_folder = () => {};
+
   function hold_folder() {
     if (navigator.locks) return hold_by_browser_lock();
     lasting_notice('Przeglądarka nie daje tej stronie blokad (strona nie jest otwarta przez HTTPS ani z localhost): ' +
@@ -676,30 +770,99 @@
     return hold_by_own_lock();
   }
 
-  function waiting_for_folder(waiting) {
+  // Where the folder is held elsewhere: said under the screen, with the way
+  // to take it here; null once this tab holds it.
+  function folder_elsewhere(text) {
     const notice = element('folder-notice');
-    notice.textContent = 'Folder jest otwarty w innej karcie tej strony. ' +
-                         'Ta karta przejmie go, gdy tamta zostanie zamknięta.';
-    notice.hidden = !waiting;
+    notice.hidden = text === null;
+    if (text === null) return;
+    element('folder-elsewhere').textContent = text;
+    element('take-over').hidden = !channel;
   }
 
+  function waiting_for_folder(waiting) {
+    folder_elsewhere(waiting ? 'Folder jest otwarty w innej karcie tej strony. ' +
+                               'Ta karta przejmie go, gdy tamta zostanie zamknięta, albo od razu tym przyciskiem.' : null);
+    if (waiting && sessionStorage_taken()) take_over();
+  }
+
+  // Whether this tab was reloaded to take the folder back.
+  function sessionStorage_taken() {
+    try {
+      const asked = sessionStorage.getItem(TAKE_OVER_KEY) !== null;
+      sessionStorage.removeItem(TAKE_OVER_KEY);
+      return asked;
+    } catch {
+      return false;
+    }
+  }
+
+  // The tab waiting for the folder asks its holder to let go; the browser's
+  // lock is taken from a holder that does not.
+  let taking_over = false, holding = false;
+  function take_over() {
+    if (taking_over || !channel) return;
+    taking_over = true;
+    element('take-over').disabled = true;
+    channel.postMessage({ let_go_asked: TAB });
+    if (navigator.locks) setTimeout(() => {
+      if (!holding) navigator.locks.request('bazgr-folder', { steal: true }, folder_granted);
+    }, TAKE_OVER_MS);
+  }
+
+  // The browser's lock granted (null where it was not free): held until the
+  // folder is let go; a later grant, once held, is let go at once.
+  let folder_granted = () => null;
+
   function hold_by_browser_lock() {
-    const held = () => new Promise(() => {});
+    const lost = () => folder_lost('Inna karta tej strony odebrała tej karcie folder.');
     return new Promise(resolve => {
+      folder_granted = lock => {
+        if (!lock || holding) return null;
+        holding = true;
+        waiting_for_folder(false);
+        resolve();
+        return new Promise(release => { release_folder = release; });
+      };
       navigator.locks.request('bazgr-folder', { ifAvailable: true }, lock => {
-        if (lock) {
-          resolve();
-          return held();
-        }
+        if (lock) return folder_granted(lock);
         waiting_for_folder(true);
-        navigator.locks.request('bazgr-folder', () => {
-          waiting_for_folder(false);
-          resolve();
-          return held();
-        });
+        navigator.locks.request('bazgr-folder', folder_granted).catch(lost);
         return null;
-      });
+      }).catch(lost);
     });
+  }
+
+  // The folder went to another tab: nothing more is written, and the way
+  // back is offered.
+  function folder_lost(text) {
+    storage_works = false;
+    folder_ready = false;
+    element('ended').hidden = true;
+    folder_elsewhere(`${text} Ta karta już go nie zmieni.`);
+    element('take-over').textContent = 'Przejmij folder z powrotem';
+    element('take-over').disabled = false;
+    taken_from_here = true;
+  }
+
+  // Another tab asked for the folder: the program ends as a termination
+  // would end it, the folder is kept, and let go.
+  let taken_from_here = false;
+  async function let_go_to_other_tab() {
+    if (!folder_ready || taken_from_here) return;
+    next_program = null;
+    if (page.running !== null) {
+      if (in_program) {
+        Module._stop_program();
+        wake();
+      }
+      await program_end;
+    }
+    await keep_folder();
+    await keeping;
+    folder_lost('Folder przejęła inna karta tej strony.');
+    let_go_of_folder();
+    release_folder();
   }
 
   // The page's own lock: the holder's name in localStorage, and a channel on
@@ -723,6 +886,7 @@
   if (channel) {
     channel.addEventListener('message', ({ data }) => {
       if (data.alive_asked === TAB && holder() === TAB) channel.postMessage({ alive: TAB });
+      if (data.let_go_asked && data.let_go_asked !== TAB) let_go_to_other_tab();
     });
   }
 
@@ -870,6 +1034,7 @@
     made.type = 'button';
     made.textContent = text;
     made.title = title;
+    made.setAttribute('aria-label', title);
     made.addEventListener('click', async () => {
       await action();
       canvas.focus();
@@ -893,6 +1058,26 @@
                   button('×', `Usuń ${name}`, () => delete_picture(name)));
       list.append(item);
     }
+    show_left_copies();
+  }
+
+  // The recovery copies found in the folder at the start, left by a tab that
+  // went with a drawing not saved: each offered for opening in the editor
+  // (as `bazgr odzysk.rsn` opens one), or for deleting.
+  const RECOVERY_COPY = /^odzysk\d*\.rsn$/;
+  let left_copies = [];
+
+  function show_left_copies() {
+    left_copies = left_copies.filter(name => FS.analyzePath(`${FOLDER}/${name}`).exists);
+    const box = element('recovered');
+    box.hidden = left_copies.length === 0;
+    box.replaceChildren(...left_copies.map(name => {
+      const line = document.createElement('p');
+      line.append(`Kopia niezapisanego rysunku: ${name}`,
+                  button('Otwórz w edytorze', `Otwórz ${name} w edytorze`, () => { run(EDITOR, '', FOLDER, `${FOLDER}/${name}`); }),
+                  button('Usuń', `Usuń ${name}`, () => delete_picture(name)));
+      return line;
+    }));
   }
 
   // The art an upload kept beside its picture, under the picture's name.
@@ -932,7 +1117,7 @@
   // The picture as bazgrconv draws it, encoded by the browser.
   page.png_of = name => {
     const drawn = in_module(FS.readFile(`${FOLDER}/${name}`), (at, length) => Module._image_of_picture(at, length));
-    if (!drawn) return Promise.reject(new Error(UTF8ToString(Module._result_message())));
+    if (!drawn) return Promise.reject(new Error('plik jest uszkodzony'));
     const width = Module._image_width(), height = Module._image_height();
     const colours = result_bytes();
     const drawing = document.createElement('canvas');
@@ -950,7 +1135,7 @@
     try {
       download(await page.png_of(name), name.replace(/\.rsn$/i, '') + '.png', 'image/png');
     } catch (error) {
-      say(`${name}: ${error.message}`);
+      say(`${name}: nie da się narysować obrazu PNG, ${error.message}`);
     }
   }
 
@@ -974,35 +1159,50 @@
 
   // Pictures and ANSI art into the folder, each as a picture file; art also
   // as it is.
+  // Files taken while another tab holds the folder, for once this one holds it.
+  const waiting_uploads = [];
+
   page.upload = async files => {
-    if (!folder_ready) return;
-    const said = [];
+    const said = [], uploads = [];
     for (const file of files) {
-      let bytes;
       try {
-        bytes = new Uint8Array(await file.arrayBuffer());
-      } catch (error) {
-        said.push(`${file.name}: nie udało się przeczytać pliku (${error.message})`);
-        continue;
+        uploads.push({ name: file.name, bytes: new Uint8Array(await file.arrayBuffer()) });
+      } catch {
+        said.push(`${file.name}: nie udało się przeczytać pliku`);
       }
-      const imported = import_file(file.name, bytes);
-      if (imported.message) said.push(`${file.name}: ${imported.message}`);
+    }
+    if (!folder_ready) {
+      const names = uploads.map(upload => upload.name).join(', ');
+      if (taken_from_here) said.push(`${names}: nie wgrano, folder jest teraz w innej karcie tej strony.`);
+      else if (uploads.length > 0) said.push(`${names}: wgram, gdy ta karta przejmie folder.`);
+      if (!taken_from_here) waiting_uploads.push(...uploads);
+      say(said.join('\n'));
+      return;
+    }
+    await take_uploads(uploads, said);
+  };
+
+  // Uploads read into the folder; what they said, after said.
+  async function take_uploads(uploads, said) {
+    for (const { name, bytes } of uploads) {
+      const imported = import_file(name, bytes);
+      if (imported.message) said.push(`${name}: ${imported.message}`);
       if (imported.picture_file.length === 0 || !put_in_folder(imported.name, imported.picture_file)) continue;
       // Art is kept as it is too, under the picture's name, for the viewer to show whole.
-      const art = file.name.match(ART_EXTENSION);
+      const art = name.match(ART_EXTENSION);
       if (art) FS.writeFile(`${FOLDER}/${imported.name.replace(/\.rsn$/, art[0])}`, bytes);
     }
     say(said.join('\n'));
     await keep_folder();
     canvas.focus();
-  };
+  }
 
   // ---- A picture as a link --------------------------------------------------------
 
   // The picture itself, deflated, in the part of the address after "#", which
   // the browser never sends: the link is the picture, and nothing of it
   // leaves the browser but what the user copies.
-  const LINK_NAME = 'nazwa', LINK_PICTURE = 'rysunek';
+  const LINK_NAME = 'nazwa', LINK_PICTURE = 'rysunek', LINK_CHECKSUM = 'suma';
   const LINK_BYTES_LIMIT = 65536;  // a picture file is 4664 bytes; more is no picture
 
   async function through(bytes, stream, limit = Infinity) {
@@ -1023,9 +1223,16 @@
   const base64url = bytes => btoa(String.fromCharCode(...bytes)).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
   const from_base64url = text => Uint8Array.from(atob(text.replace(/-/g, '+').replace(/_/g, '/')), c => c.charCodeAt(0));
 
+  // The check of a link's picture file under its name, as the link carries it.
+  const link_checksum = (stem, bytes) => in_module(module_text(stem), name_at =>
+    in_module(bytes, (at, length) => UTF8ToString(Module._picture_link_checksum(name_at, at, length))));
+
   page.link_of = async name => {
-    const packed = await through(FS.readFile(`${FOLDER}/${name}`), new CompressionStream('deflate-raw'));
-    const fragment = new URLSearchParams({ [LINK_NAME]: name.replace(/\.rsn$/i, ''), [LINK_PICTURE]: base64url(packed) });
+    const bytes = FS.readFile(`${FOLDER}/${name}`);
+    const packed = await through(bytes, new CompressionStream('deflate-raw'));
+    const stem = name.replace(/\.rsn$/i, '');
+    const fragment = new URLSearchParams({ [LINK_NAME]: stem, [LINK_PICTURE]: base64url(packed),
+                                           [LINK_CHECKSUM]: link_checksum(stem, bytes) });
     return `${location.origin}${location.pathname}#${fragment}`;
   };
 
@@ -1056,11 +1263,18 @@
     try {
       bytes = await through(from_base64url(fields.get(LINK_PICTURE)), new DecompressionStream('deflate-raw'),
                             LINK_BYTES_LIMIT);
-    } catch (error) {
-      throw new Error(`link jest uszkodzony (${error.message})`);
+    } catch {
+      throw new Error('link jest uszkodzony');
     }
-    const imported = import_file(`${fields.get(LINK_NAME) ?? 'rysunek'}.rsn`, bytes);
+    const stem = fields.get(LINK_NAME) ?? 'rysunek';
+    const checksum = fields.get(LINK_CHECKSUM);
+    if (checksum !== null && checksum !== link_checksum(stem, bytes))
+      throw new Error('link jest uszkodzony albo zmieniony: jego suma kontrolna nie zgadza się z rysunkiem');
+    const imported = import_file(`${stem}.rsn`, bytes);
     if (imported.picture_file.length === 0) throw new Error(imported.message);
+    if (checksum === null)
+      imported.message = 'Link nie ma sumy kontrolnej (zrobiono go starszą wersją strony): ' +
+                         'nie da się sprawdzić, czy rysunek jest taki, jaki udostępniono.';
     return imported;
   }
 
@@ -1075,7 +1289,7 @@
     linked_picture = linked;
     element('linked-name').textContent = linked.name;
     element('linked').hidden = false;
-    run(VIEWER, '', LINKED);
+    run(VIEWER, linked.message, LINKED);
   }
 
   async function keep_linked_picture() {
@@ -1103,6 +1317,7 @@
   function say(text) { element('status').textContent = text; }
 
   let next_program = null;
+  let program_end = Promise.resolve();  // settles once the running program's end is kept
   let last_program = { which: EDITOR, folder: FOLDER };
   let in_program = false;  // run_program has not returned yet
 
@@ -1110,19 +1325,25 @@
   // termination would end it (the editor keeps a drawing not saved in its
   // recovery copy and says where). A program runs from its start until its folder is
   // kept after its end.
-  async function run(which, said = '', folder = FOLDER) {
+  async function run(which, said = '', folder = FOLDER, opening = null) {
     if (!folder_ready && folder === FOLDER) return;
     element('ended').hidden = true;
     canvas.focus();
     if (page.running !== null) {
-      next_program = { which, folder };
+      next_program = { which, folder, opening };
       if (in_program) {
         Module._stop_program();
         wake();
       }
       return;
     }
+    if (opening !== null && !Module.ccall('open_at_next_run', 'boolean', ['string'], [opening])) {
+      say(`Nie otwarto ${opening.slice(folder.length + 1)}: ${UTF8ToString(Module._result_message())}`);
+      return;
+    }
     page.running = which;
+    let ended;
+    program_end = new Promise(resolve => { ended = resolve; });
     last_program = { which, folder };
     page.exit_code = null;
     say(said);
@@ -1134,7 +1355,9 @@
       text = UTF8ToString(Module._program_exit_text());
     } catch (error) {
       page.running = null;
-      say(`Program przerwał działanie: ${error}`);
+      ended();
+      console.warn(error);
+      say('Program przerwał działanie przez błąd strony: uruchom go ponownie przyciskiem w panelu.');
       return;
     } finally {
       in_program = false;
@@ -1142,10 +1365,12 @@
     }
     await keep_folder();
     page.running = null;
+    ended();
+    if (taken_from_here) return;
     if (next_program !== null) {
-      const { which: which_next, folder: folder_next } = next_program;
+      const { which: which_next, folder: folder_next, opening: opening_next } = next_program;
       next_program = null;
-      return run(which_next, text, folder_next);
+      return run(which_next, text, folder_next, opening_next);
     }
     page.exit_code = code;
     element('exit-text').textContent = text + (code === 0 ? '' : `\n(kod wyjścia ${code})`);
@@ -1211,6 +1436,10 @@
     const linked = await open_link();
     const unkept = unkept_last_time();
     await open_folder();
+    left_copies = FS.readdir(FOLDER).filter(name => RECOVERY_COPY.test(name));
+    show_left_copies();
+    // What the uploads taken while waiting say replaces the word on waiting.
+    if (waiting_uploads.length > 0) await take_uploads(waiting_uploads.splice(0), []);
     const said = [element('status').textContent, unkept];
     const recovered = recovered_last_time();
     if (recovered) said.push(`Niezapisany rysunek z poprzedniego otwarcia strony jest w pliku ${recovered}.`);
@@ -1222,12 +1451,46 @@
   }
 
   // A service worker keeps the page's files, so that it starts without a
-  // network after the first visit.
-  function keep_page_offline() {
+  // network after the first visit. Each start asks the server for a new
+  // version; one found waits until the page is started again, and is
+  // offered to run at once.
+  async function keep_page_offline() {
     if (!navigator.serviceWorker || !/^https?:$/.test(location.protocol)) return;
-    navigator.serviceWorker.register('sw.js').catch(error => console.warn(`no offline copy: ${error}`));
+    try {
+      const registration = await navigator.serviceWorker.register('sw.js');
+      const offer_when_installed = worker => worker.addEventListener('statechange', () => {
+        if (worker.state === 'installed') offer_new_version(registration);
+      });
+      registration.addEventListener('updatefound', () => offer_when_installed(registration.installing));
+      if (registration.installing) offer_when_installed(registration.installing);
+      offer_new_version(registration);
+      await registration.update();
+    } catch (error) {
+      console.warn(`no offline copy: ${error}`);
+    }
   }
 
+  // A version waiting while this one runs: the offer to run it now, which
+  // reloads the page once it took over (after the question where a drawing
+  // is not saved).
+  function offer_new_version(registration) {
+    if (!registration.waiting || !navigator.serviceWorker.controller) return;
+    element('new-version').hidden = false;
+    element('run-new-version').onclick = () => {
+      navigator.serviceWorker.addEventListener('controllerchange', () => location.reload(), { once: true });
+      registration.waiting.postMessage('take-over');
+    };
+  }
+
+  element('take-over').addEventListener('click', () => {
+    if (!taken_from_here) return take_over();
+    try {
+      sessionStorage.setItem(TAKE_OVER_KEY, 'yes');
+    } catch {
+      // Then the reloaded tab waits to be given the folder.
+    }
+    location.reload();
+  });
   element('run-editor').addEventListener('click', () => run(EDITOR));
   element('run-viewer').addEventListener('click', () => run(VIEWER));
   element('again').addEventListener('click', () => run(last_program.which, '', last_program.folder));
@@ -1283,7 +1546,7 @@
   // another tab took the folder meanwhile.
   window.addEventListener('pageshow', event => {
     leaving = false;
-    if (event.persisted && own_lock && holder() === null) localStorage.setItem(HOLDER_KEY, TAB);
+    if (event.persisted && own_lock && !taken_from_here && holder() === null) localStorage.setItem(HOLDER_KEY, TAB);
   });
 
   window.Module = {

@@ -4,7 +4,8 @@
 // and font, the about box's tones, the demo and the gallery at the first
 // start, both downloads of a picture, uploads of ANSI art and of a picture
 // file whose glyph rings the bell, and a second tab kept off the folder until
-// the first one closes; every file the page asks for is there (its icon too).
+// it takes the folder over, and back; every file the page asks for is there
+// (its icon too).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtemp, readdir, readFile, rm, writeFile } from 'node:fs/promises';
@@ -17,6 +18,10 @@ import { BLACK, FULL_BLOCK, GREEN, LIGHT_GREY, LIGHT_RED, SITE, WAIT_MS, new_pag
 // Code page 852 codes of the name typed: ź d ź b ł o.
 const POLISH_NAME = 'źdźbło';
 const POLISH_NAME_CODES = [0xAB, 0x64, 0xAB, 0x62, 0x88, 0x6F];
+
+// The screen's size in cells, as the canvas has it; the text of its last row.
+const screen_cells = () => [document.getElementById('screen').width / 8, document.getElementById('screen').height / 16];
+const last_row_text = () => window.screen_row_text(document.getElementById('screen').height / 16);
 
 // A key in the viewer: its next picture, or after the last its question.
 async function next_picture(page) {
@@ -249,9 +254,21 @@ test('the editor draws and saves, the viewer shows it after a reload', async () 
         assert.deepEqual(shown, [{ code: FULL_BLOCK, attr: LIGHT_RED }, { code: FULL_BLOCK, attr: LIGHT_RED },
                                  { code: FULL_BLOCK, attr: GREEN }]);
       }
-      const art_line = await page.evaluate(() => String.fromCharCode(...Array.from({ length: 80 }, (_, i) => window.cell(1 + i, 25).code)));
+      const art_line = await page.evaluate(last_row_text);
       if (art_line.includes('sztuka.ans')) {
         art_lines.push(art_line);
+        // The art takes the window's room, in cells as large as the 80 x 25
+        // screen's, its line on the last row, and follows the window's size.
+        const [columns, rows] = await page.evaluate(screen_cells);
+        assert.ok(columns > 80 && rows > 25, `${columns} x ${rows}`);
+        await page.setViewport({ width: 1000, height: 700 });
+        await until(page, before => document.getElementById('screen').width < before, 'a smaller screen', columns * 8);
+        const [fewer_columns, fewer_rows] = await page.evaluate(screen_cells);
+        assert.ok(fewer_columns < columns && fewer_rows < rows, `${fewer_columns} x ${fewer_rows}`);
+        await until(page, () => window.screen_row_text(document.getElementById('screen').height / 16).includes('sztuka.ans'),
+                    'the line on the last row');
+        await page.setViewport({ width: 1280, height: 800 });
+        await until(page, before => document.getElementById('screen').width === before, 'the screen as before', columns * 8);
         assert.deepEqual(await page.evaluate(() => [window.cell(1, 1), window.cell(2, 1)]),
                          [{ code: 0x41, attr: 0x80 + 12 }, { code: 0x42, attr: 12 }]);
         const phases = await blink_phases(page, [1, 1], await page.evaluate(() => window.cursor()));
@@ -274,16 +291,26 @@ test('the editor draws and saves, the viewer shows it after a reload', async () 
     await page.click('#again');
     await until(page, () => window.bazgr.running === 1 && window.row_has(2, 6, 'Nazwa pliku:'), 'the viewer started again');
 
-    // A second tab finds the folder held and says so.
+    // A second tab finds the folder held and says so under its screen; it
+    // takes the folder over on request: the first tab's program ends, and the
+    // folder as it was kept goes to the second.
     const second = await new_page(browser);
     await second.goto(browser.url);
-    await until(second, () => !document.getElementById('folder-notice').hidden, 'the notice of the second tab');
+    await until(second, () => window.visible('folder-notice'), 'the notice of the second tab');
+    const notice = tab => tab.$eval('#folder-elsewhere', said => said.textContent);
+    assert.match(await notice(second), /^Folder jest otwarty w innej karcie tej strony/);
     assert.equal(await second.evaluate(() => window.bazgr.running), null);
-    // When the first tab closes, the second takes the folder as it was kept.
-    await page.close();
-    await until(second, () => window.bazgr.running === 0 &&
-                [...document.querySelectorAll('#pictures span')].some(span => span.textContent === 'źdźbło.rsn') &&
-                document.getElementById('folder-notice').hidden, 'the second tab holding the folder');
+    await second.click('#take-over');
+    await until(second, () => window.bazgr.running === 0 && window.listed('źdźbło.rsn') && !window.visible('folder-notice'),
+                'the second tab holding the folder');
+    await until(page, () => window.bazgr.running === null && window.visible('folder-notice'), 'the first tab letting go');
+    assert.match(await notice(page), /^Folder przejęła inna karta tej strony/);
+    // And back again, by the first tab's button.
+    await page.bringToFront();
+    await page.click('#take-over');
+    await until(page, () => window.bazgr.running === 0 && window.listed('źdźbło.rsn') && !window.visible('folder-notice'),
+                'the first tab holding the folder again');
+    await until(second, () => window.bazgr.running === null && window.visible('folder-notice'), 'the second tab letting go');
     assert.deepEqual([...page.errors, ...second.errors], []);
   } finally {
     await browser.close();
