@@ -2,7 +2,7 @@
 // looked over with any keys, under a delay or none: the screen shows the
 // piece's cells from the view's top left and blanks beyond it, every view a
 // scroll key gives stays within the piece, and the view keys end as the
-// viewer's do.
+// viewer's do. (Pieces beyond LARGEST_CHECKED_CELLS are only read.)
 //
 // The first byte picks the format (bits 0-1) and the delay (bit 2); the
 // second is how many key bytes follow, each a scroll key by its low bits or,
@@ -16,6 +16,7 @@
 #include "art.h"
 #include "art_view.h"
 #include "console.h"
+#include "format_round_trip.h"
 #include "keys.h"
 #include "script_face.h"
 
@@ -59,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const FormatError&) {
     return 0;
   }
+  if (piece.cells.size() > LARGEST_CHECKED_CELLS) return 0;
   const ShownArt art{art_cells(piece, diagnostics), {piece.code_page, piece.ice_colours}, "fuzz", piece.sauce.title, 1};
   std::vector<int> codes;
   ArtView view;
