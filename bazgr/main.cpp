@@ -83,13 +83,13 @@ int main(int argc, char* argv[]) {
   if (line.operands.size() > 1) return usage_error(BAZGR, "only one picture can be opened");
   if (line.operands.empty()) return run_editor_on_terminal(bazgr_main);
   // A picture that does not open is told before the screen is taken.
+  Picture opened;
   try {
-    load_picture(line.operands[0]);
+    load_picture(line.operands[0], opened);
   } catch (const ProgramExit& failure) {
     std::fprintf(stderr, "bazgr: %s\n", failure.message.c_str());
     return failure.code;
   }
-  const Picture opened = picture;
   // The editor works in the picture's folder: its name saves it back there,
   // and the open dialog and the recovery copy look there first. The demo is
   // the one found from where the program started.

@@ -20,6 +20,7 @@
 #include "console.h"
 #include "file_ops.h"
 #include "formats.h"
+#include "picture_document.h"
 #include "vga_png.h"
 #include "run_time_error.h"
 #include "safe_file.h"
@@ -339,11 +340,11 @@ bool output_folder_ready(const std::string& folder, int& exit_code) {
 }  // namespace
 
 Screen viewer_screen(const Picture& shown, const std::string& name) {
-  picture = shown;
+  const ArtPiece document = document_of_picture(shown);
   ScriptFace face({});
   run_script(face, [&] {
     draw_viewer_panel(name, 1, SHOWN_NAME_COLOUR);
-    render_picture(CANVAS_OFFSET, 0);
+    render_picture(document, CANVAS_OFFSET, 0);
     return 0;
   });
   return screen();

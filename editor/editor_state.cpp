@@ -13,22 +13,43 @@ void start_drawing(EditorState& state) {
   state.anchor = {};
   state.stroke = {};
   state.picture_screen = {};
+  state.changed.clear();
 }
+
+namespace {
+
+// A new step: the clears among the steps it makes no longer redoable go.
+void new_step(EditorState& state) {
+  std::erase_if(state.picture_screen.clear_steps,
+                [&](std::size_t step) { return step >= state.history.steps_done(); });
+}
+
+void note_changed(EditorState& state, const Edit& edit) {
+  for (const CellChange& change : edit.cells) state.changed.push_back(change.place);
+}
+
+}  // namespace
 
 void apply_step(EditorState& state, const Edit& edit) {
   if (edit.empty()) return;
+  note_changed(state, edit);
+  new_step(state);
   state.history.apply_step(state.document, edit, state.cursor);
   state.picture_modified = true;
 }
 
 void apply_to_stroke(EditorState& state, const Edit& edit) {
   if (edit.empty()) return;
-  if (!state.history.step_open()) state.history.open_step(state.cursor);
+  note_changed(state, edit);
+  if (!state.history.step_open()) {
+    new_step(state);
+    state.history.open_step(state.cursor);
+  }
   state.history.apply_to_open_step(state.document, edit);
   state.picture_modified = true;
 }
 
-void close_stroke_step(EditorState& state) { state.history.close_step(); }
+void close_stroke_step(EditorState& state) { state.history.close_step(state.cursor); }
 
 namespace {
 
@@ -40,5 +61,5 @@ void put_back(EditorState& state, std::optional<ArtPlace> cursor) {
 
 }  // namespace
 
-void undo(EditorState& state) { put_back(state, state.history.undo(state.document)); }
-void redo(EditorState& state) { put_back(state, state.history.redo(state.document)); }
+void undo(EditorState& state) { put_back(state, state.history.undo(state.document, state.changed)); }
+void redo(EditorState& state) { put_back(state, state.history.redo(state.document, state.changed)); }

@@ -23,6 +23,7 @@
 #include "file_ops.h"
 #include "picture.h"
 #include "picture_codec.h"
+#include "picture_document.h"
 #include "run_time_error.h"
 #include "safe_file.h"
 
@@ -108,8 +109,8 @@ int autosave_interval_s(const char* setting) {
 
 bool RecoveryCopy::ours() const { return !path_.empty() && file_holds(path_, device_, inode_, bytes_); }
 
-std::string RecoveryCopy::save(const Picture& drawing) {
-  PictureBytes bytes = encode_picture(drawing);
+std::string RecoveryCopy::save(const ArtPiece& drawing) {
+  PictureBytes bytes = encode_picture(picture_of_document(drawing));
   std::string kept;  // the run's older copy, where a new file takes its place
   std::string path;
   if (ours()) {
@@ -177,7 +178,7 @@ namespace {
 struct FaultCopy {
   volatile std::sig_atomic_t armed = 0;
   const RecoveryCopy* copy = nullptr;
-  const Picture* drawing = nullptr;
+  const ArtPiece* drawing = nullptr;
   std::function<bool()> at_risk;
   std::array<std::array<char, PATH_MAX>, 3> folders{};
   std::size_t folder_count = 0;
@@ -223,7 +224,7 @@ Written write_in_folder(const char* folder, const char* name, const PictureBytes
 void write_recovery_copy_at_fault() {
   if (!fault_copy.armed || !fault_copy.at_risk()) return;
   const RecoveryCopy& copy = *fault_copy.copy;
-  PictureBytes bytes = encode_picture(*fault_copy.drawing);
+  PictureBytes bytes = encode_picture(picture_of_document(*fault_copy.drawing));
   FixedText path;
   bool kept = false;
   if (copy.ours()) {
@@ -265,10 +266,10 @@ void write_recovery_copy_at_fault() {
   [[maybe_unused]] ssize_t told = write(STDERR_FILENO, notice.text.data(), notice.length);
 }
 
-void start_timed_recovery(RecoveryCopy& copy, std::function<bool()> at_risk) {
+void start_timed_recovery(RecoveryCopy& copy, const ArtPiece& drawing, std::function<bool()> at_risk) {
   fault_copy.armed = 0;
   fault_copy.copy = &copy;
-  fault_copy.drawing = &picture;
+  fault_copy.drawing = &drawing;
   fault_copy.at_risk = at_risk;
   fault_copy.folder_count = 0;
   for (std::string folder : recovery_folders()) {
@@ -278,8 +279,8 @@ void start_timed_recovery(RecoveryCopy& copy, std::function<bool()> at_risk) {
   }
   fault_copy.armed = 1;
   std::int64_t interval_us = std::int64_t{autosave_interval_s(std::getenv("BAZGR_AUTOSAVE"))} * 1'000'000;
-  set_idle_task(interval_us, [&copy, at_risk = std::move(at_risk)] {
-    if (at_risk()) copy.save(picture);
+  set_idle_task(interval_us, [&copy, &drawing, at_risk = std::move(at_risk)] {
+    if (at_risk()) copy.save(drawing);
   });
 }
 

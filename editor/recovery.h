@@ -7,15 +7,15 @@
 #include <functional>
 #include <string>
 
-#include "picture.h"
+#include "art.h"
 #include "picture_codec.h"
 
 constexpr int DEFAULT_AUTOSAVE_S = 30;
+constexpr long LONGEST_AUTOSAVE_S = 86'400;
 
 // What standard error is told at the end of a run that had a drawing at risk.
 constexpr char KEPT_NOTICE[] = "niezapisany rysunek zachowano w pliku ";
 constexpr char NOT_KEPT_NOTICE[] = "nie uda\u0142o si\u0119 zachowa\u0107 niezapisanego rysunku";
-constexpr long LONGEST_AUTOSAVE_S = 86'400;
 
 // The seconds between timed copies that BAZGR_AUTOSAVE's value asks for
 // (null where it is not set): 0 for never; anything but a whole number of
@@ -32,7 +32,7 @@ class RecoveryCopy {
   // gone or is no longer the one it wrote, the copy takes the first free name
   // of odzysk.rsn, odzysk1.rsn, odzysk2.rsn, ... in the current folder, else
   // in $HOME, else in $TMPDIR or /tmp; after that it replaces only its own file.
-  std::string save(const Picture& drawing);
+  std::string save(const ArtPiece& drawing);
   // The whole path of the copy, "" while there is none.
   const std::string& path() const { return path_; }
   // The drawing is safe or given up: the copy goes, if it is still the file
@@ -59,11 +59,11 @@ class RecoveryCopy {
 std::string old_recovery_copies_notice();
 
 // While a drawing lasts: every BAZGR_AUTOSAVE seconds of waiting for keys,
-// the program's picture is written to the copy when at_risk() tells that it
-// holds changes no file has and the copy does not hold them yet.
+// the drawing is written to the copy when at_risk() tells that it holds
+// changes no file has and the copy does not hold them yet.
 // The same copy is ready, as long as the drawing lasts, for the handler of a
 // fault signal (see write_recovery_copy_at_fault).
-void start_timed_recovery(RecoveryCopy& copy, std::function<bool()> at_risk);
+void start_timed_recovery(RecoveryCopy& copy, const ArtPiece& drawing, std::function<bool()> at_risk);
 void stop_timed_recovery();
 
 // For a program dying of a fault (a SEGV, a bus error, an abort, ...), from

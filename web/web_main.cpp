@@ -13,6 +13,7 @@
 #include "palette.h"
 #include "picture.h"
 #include "picture_codec.h"
+#include "picture_document.h"
 #include "recovery.h"
 #include "vga_font.h"
 #include "viewer.h"
@@ -23,7 +24,7 @@ namespace {
 constexpr int EDITOR = 0;
 
 // The editor's state while it runs, for what the page asks of its drawing.
-EditorState* running_editor = nullptr;
+EditorRun* running_editor = nullptr;
 // Where the last run of the editor left its recovery copy.
 std::string last_recovery_copy;
 
@@ -50,13 +51,13 @@ EMSCRIPTEN_KEEPALIVE int run_program(int which) {
   WebFace face;
   // The page's viewer shows its folder with the art kept there, each uploaded piece once.
   ConsoleProgram program = bazgrwju_folder_main;
-  std::optional<EditorState> editor;
+  std::optional<EditorRun> editor;
   if (which == EDITOR) {
     editor.emplace();
     if (picture_to_open) editor->picture_at_start = &*picture_to_open;
     running_editor = &*editor;
     face.keep_unsaved = [&editor] {
-      if (editor->holds_unsaved_drawing()) editor->recovery.save(picture);
+      if (editor->holds_unsaved_drawing()) editor->recovery.save(editor->state.document);
     };
     program = [&editor] { return run_editor(*editor); };
   }
@@ -136,11 +137,12 @@ EMSCRIPTEN_KEEPALIVE const char* recovery_copy() {
   return path.c_str();
 }
 
-// The picture as its file in result_bytes, for the page going away: it
-// writes the copy itself, since it cannot wait for the module's own writes,
-// whose fsync waits for the browser's storage.
+// The running editor's drawing as its file in result_bytes, for the page
+// going away: it writes the copy itself, since it cannot wait for the
+// module's own writes, whose fsync waits for the browser's storage.
 EMSCRIPTEN_KEEPALIVE void picture_file() {
-  PictureBytes bytes = encode_picture(picture);
+  const ArtPiece drawing = running_editor ? running_editor->state.document : cleared_document();
+  PictureBytes bytes = encode_picture(picture_of_document(drawing));
   result_bytes.assign(bytes.begin(), bytes.end());
 }
 

@@ -240,9 +240,10 @@ TEST_F(TerminalFace, HangupKeepsTheDrawing) {
   run_command({"kill", "-HUP", pane.program_pid()});
   for (int i = 0; i < 100 && !fs::exists("odzysk.rsn"); ++i) usleep(50'000);
   ASSERT_TRUE(fs::exists("odzysk.rsn"));
-  load_picture("odzysk.rsn");
-  EXPECT_TRUE((picture.at(4, 3) == Cell{15, 177}));
-  EXPECT_TRUE((picture.at(5, 3) == Cell{15, 177}));
+  Picture recovered;
+  load_picture("odzysk.rsn", recovered);
+  EXPECT_TRUE((recovered.at(4, 3) == Cell{15, 177}));
+  EXPECT_TRUE((recovered.at(5, 3) == Cell{15, 177}));
 }
 
 TEST_F(TerminalFace, NamesAndPicturesCannotReachTheTerminalRaw) {

@@ -13,6 +13,11 @@
 #include "art_screen.h"
 #include "formats.h"
 
+// The largest piece a target checks beyond reading it: more cells are the
+// same code over and over, and would leave the fuzzer time for little else.
+// (A header of a few bytes may ask for millions.)
+constexpr std::size_t LARGEST_CHECKED_CELLS = 1 << 16;
+
 // Whether every word is one a drawing holds: a colour or a glyph below 256.
 inline bool drawing_words(const Picture& picture) {
   for (const auto& column : picture.cells)
@@ -21,14 +26,14 @@ inline bool drawing_words(const Picture& picture) {
   return true;
 }
 
-// What a piece keeps through any art writer; only XBin carries a font and a
-// palette of its own.
+// What a piece keeps through any art writer; only XBin carries a font of
+// its own, XBin and ANSI art (in 24-bit colours) a palette.
 inline bool same_art(Format format, const ArtPiece& a, const ArtPiece& b) {
   return a.columns == b.columns && a.rows == b.rows && a.cells == b.cells && a.code_page == b.code_page &&
          a.ice_colours == b.ice_colours && a.nine_pixel_cells == b.nine_pixel_cells &&
          a.sauce.title == b.sauce.title && a.sauce.author == b.sauce.author && a.sauce.group == b.sauce.group &&
          a.sauce.date == b.sauce.date && a.sauce.comments == b.sauce.comments &&
-         (format != Format::XBIN || (a.font == b.font && a.palette == b.palette));
+         (format != Format::XBIN || a.font == b.font) && (format == Format::BIN || a.palette == b.palette);
 }
 
 // The piece through the format's writer and reader; and the same again gives
@@ -52,6 +57,7 @@ inline void check_format_reader(Format format, const std::uint8_t* data, std::si
   Picture picture;
   try {
     piece = read_art(format, input, diagnostics);
+    if (piece.cells.size() > LARGEST_CHECKED_CELLS) return;
     picture = format == Format::RSN ? read_rsn(input, diagnostics) : canvas_picture(piece, diagnostics);
   } catch (const FormatError& error) {
     if (*error.what() == '\0' || std::strchr(error.what(), '\n')) std::abort();
