@@ -61,8 +61,22 @@ void ctrl_break() {
   throw ProgramExit(255);
 }
 
+bool resize_queued() {
+  return std::any_of(console.keys.begin(), console.keys.end(), [](const QueuedCode& queued) {
+    return queued.code == CODE_RESIZE;
+  });
+}
+
+// The screen takes the size the face gives it; the program is told once.
+void follow_resize() {
+  if (ScreenSize size = console.face->screen_size(); size != console.screen.size())
+    console.screen.resize(size.columns, size.rows);
+  if (!resize_queued()) console.keys.push_back({CODE_RESIZE, {}});
+}
+
 // An extended key is queued whole or dropped whole, with its modifiers.
 void queue_code(int code) {
+  if (code == CODE_RESIZE) return follow_resize();
   if (is_modifiers_code(code)) {
     console.incoming_modifiers = modifiers_of_code(code);
     return;
@@ -112,8 +126,11 @@ bool take_input(std::int64_t timeout_us, bool for_key) {
   return !codes.empty();
 }
 
-void drop_mouse_reports_ahead() {
-  while (!console.keys.empty() && is_mouse_code(console.keys.front().code)) console.keys.pop_front();
+// What only read_input hands on.
+bool not_a_key(int code) { return is_mouse_code(code) || code == CODE_RESIZE; }
+
+void drop_non_keys_ahead() {
+  while (!console.keys.empty() && not_a_key(console.keys.front().code)) console.keys.pop_front();
 }
 
 }  // namespace
@@ -171,16 +188,16 @@ int read_input() {
 
 int read_key() {
   for (;;)
-    if (int code = read_input(); !is_mouse_code(code)) return code;
+    if (int code = read_input(); !not_a_key(code)) return code;
 }
 
 bool key_pressed() {
-  drop_mouse_reports_ahead();
+  drop_non_keys_ahead();
   if (console.keys.empty()) {
     show_if_changed();
     bool came = take_input(console.polled_without_key ? KEY_POLL_SLEEP_US : 0, true);
     // Mouse reports alone tell nothing of keys: look again, without waiting.
-    for (drop_mouse_reports_ahead(); came && console.keys.empty(); drop_mouse_reports_ahead())
+    for (drop_non_keys_ahead(); came && console.keys.empty(); drop_non_keys_ahead())
       came = take_input(0, true);
   }
   console.polled_without_key = console.keys.empty();
@@ -190,6 +207,18 @@ bool key_pressed() {
 KeyModifiers key_modifiers() { return console.modifiers; }
 
 void set_mouse_reporting(bool on) { console.face->set_mouse_reporting(on); }
+
+void use_whole_terminal(bool on) {
+  console.face->use_whole_terminal(on);
+  std::erase_if(console.keys, [](const QueuedCode& queued) { return queued.code == CODE_RESIZE; });
+  ScreenSize size = console.face->screen_size();
+  console.screen.resize(size.columns, size.rows);
+}
+
+int screen_columns() { return console.screen.columns(); }
+int screen_rows() { return console.screen.rows(); }
+
+void take_suspend_key(bool on) { console.face->take_suspend_key(on); }
 
 std::vector<int> glyph_widths(const std::vector<std::uint8_t>& codes) { return console.face->glyph_widths(codes); }
 void keep_key_bytes(bool on) { console.face->keep_key_bytes(on); }
@@ -310,9 +339,10 @@ int read_key_within(std::int64_t timeout_us) {
   show_if_changed();
   std::int64_t now = console.face->now_us();
   std::int64_t deadline = extend_timeline(now, timeout_us);
-  for (; console.keys.empty(); now = console.face->now_us()) {
+  for (drop_non_keys_ahead(); console.keys.empty(); now = console.face->now_us()) {
     if (now >= deadline) return NO_KEY;
     take_input(deadline - now, true);
+    drop_non_keys_ahead();
   }
   // A key starts the timeline afresh from when it came.
   console.delay_deadline = now;

@@ -2,7 +2,8 @@
 // windows, a cursor, 16 colours and blink, code page 852, key codes with
 // extended keys as 0 + scan code, millisecond waits and a speaker. Like the
 // VGA it can load the code page 437 font and show bit 7 of the attribute as
-// a bright background (iCE colours) instead of blink.
+// a bright background (iCE colours) instead of blink. Beyond the VGA, the
+// screen can take the terminal's whole size.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -39,12 +40,24 @@ void put_cell(int column, int row, const ScreenCell& cell);
 void set_code_page(CodePage code_page);
 // Bit 7 of the attribute as a bright background instead of blink; off at start.
 void set_ice_colours(bool on);
-// Mouse reports never come out of read_key, key_pressed or read_line: they
-// are dropped there.
+// On: the screen takes the terminal's size and follows it, standing at the
+// terminal's top left; a terminal too small for 80 x 24 shows the size notice
+// until it is enlarged, the screen keeping its size meanwhile. Off: the
+// 80 x 25 screen centred, as at start. Either way the screen starts afresh:
+// blank, full window, cursor home.
+void use_whole_terminal(bool on);
+int screen_columns();
+int screen_rows();
+// On: Ctrl+Z comes as key code 26 instead of suspending the program; off
+// (as at start) it suspends.
+void take_suspend_key(bool on);
+// Mouse reports and CODE_RESIZE never come out of read_key, key_pressed or
+// read_line: they are dropped there.
 int read_key();
 bool key_pressed();
 // Like read_key, but a mouse report comes out too, as a code is_mouse_code
-// tells from keys (see keys.h).
+// tells from keys (see keys.h), and CODE_RESIZE once after the screen took
+// another size in whole-terminal mode (blank, full window, cursor home).
 int read_input();
 // The Shift, Ctrl and Alt of the key (or mouse report) whose codes read_key
 // or read_input gave last, both codes of an extended key alike, as the PC's

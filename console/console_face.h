@@ -28,6 +28,14 @@ class ConsoleFace {
   virtual void set_mouse_reporting(bool) {}
   // Rings the terminal's bell, for code 7.
   virtual void ring_bell() = 0;
+  // On: the screen fills the terminal from its top left, and every change
+  // of the terminal's size the screen can take comes as CODE_RESIZE among
+  // the codes. Off: the 80 x 25 screen as the description has it.
+  virtual void use_whole_terminal(bool) {}
+  // The size the screen is to have now.
+  virtual ScreenSize screen_size() { return {}; }
+  // On: Ctrl+Z comes as code 26 instead of suspending the program.
+  virtual void take_suspend_key(bool) {}
 
   // What only a face on a real terminal knows, for a check of the terminal.
   // The cells the terminal draws each code's glyph across, as it tells.

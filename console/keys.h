@@ -11,6 +11,8 @@
 constexpr int CODE_CTRL_BREAK = -1;  // Ctrl-C, the console's Ctrl-Break
 constexpr int CODE_SUSPEND = -2;     // Ctrl-Z
 constexpr int NO_KEY = -3;           // none came in time
+// The screen took the terminal's new size (whole-terminal mode): draw afresh.
+constexpr int CODE_RESIZE = -4;
 
 // Scan codes of the extended keys the programs bind.
 constexpr int SCAN_HOME = 71;

@@ -8,6 +8,8 @@
 // Last: terminfo's capability names are macros.
 #include <curses.h>
 #include <term.h>
+// Its macro for the terminfo number would hide Screen::columns().
+#undef columns
 
 namespace {
 
@@ -119,8 +121,8 @@ void Painter::bridge_gap(int row, int y, int x, int origin_x, std::string& out) 
   constexpr int LONGEST_BRIDGE = 4;
   if (y != cursor_row_ || cursor_column_ < 0 || x <= cursor_column_ || x - cursor_column_ > LONGEST_BRIDGE) return;
   for (int gap = cursor_column_; gap < x; ++gap)
-    if (!(pen_for(painted_[row - 1][gap - origin_x].attr) == pen_)) return;
-  for (int gap = cursor_column_; gap < x; ++gap) out += painted_glyphs()[painted_[row - 1][gap - origin_x].code];
+    if (!(pen_for(painted_[painted_index(gap - origin_x + 1, row)].attr) == pen_)) return;
+  for (int gap = cursor_column_; gap < x; ++gap) out += painted_glyphs()[painted_[painted_index(gap - origin_x + 1, row)].code];
   cursor_column_ = x;
 }
 
@@ -130,15 +132,23 @@ void Painter::paint(const Screen& screen, const Placement& placement, std::strin
     painted_mode_ = screen.mode();
     painted_valid_ = false;
   }
-  int visible_rows = std::min(SCREEN_ROWS, placement.height);
+  if (std::size_t cells = static_cast<std::size_t>(screen.columns()) * static_cast<std::size_t>(screen.rows());
+      screen.columns() != painted_columns_ || painted_.size() != cells) {
+    painted_columns_ = screen.columns();
+    painted_.assign(cells, ScreenCell{});
+    painted_valid_ = false;
+  }
+  int visible_rows = std::min(screen.rows(), placement.height - placement.origin_y);
+  int visible_columns = std::min(screen.columns(), placement.width - placement.origin_x);
   for (int row = 1; row <= visible_rows; ++row)
-    for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
+    for (int column = 1; column <= visible_columns; ++column) {
       const ScreenCell& cell = screen.cell(column, row);
-      if (painted_valid_ && painted_[row - 1][column - 1] == cell) continue;
+      ScreenCell& painted_cell = painted_[painted_index(column, row)];
+      if (painted_valid_ && painted_cell == cell) continue;
       int y = placement.origin_y + row - 1, x = placement.origin_x + column - 1;
       // Without the late wrap, the last cell of the terminal would scroll it.
       if (!capabilities_.xenl && y == placement.height - 1 && x == placement.width - 1) continue;
-      painted_[row - 1][column - 1] = cell;
+      painted_cell = cell;
       bridge_gap(row, y, x, placement.origin_x, out);
       move_to(y, x, out);
       use_pen(pen_for(cell.attr), out);
@@ -148,7 +158,7 @@ void Painter::paint(const Screen& screen, const Placement& placement, std::strin
     }
   painted_valid_ = true;
   int cursor_row = screen.cursor_row(), cursor_column = screen.cursor_column();
-  bool cursor_on_screen = cursor_row <= visible_rows;
+  bool cursor_on_screen = cursor_row <= visible_rows && cursor_column <= visible_columns;
   if (cursor_on_screen)
     move_to(placement.origin_y + cursor_row - 1, placement.origin_x + cursor_column - 1, out);
   if (cursor_shown_ != cursor_on_screen) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "glyph_table.h"
 #include "palette.h"
@@ -32,6 +33,7 @@ std::string capability_bytes(const std::string& capability);
 struct Placement {
   int height = SCREEN_ROWS, width = SCREEN_COLUMNS;  // the terminal's size
   int origin_x = 0, origin_y = 0;                    // the screen's top left cell
+  bool operator==(const Placement&) const = default;
 };
 
 class Painter {
@@ -40,7 +42,8 @@ class Painter {
 
   // Appends what turns the terminal's picture into the screen: only the
   // cells that changed since the last paint, in as few bytes as it can; all
-  // of them when the screen's mode changed.
+  // of them when the screen's mode or size changed. Cells beyond the
+  // terminal's edges are left out.
   void paint(const Screen& screen, const Placement& placement, std::string& out);
   // Clears the terminal in its default pen; after it, nothing it shows is known.
   void clear_terminal(std::string& out);
@@ -67,7 +70,13 @@ class Painter {
 
   TerminalCapabilities capabilities_;
   CodePageGlyphs glyphs_;
-  ScreenCell painted_[SCREEN_ROWS][SCREEN_COLUMNS];
+  std::size_t painted_index(int column, int row) const {
+    return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(painted_columns_) +
+           static_cast<std::size_t>(column - 1);
+  }
+
+  std::vector<ScreenCell> painted_;  // the screen's cells as painted, row by row
+  int painted_columns_ = 0;
   ScreenMode painted_mode_;
   bool painted_valid_ = false;
   Pen pen_;

@@ -1,7 +1,20 @@
 #include "screen.h"
 
+#include <algorithm>
+
+Screen::Screen(int columns, int rows) { resize(columns, rows); }
+
+void Screen::resize(int columns, int rows) {
+  columns_ = std::max(1, columns);
+  rows_ = std::max(1, rows);
+  cells_.assign(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_), ScreenCell{' ', attr_});
+  window_ = {1, 1, columns_, rows_};
+  cursor_x_ = cursor_y_ = 1;
+  changed = true;
+}
+
 void Screen::set_window(int left, int top, int right, int bottom) {
-  if (left < 1 || top < 1 || right > SCREEN_COLUMNS || bottom > SCREEN_ROWS || left > right ||
+  if (left < 1 || top < 1 || right > columns_ || bottom > rows_ || left > right ||
       top > bottom)
     return;
   window_ = {left, top, right, bottom};
@@ -12,7 +25,7 @@ void Screen::set_window(int left, int top, int right, int bottom) {
 void Screen::clear_window() {
   for (int row = window_.top; row <= window_.bottom; ++row)
     for (int column = window_.left; column <= window_.right; ++column)
-      cells_[row - 1][column - 1] = {' ', attr_};
+      at(column, row) = {' ', attr_};
   cursor_x_ = cursor_y_ = 1;
   changed = true;
 }
@@ -35,9 +48,9 @@ void Screen::set_text_background(int colour) { attr_ = (attr_ & 0x8F) | ((colour
 void Screen::scroll_up() {
   for (int row = window_.top; row < window_.bottom; ++row)
     for (int column = window_.left; column <= window_.right; ++column)
-      cells_[row - 1][column - 1] = cells_[row][column - 1];
+      at(column, row) = at(column, row + 1);
   for (int column = window_.left; column <= window_.right; ++column)
-    cells_[window_.bottom - 1][column - 1] = {' ', attr_};
+    at(column, window_.bottom) = {' ', attr_};
 }
 
 void Screen::next_row() {
@@ -69,7 +82,7 @@ bool Screen::write_char(std::uint8_t code) {
 
 void Screen::put_glyph(std::uint8_t code) {
   changed = true;
-  cells_[window_.top + cursor_y_ - 2][window_.left + cursor_x_ - 2] = {code, attr_};
+  at(cursor_column(), cursor_row()) = {code, attr_};
   if (cursor_x_ < window_.width()) {
     ++cursor_x_;
   } else {
@@ -85,8 +98,8 @@ void Screen::write_line() {
 }
 
 void Screen::put_cell(int column, int row, const ScreenCell& cell) {
-  if (column < 1 || row < 1 || column > SCREEN_COLUMNS || row > SCREEN_ROWS) return;
-  cells_[row - 1][column - 1] = cell;
+  if (column < 1 || row < 1 || column > columns_ || row > rows_) return;
+  at(column, row) = cell;
   changed = true;
 }
 

@@ -1,12 +1,19 @@
-// The text-mode screen as video memory holds it: 80 x 25 cells of a code page
-// 852 code and an attribute, with the active window, cursor and attribute.
+// The text-mode screen as video memory holds it: cells of a code page 852
+// code and an attribute, 80 x 25 or any other size, with the active window,
+// cursor and attribute.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "text_cell.h"
 
 constexpr int SCREEN_COLUMNS = 80;
 constexpr int SCREEN_ROWS = 25;
+
+struct ScreenSize {
+  int columns = SCREEN_COLUMNS, rows = SCREEN_ROWS;
+  bool operator==(const ScreenSize&) const = default;
+};
 
 // Screen coordinates, 1-based and inclusive.
 struct Window {
@@ -17,6 +24,15 @@ struct Window {
 
 class Screen {
  public:
+  Screen() : Screen(SCREEN_COLUMNS, SCREEN_ROWS) {}
+  Screen(int columns, int rows);
+  int columns() const { return columns_; }
+  int rows() const { return rows_; }
+  ScreenSize size() const { return {columns_, rows_}; }
+  // Another size (at least 1 x 1): every cell blank in the current attribute,
+  // the window the whole screen, the cursor home.
+  void resize(int columns, int rows);
+
   void set_window(int left, int top, int right, int bottom);
   void clear_window();
   void goto_xy(int x, int y);
@@ -37,7 +53,7 @@ class Screen {
   void set_ice_colours(bool on);
   const ScreenMode& mode() const { return mode_; }
 
-  const ScreenCell& cell(int column, int row) const { return cells_[row - 1][column - 1]; }
+  const ScreenCell& cell(int column, int row) const { return cells_[index(column, row)]; }
   const Window& window() const { return window_; }
   std::uint8_t attr() const { return attr_; }
   // Cursor in screen coordinates; it may stand one past the window's edge only
@@ -51,8 +67,13 @@ class Screen {
  private:
   void next_row();
   void scroll_up();
+  std::size_t index(int column, int row) const {
+    return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(column - 1);
+  }
+  ScreenCell& at(int column, int row) { return cells_[index(column, row)]; }
 
-  ScreenCell cells_[SCREEN_ROWS][SCREEN_COLUMNS];
+  int columns_, rows_;
+  std::vector<ScreenCell> cells_;
   Window window_;
   int cursor_x_ = 1, cursor_y_ = 1;
   std::uint8_t attr_ = DEFAULT_ATTR;

@@ -3,6 +3,12 @@
 void ScriptFace::wait_for_keys(std::int64_t timeout_us, bool for_key, std::vector<int>& codes) {
   if (for_key && next_ == keys_.size()) throw ScriptEnded{};
   int code = for_key ? keys_[next_++] : SCRIPT_NO_KEY;
+  if (code <= SCRIPT_RESIZE_BASE) {
+    int size = SCRIPT_RESIZE_BASE - code;
+    size_.follow(size >> 15, size & 0x7FFF);
+    if (size_.take_resize()) codes.push_back(CODE_RESIZE);
+    return;
+  }
   if (code <= script_signal(0)) throw signal_exit(script_signal(0) - code);
   if (code == SCRIPT_NO_KEY) {
     if (timeout_us > 0) clock_us += timeout_us;

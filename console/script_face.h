@@ -1,5 +1,6 @@
 // The scripted face of the console, for tests: keys from a list, a virtual
-// clock that delays advance at once, tones and bells recorded, the screen readable.
+// clock that delays advance at once, tones and bells recorded, the screen
+// readable, a terminal of a size the list can change.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -8,6 +9,7 @@
 #include "console_face.h"
 #include "console.h"
 #include "keys.h"
+#include "terminal_layout.h"
 
 // Thrown when the program waits for a key and the list has none left.
 struct ScriptEnded {};
@@ -19,7 +21,11 @@ struct Tone {
 
 class ScriptFace : public ConsoleFace {
  public:
-  explicit ScriptFace(std::vector<int> keys) : keys_(std::move(keys)) {}
+  // columns x rows is the terminal's size, which whole-terminal mode takes.
+  explicit ScriptFace(std::vector<int> keys, int columns = SCREEN_COLUMNS, int rows = SCREEN_ROWS)
+      : keys_(std::move(keys)) {
+    size_.follow(columns, rows);
+  }
 
   void show(const Screen&) override { ++shows; }
   void wait_for_keys(std::int64_t timeout_us, bool for_key, std::vector<int>& codes) override;
@@ -27,6 +33,9 @@ class ScriptFace : public ConsoleFace {
   void sound(int hz) override { tones.push_back({clock_us, hz}); }
   void set_mouse_reporting(bool on) override { mouse_requests.push_back(on); }
   void ring_bell() override { ++bells; }
+  void use_whole_terminal(bool on) override { size_.use(on); }
+  ScreenSize screen_size() override { return size_.screen_size(); }
+  void take_suspend_key(bool on) override { suspend_key_taken = on; }
 
   std::size_t keys_left() const { return keys_.size() - next_; }
 
@@ -35,10 +44,12 @@ class ScriptFace : public ConsoleFace {
   int bells = 0;
   int shows = 0;
   std::vector<bool> mouse_requests;  // each start (true) or stop (false) asked for
+  bool suspend_key_taken = false;
 
  private:
   std::vector<int> keys_;
   std::size_t next_ = 0;
+  WholeTerminalSize size_;
 };
 
 struct ScriptRun {
@@ -52,6 +63,9 @@ ScriptRun run_script(ScriptFace& face, const ConsoleProgram& program);
 constexpr int script_signal(int signal) { return -1000 - signal; }
 // In a key list: no key comes; a timed wait there runs out its time.
 constexpr int SCRIPT_NO_KEY = -900;
+// In a key list: the terminal takes the size columns x rows (each below 32768).
+constexpr int SCRIPT_RESIZE_BASE = -(1 << 30);
+constexpr int script_resize(int columns, int rows) { return SCRIPT_RESIZE_BASE - (columns << 15) - rows; }
 
 // Key lists: text gives one code per character; extended keys are 0 and scan.
 // A modifiers code in a list comes with the code after it.

@@ -33,6 +33,8 @@
 // Last: terminfo's capability names are macros.
 #include <curses.h>
 #include <term.h>
+// Its macro for the terminfo number would hide Screen::columns().
+#undef columns
 
 namespace {
 
@@ -212,12 +214,14 @@ class TerminalFace : public ConsoleFace {
     std::int64_t deadline = timeout_us < 0 ? -1 : monotonic_us() + timeout_us;
     for (;;) {
       handle_signals();
+      // A resize is told before the keys held while the terminal was too small.
+      if (layout_.fits && size_.take_resize()) codes.push_back(CODE_RESIZE);
       if (layout_.fits && !held_.empty()) {
         codes.insert(codes.end(), held_.begin(), held_.end());
         held_.clear();
         held_overflowed_ = false;
-        return;
       }
+      if (!codes.empty()) return;
       std::int64_t now = monotonic_us();
       std::int64_t wait = deadline < 0 ? -1 : std::max<std::int64_t>(0, deadline - now);
       if (std::int64_t esc_deadline = decoder_.deadline_us(); esc_deadline >= 0) {
@@ -249,6 +253,7 @@ class TerminalFace : public ConsoleFace {
       // A read's keys are held whole or not at all, so no extended key is cut.
       bool room_to_hold = held_.size() + decoded.size() <= KEY_QUEUE_LIMIT;
       for (int code : decoded) {
+        code = suspend_key(code);
         if (code == CODE_SUSPEND)
           stop_job();
         else if (code == CODE_CTRL_BREAK || layout_.fits)
@@ -291,7 +296,8 @@ class TerminalFace : public ConsoleFace {
     std::vector<int> decoded;
     take_typed(typed, decoded);
     for (int code : decoded)
-      if (code != CODE_SUSPEND && !is_mouse_code(code)) hold(code, held_.size() < KEY_QUEUE_LIMIT);
+      if (code = suspend_key(code); code != CODE_SUSPEND && !is_mouse_code(code))
+        hold(code, held_.size() < KEY_QUEUE_LIMIT);
     redraw_all();
     return widths_from_columns(reported_columns, codes.size());
   }
@@ -302,6 +308,18 @@ class TerminalFace : public ConsoleFace {
   }
 
   std::vector<KeyBytes> take_key_bytes() override { return key_bytes_.take(); }
+
+  void use_whole_terminal(bool on) override {
+    size_.use(on);
+    layout_ = size_.layout();
+    // The program draws the screen afresh at its new size.
+    painter_.clear_terminal(output_);
+    flush();
+  }
+
+  ScreenSize screen_size() override { return size_.screen_size(); }
+
+  void take_suspend_key(bool on) override { suspend_key_taken_ = on; }
 
   // Gives the terminal back and leaves the last screen on its normal screen.
   void close() {
@@ -321,6 +339,9 @@ class TerminalFace : public ConsoleFace {
     take_terminal();
     pending_continue = 0;  // the continue that woke us is handled
   }
+
+  // Ctrl+Z as the key itself where the program takes it.
+  int suspend_key(int code) const { return code == CODE_SUSPEND && suspend_key_taken_ ? 26 : code; }
 
   // Acted on once the screen can be seen again; beyond the room, dropped
   // with one ring of the bell, as the console's own queue does.
@@ -399,9 +420,10 @@ class TerminalFace : public ConsoleFace {
   void layout() {
     winsize size{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
-      layout_ = terminal_layout(size.ws_col, size.ws_row);
+      size_.follow(size.ws_col, size.ws_row);
     else
-      layout_ = terminal_layout(std::max(1, tigetnum("cols")), std::max(1, tigetnum("lines")));
+      size_.follow(std::max(1, tigetnum("cols")), std::max(1, tigetnum("lines")));
+    layout_ = size_.layout();
   }
 
   // The terminal is taken to hold nothing we know of: clear it, paint all.
@@ -442,8 +464,8 @@ class TerminalFace : public ConsoleFace {
   void paint_notice() {
     painter_.clear_terminal(output_);
     char line[128];
-    std::snprintf(line, sizeof line, "Potrzebny terminal %d × %d (jest %d × %d).", SCREEN_COLUMNS, SCREEN_ROWS - 1,
-                  layout_.placement.width, layout_.placement.height);
+    std::snprintf(line, sizeof line, "Potrzebny terminal %d × %d (jest %d × %d).", SMALLEST_TERMINAL_COLUMNS,
+                  SMALLEST_TERMINAL_ROWS, layout_.placement.width, layout_.placement.height);
     int row = layout_.placement.height / 2;
     painter_.write_text_at(std::max(0, row - 1), 0, charset_.from_utf8(line), output_);
     painter_.write_text_at(row, 0, charset_.from_utf8("Powiększ okno, aby kontynuować."), output_);
@@ -460,16 +482,16 @@ class TerminalFace : public ConsoleFace {
   void print_last_screen() {
     const ScreenMode& mode = last_.mode();
     auto blank = [&](int row) {
-      for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
+      for (int column = 1; column <= last_.columns(); ++column) {
         const ScreenCell& cell = last_.cell(column, row);
         bool blank_code = cell.code == ' ' || cell.code == 0 || cell.code == 255;
         if (!blank_code || attr_background(cell.attr, mode.ice_colours) != 0) return false;
       }
       return true;
     };
-    int last_row = SCREEN_ROWS;
+    int last_row = last_.rows();
     while (last_row > 0 && blank(last_row)) --last_row;
-    std::string out = colour_text_lines(cells_of_screen(last_, Window{1, 1, SCREEN_COLUMNS, last_row}),
+    std::string out = colour_text_lines(cells_of_screen(last_, Window{1, 1, last_.columns(), last_row}),
                                         painter_.depth(), painter_.glyphs(mode.code_page), "\r\n");
     write_all(out.data(), out.size());
   }
@@ -490,7 +512,9 @@ class TerminalFace : public ConsoleFace {
   std::string output_;
   Screen last_;
   bool has_last_ = false;
+  WholeTerminalSize size_;
   TerminalLayout layout_;
+  bool suspend_key_taken_ = false;
 };
 
 // Sets up terminfo for the terminal on standard output; says why it can't.

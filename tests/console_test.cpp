@@ -246,4 +246,88 @@ TEST(Console, ShowsTheScreenOnlyWhenTheProgramWaits) {
   EXPECT_EQ(shows_after_delays, 4);
 }
 
+// Whole-terminal mode on a scripted terminal of 120 x 40: the screen takes
+// its size and follows each resize it can take, telling read_input once; the
+// keys' readers pass the news over; off, the screen is 80 x 25 again.
+TEST(Console, AWholeTerminalScreenFollowsTheTerminalsSize) {
+  ScriptFace face({'a', script_resize(100, 30), 'b', script_resize(60, 20), 'c', script_resize(91, 31), 'd',
+                   script_resize(100, 50), 'e', script_resize(110, 50), 'f', script_resize(120, 50), 'g'},
+                  120, 40);
+  std::vector<std::pair<int, ScreenSize>> seen;
+  auto note = [&](int code) { seen.push_back({code, {screen_columns(), screen_rows()}}); };
+  ScriptRun run = run_script(face, [&] {
+    note(0);
+    use_whole_terminal(true);
+    note(0);
+    write_text("x");
+    put_cell(120, 40, {'y', 0x1F});
+    note(read_input());  // a
+    note(read_input());  // the resize
+    EXPECT_EQ(screen().cell(1, 1).code, ' ');
+    EXPECT_EQ(screen().window().right, 100);
+    note(read_input());  // b; too small: no news
+    note(read_input());  // c
+    note(read_input());  // the resize
+    note(read_input());  // d
+    note(read_key());    // e, the resize passed over
+    note(key_pressed() ? read_key() : -1);  // f, the resize passed over
+    use_whole_terminal(false);
+    note(read_input());  // g: with the mode off no resize is told
+    return 0;
+  });
+  EXPECT_FALSE(run.ran_out_of_keys);
+  using Seen = std::vector<std::pair<int, ScreenSize>>;
+  EXPECT_EQ(seen, (Seen{{0, {80, 25}},
+                        {0, {120, 40}},
+                        {'a', {120, 40}},
+                        {CODE_RESIZE, {100, 30}},
+                        {'b', {100, 30}},
+                        {'c', {100, 30}},
+                        {CODE_RESIZE, {91, 31}},
+                        {'d', {91, 31}},
+                        {'e', {100, 50}},
+                        {'f', {110, 50}},
+                        {'g', {80, 25}}}));
+}
+
+TEST(Console, WithoutWholeTerminalModeTheScreenStays80By25) {
+  ScriptFace face({script_resize(100, 30), 'a'}, 120, 40);
+  std::vector<int> seen;
+  run_script(face, [&] {
+    seen = {read_input(), screen_columns(), screen_rows()};
+    return 0;
+  });
+  EXPECT_EQ(seen, (std::vector<int>{'a', 80, 25}));
+}
+
+// A timed wait passes over what is no key and still ends at its time.
+TEST(Console, TimedKeyWaitPassesOverResizesAndMouseReports) {
+  for (int code : {script_resize(100, 30), mouse_report(MouseAction::PRESS, MouseButton::LEFT, 3, 4)[0]}) {
+    ScriptFace face({code, SCRIPT_NO_KEY, code, 'k'}, 120, 40);
+    std::vector<int> seen;
+    ScriptRun run = run_script(face, [&] {
+      use_whole_terminal(true);
+      seen.push_back(read_key_within(30'000));
+      seen.push_back(read_key_within(30'000));
+      return 0;
+    });
+    EXPECT_FALSE(run.ran_out_of_keys);
+    EXPECT_EQ(seen, (std::vector<int>{NO_KEY, 'k'}));
+    EXPECT_EQ(face.clock_us, 30'000);
+  }
+}
+
+TEST(Console, TheProgramTakesTheSuspendKeyOrLeavesIt) {
+  ScriptFace face({});
+  std::vector<bool> taken;
+  run_script(face, [&] {
+    take_suspend_key(true);
+    taken.push_back(face.suspend_key_taken);
+    take_suspend_key(false);
+    taken.push_back(face.suspend_key_taken);
+    return 0;
+  });
+  EXPECT_EQ(taken, (std::vector<bool>{true, false}));
+}
+
 }  // namespace

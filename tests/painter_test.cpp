@@ -254,6 +254,44 @@ TEST(Painter, AnotherModeRepaintsEveryCellInIt) {
   EXPECT_EQ(back, "<K><f9><b4>{176}<0><f7><b0>" + rest + "<0,0>");
 }
 
+TEST(Painter, AScreenOfAnotherSizeIsPaintedWholeAndAgainWhenItsSizeChanges) {
+  Painter painter(made_up_capabilities(ColourDepth::COLOURS_16, true), readable_glyphs());
+  Screen s(3, 2);
+  s.put_cell(3, 2, {'a', 0x1F});
+  std::string first, same, resized;
+  painter.paint(s, Placement{2, 3, 0, 0}, first);
+  EXPECT_EQ(first, "<0,0><f7><b0>   <1,0>  <f15><b4>a<0,0>");
+  painter.paint(s, Placement{2, 3, 0, 0}, same);
+  EXPECT_EQ(same, "");
+  // The same number of cells in another shape is another screen.
+  Screen other(2, 3);
+  painter.paint(other, Placement{3, 2, 0, 0}, resized);
+  EXPECT_EQ(resized, "<f7><b0>  <1,0>  <2,0>  <0,0>");
+}
+
+TEST(Painter, CellsAndCursorBeyondTheTerminalAreLeftOut) {
+  Painter painter(made_up_capabilities(ColourDepth::COLOURS_16, true), readable_glyphs());
+  const Placement terminal{40, 100, 0, 0};
+  Screen s(132, 50);
+  std::string first, out;
+  painter.paint(s, terminal, first);
+  EXPECT_EQ(first.find("<40,"), std::string::npos);
+  EXPECT_EQ(first.find(",100>"), std::string::npos);
+  put(s, 101, 1, 'z', 0x1F);
+  put(s, 1, 41, 'w', 0x1F);
+  put(s, 100, 40, 'y', 0x1F);
+  painter.paint(s, terminal, out);
+  EXPECT_EQ(out, "<39,99><f15><b4>y<0,0>");
+  out.clear();
+  s.goto_xy(101, 1);
+  painter.paint(s, terminal, out);
+  EXPECT_EQ(out, "<hide>");
+  out.clear();
+  s.goto_xy(100, 40);
+  painter.paint(s, terminal, out);
+  EXPECT_EQ(out, "<39,99><show>");
+}
+
 TEST(Painter, TextGoesAtItsPlaceAndLeavesTheCursorUnknown) {
   Painter painter(made_up_capabilities(ColourDepth::COLOURS_16, true), readable_glyphs());
   Screen s;

@@ -189,4 +189,76 @@ TEST(Screen, ModeIsCodePage852WithBlinkUntilSetAndAChangeShowsAgain) {
   EXPECT_TRUE(attr_blink(0x9C));
 }
 
+// Every routine at sizes other than the description's: the window, wrapping
+// and scrolling at the screen's own edges, writes beyond them ignored.
+TEST(Screen, AnySizeWrapsScrollsAndClipsAtItsOwnEdges) {
+  for (auto [columns, rows] : {std::pair{2, 1}, {3, 2}, {132, 60}, {300, 7}}) {
+    SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
+    Screen s(columns, rows);
+    EXPECT_EQ(s.columns(), columns);
+    EXPECT_EQ(s.rows(), rows);
+    EXPECT_EQ(s.window().right, columns);
+    EXPECT_EQ(s.window().bottom, rows);
+    // A whole screen and one more character: the top row scrolled away.
+    for (int i = 0; i < columns * rows; ++i) s.write_char(static_cast<std::uint8_t>('a' + i % 26));
+    s.write_char('#');
+    EXPECT_EQ(s.cell(1, rows).code, '#');
+    EXPECT_EQ(s.cell(columns, rows).code, ' ');
+    if (rows > 1) {
+      EXPECT_EQ(s.cell(1, 1).code, 'a' + columns % 26);
+    }
+    EXPECT_EQ(s.cursor_row(), rows);
+    EXPECT_EQ(s.cursor_column(), 2);
+    // Beyond its edges nothing is written and no window is taken.
+    s.put_cell(columns + 1, 1, {'x', 0x1F});
+    s.put_cell(1, rows + 1, {'x', 0x1F});
+    s.set_window(1, 1, columns + 1, rows);
+    s.set_window(1, 1, columns, rows + 1);
+    EXPECT_EQ(s.window().right, columns);
+    EXPECT_EQ(s.window().bottom, rows);
+    s.put_cell(columns, rows, {'z', 0x1F});
+    EXPECT_EQ(s.cell(columns, rows), (ScreenCell{'z', 0x1F}));
+    // A window at the far corner.
+    s.set_window(columns, rows, columns, rows);
+    s.clear_window();
+    EXPECT_EQ(s.cell(columns, rows), (ScreenCell{' ', 0x07}));
+  }
+}
+
+// The smallest screen: a character written into its one cell scrolls away,
+// as in the last cell of any screen; video memory keeps it.
+TEST(Screen, OneCellScreen) {
+  Screen s(1, 1);
+  s.write_char('a');
+  EXPECT_EQ(s.cell(1, 1).code, ' ');
+  s.put_cell(1, 1, {'b', 0x1F});
+  s.put_cell(2, 1, {'x', 0x1F});
+  EXPECT_EQ(s.cell(1, 1), (ScreenCell{'b', 0x1F}));
+  EXPECT_EQ(s.cursor_column(), 1);
+}
+
+TEST(Screen, ResizeBlanksEveryCellAndTakesTheWholeScreenAsWindow) {
+  Screen s;
+  s.set_window(2, 2, 30, 20);
+  write(s, "abc");
+  s.set_text_background(1);
+  s.changed = false;
+  s.resize(120, 40);
+  EXPECT_TRUE(s.changed);
+  EXPECT_EQ(s.size(), (ScreenSize{120, 40}));
+  EXPECT_EQ(s.window().left, 1);
+  EXPECT_EQ(s.window().top, 1);
+  EXPECT_EQ(s.window().right, 120);
+  EXPECT_EQ(s.window().bottom, 40);
+  EXPECT_EQ(s.cursor_column(), 1);
+  EXPECT_EQ(s.cursor_row(), 1);
+  for (int row = 1; row <= 40; ++row)
+    for (int column = 1; column <= 120; ++column)
+      ASSERT_EQ(s.cell(column, row), (ScreenCell{' ', 0x17})) << column << "," << row;
+  // The attribute and the mode stay.
+  EXPECT_EQ(s.attr(), 0x17);
+  s.resize(0, -3);
+  EXPECT_EQ(s.size(), (ScreenSize{1, 1}));
+}
+
 }  // namespace
