@@ -4,7 +4,9 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "art.h"
 #include "picture.h"
 #include "picture_codec.h"
 
@@ -27,6 +29,9 @@ class RecoveryCopy {
   // of odzysk.rsn, odzysk1.rsn, odzysk2.rsn, ... in the current folder, else
   // in $HOME, else in $TMPDIR or /tmp; after that it replaces only its own file.
   std::string save(const Picture& drawing);
+  // The same for a piece of art, as XBin, which keeps its font and palette:
+  // odzysk.xb, odzysk1.xb, ...
+  std::string save(const ArtPiece& piece);
   // The whole path of the copy, "" while there is none.
   const std::string& path() const { return path_; }
   // The drawing is safe or given up: the copy goes, if it is still the file
@@ -35,13 +40,16 @@ class RecoveryCopy {
 
  private:
   bool ours() const;
+  std::string save_bytes(const std::vector<std::uint8_t>& bytes, const char* extension);
 
   std::string path_;  // "" until the run has written one
-  PictureBytes bytes_{};
+  std::vector<std::uint8_t> bytes_;
 };
 
 // While a drawing lasts: every BAZGR_AUTOSAVE seconds of waiting for keys,
 // the program's picture is written to the copy when at_risk() tells that it
 // holds changes no file has and the copy does not hold them yet.
 void start_timed_recovery(RecoveryCopy& copy, std::function<bool()> at_risk);
+// The same for the art editor's piece.
+void start_timed_recovery(RecoveryCopy& copy, std::function<bool()> at_risk, const ArtPiece& piece);
 void stop_timed_recovery();

@@ -1,0 +1,34 @@
+// A piece of art as the art editor opens and keeps it: its file's name and
+// the format the name's extension tells, and saving it there safely.
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "art.h"
+#include "art_edit.h"
+
+constexpr ArtSize NEW_ART_SIZE{80, 25};
+constexpr int ART_MOST_COLUMNS = 1000;
+
+// The format of a file the art editor keeps by its name's extension, in any
+// case: .ans and .asc (plain text is ANSI art without escapes) ANSI art,
+// .xb XBin, .bin binary text; nothing for any other name.
+std::optional<Format> art_file_format(std::string_view path);
+
+// A new piece of blank cells in code page 437 with a SAUCE record dated
+// `date` ("CCYYMMDD").
+ArtPiece new_art_piece(ArtSize size, std::string date);
+// Today as SAUCE dates a record: "CCYYMMDD" in local time.
+std::string sauce_date_today();
+
+// The piece written in the format as bazgrconv writes it, its SAUCE record
+// kept and its size brought up to date, to path as the picture file is
+// written: never a half file, a file that may not be written not replaced.
+// Returns 0, else what went wrong in a few words of Polish (UTF-8) for the
+// status row.
+struct ArtSaveResult {
+  int error = 0;     // the program's error number, or ERROR_SHORT_WRITE for art the format can't hold
+  std::string why;   // empty when saved
+};
+ArtSaveResult save_art_file(const std::string& path, Format format, const ArtPiece& piece);
