@@ -28,7 +28,7 @@ Edit row_shifted(const EditorState& state, int from, int shift) {
   const int row = state.cursor.row, columns = state.document.columns;
   for (int column = from; column < columns; ++column) {
     int source = column - shift;
-    ArtCell cell = source >= 0 && source < columns && source >= from ? state.document.at(source, row) : BLANK_ART_CELL;
+    ArtCell cell = source >= 0 && source < columns ? state.document.at(source, row) : BLANK_ART_CELL;
     edit.cells.push_back({{column, row}, cell});
   }
   return edit;
@@ -145,9 +145,7 @@ ArtEffect art_key(EditorState& state, int first, int second, KeyModifiers modifi
     case ArtAction::BACKGROUND_PREVIOUS:
       step_colour(state.current_background, -1, background_count(state.document));
       break;
-    case ArtAction::PICK:
-      if (state.painting()) use_tool(state, COLOUR_PICKER_TOOL);
-      break;
+    case ArtAction::PICK: use_tool(state, COLOUR_PICKER_TOOL); break;
     case ArtAction::UNDO: undo_or_redo(state, false); break;
     case ArtAction::REDO: undo_or_redo(state, true); break;
     case ArtAction::SAVE: return ArtEffect::SAVE;
