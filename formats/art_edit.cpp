@@ -42,6 +42,7 @@ Edit apply(ArtPiece& piece, const Edit& edit) {
     resize(piece, *edit.size);
   }
   const std::size_t cut_cells = inverse.cells.size();
+  inverse.cells.reserve(cut_cells + edit.cells.size());
   for (const CellChange& change : edit.cells) {
     if (!inside(piece, change.place)) continue;
     ArtCell& cell = piece.at(change.place.column, change.place.row);
