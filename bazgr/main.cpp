@@ -13,7 +13,9 @@
 #include "editor.h"
 #include "picture.h"
 #include "program.h"
+#include "recovery.h"
 #include "run_time_error.h"
+#include "safe_file.h"
 #include "terminal_check.h"
 #include "terminal_face.h"
 #include "terminal_facts.h"
@@ -59,6 +61,17 @@ int print_terminal_report() {
   return 1;
 }
 
+// The editor on the terminal, in its folder: what a save cut short there left
+// goes first, and copies left long ago are told of before the screen is taken
+// (the terminal shows the line again once the editor's screen is gone).
+int run_editor_on_terminal(const ConsoleProgram& editor) {
+  remove_stale_temporary_files(".");
+  std::string old_copies = old_recovery_copies_notice();
+  if (!old_copies.empty())
+    std::fprintf(stderr, "bazgr: %s\n", TerminalCharset(locale_codeset()).from_utf8(old_copies).c_str());
+  return run_on_terminal("bazgr", editor);
+}
+
 // The piece of art the editor opens: the file read whole, or a new piece
 // where the name is free. One that does not read is told on standard error
 // before the screen is taken.
@@ -78,7 +91,7 @@ int open_art(const std::string& path, Format format, std::optional<ArtSize> size
   } else {
     piece = new_art_piece(size.value_or(NEW_ART_SIZE), sauce_date_today());
   }
-  return run_on_terminal("bazgr", [&] { return art_editor_main(std::move(piece), path, format); });
+  return run_editor_on_terminal([&] { return art_editor_main(std::move(piece), path, format); });
 }
 
 }  // namespace
@@ -106,7 +119,7 @@ int main(int argc, char* argv[]) {
     return run_on_terminal("bazgr", [] { return check_terminal(gather_terminal_facts()); });
   }
   if (line.operands.size() > 1) return usage_error(BAZGR, "only one picture can be opened");
-  if (line.operands.empty() && !art_size) return run_on_terminal("bazgr", bazgr_main);
+  if (line.operands.empty() && !art_size) return run_editor_on_terminal(bazgr_main);
   std::optional<Format> art_format = line.operands.empty() ? std::nullopt : art_file_format(line.operands[0]);
   if (art_size && !art_format) return usage_error(BAZGR, "--size goes with a new piece of art (.ans, .xb, .bin, .asc)");
   if (art_format) return open_art(line.operands[0], *art_format, art_size);
@@ -130,5 +143,5 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "bazgr: cannot work in %s: %s\n", shown_name(folder).c_str(), std::strerror(system_errno));
     return error_number(system_errno, folder);
   }
-  return run_on_terminal("bazgr", [&] { return bazgr_open_main(opened, demo); });
+  return run_editor_on_terminal([&] { return bazgr_open_main(opened, demo); });
 }

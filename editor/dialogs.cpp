@@ -1,10 +1,12 @@
 #include "dialogs.h"
 
+#include <cerrno>
 #include <string>
 
 #include "console.h"
 #include "cp852.h"
 #include "picture.h"
+#include "run_time_error.h"
 
 namespace {
 
@@ -19,6 +21,76 @@ std::string picture_path(const std::string& typed_name) {
 // Waits for a key, taking both codes of an extended one.
 void wait_for_any_key() {
   if (read_key() == 0) read_key();
+}
+
+// Why a save failed, from its errno, in a row of the save box.
+const char* save_failure_reason(int cause) {
+  switch (cause) {
+    case EACCES:
+    case EPERM:
+      return "Brak prawa zapisu w tym miejscu.";
+    case EROFS:
+      return "Dysk jest tylko do odczytu.";
+    case ENOSPC:
+    case EDQUOT:
+      return "Brak miejsca na dysku.";
+    case EFBIG:
+      return "Plik by\x88" "by za du\xBEy.";
+    case ENOENT:
+    case ENOTDIR:
+      return "Nie ma takiego folderu.";
+    case ENAMETOOLONG:
+      return "Za d\x88uga nazwa.";
+    case EISDIR:
+      return "Pod t\xA5 nazw\xA5 jest folder.";
+    case EINVAL:
+    case ELOOP:
+      return "To nie jest zwyk\x88y plik.";
+    default:
+      return "B\x88\xA5" "d zapisu na dysku.";
+  }
+}
+
+// A path in the box's width of code page 852, its end kept where it is longer.
+std::string box_path(const std::string& path) {
+  constexpr std::size_t WIDTH = 39;
+  std::string shown = utf8_to_cp852(shown_name(path));
+  return shown.size() <= WIDTH ? shown : "..." + shown.substr(shown.size() - (WIDTH - 3));
+}
+
+// The name could not be saved: says why, and asks whether to try another
+// name; the user who would not is sent to the drawing's recovery copy.
+// True where the user leaves the dialog so.
+bool save_failed(int cause, RecoveryCopy& recovery) {
+  set_text_color(12);
+  goto_xy(4, 6);
+  beep();
+  write_text("Nie mo\xBEna zapisa\x86 pliku!");
+  write_at(4, 7, save_failure_reason(cause));
+  set_text_color(7);
+  write_at(4, 8, "Nazwa mo\xBE" "e mie\x86 folder, np. /tmp/kot");
+  bool leaving = !ask_yes_no({.x = 4, .y = 9, .text = "Spr\xA2" "bowa\x86 innej nazwy?", .colour = 14,
+                               .escape_means_no = true});
+  goto_xy(3, 9);
+  write_run(40, ' ');
+  if (leaving) {
+    std::string kept = recovery.save(picture);
+    set_text_color(14);
+    if (kept.empty()) {
+      write_at(4, 9, "Nie ma gdzie zachowa\x86 rysunku!");
+      leaving = false;
+    } else {
+      write_at(4, 9, "Rysunek zosta\x88 w pliku odzysku:");
+      write_at(4, 10, box_path(kept));
+      recovery.keep();
+    }
+    wait_for_any_key();
+  }
+  for (int row = 6; row <= 10; ++row) {
+    goto_xy(3, row);
+    write_run(40, ' ');
+  }
+  return leaving;
 }
 
 }  // namespace
@@ -75,10 +147,10 @@ void open_dialog() {
   set_window(1, 1, 80, 25);
 }
 
-bool save_dialog() {
+void save_dialog(RecoveryCopy& recovery) {
   if (!ask_yes_no({.x = 5, .y = 14, .text = "Zapisa\x86 rysunek?", .colour = 12, .answer_x = 6, .answer_y = 15,
                    .beep = QuestionBeep::AFTER_TEXT}))
-    return false;
+    return;
 
   grow_box(29, 72, false);
   set_text_color(15);
@@ -116,15 +188,14 @@ bool save_dialog() {
       write_run(17, ' ');
       continue;
     }
-    // A picture that cannot be written stays in memory: say so and ask again.
+    // A picture that cannot be written stays in memory until the user
+    // writes it elsewhere or leaves it in its recovery copy.
     if (save_picture(cp852_to_utf8(name)) != 0) {
-      set_text_color(12);
-      goto_xy(4, 6);
-      beep();
-      write_text("Nie mo\xBEna zapisa\x86 pliku!");
-      wait_for_any_key();
-      continue;
+      if (!save_failed(errno, recovery)) continue;
+      set_window(1, 1, 80, 25);
+      return;
     }
+    recovery.remove(picture_path(name));
     asked_name = true;
   }
   write_at(8, 7, "Plik zapisano jako: ");
@@ -133,5 +204,4 @@ bool save_dialog() {
   write_text(PICTURE_EXTENSION);
   delay_ms(500);
   set_window(1, 1, 80, 25);
-  return true;
 }

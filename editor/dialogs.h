@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "recovery.h"
+
 struct BoxCorners {
   std::uint8_t top_left, top_right, bottom_left, bottom_right;
 };
@@ -14,6 +16,9 @@ void grow_box(int left, int right, bool black_background);
 void draw_dialog_box(const BoxCorners& corners);
 // Asks for a name and reads that picture file into the picture.
 void open_dialog();
-// Offers to save the picture and saves it under a name asked for; tells
-// whether it did.
-bool save_dialog();
+// Offers to save the picture and saves it under a name asked for. Where a
+// name can't be written the dialog tells why and asks for another, which may
+// name another folder, or lets the user go on without saving: the drawing is
+// then left in its recovery copy, named on the screen. The copy of a drawing
+// saved goes, unless the picture was saved over it.
+void save_dialog(RecoveryCopy& recovery);

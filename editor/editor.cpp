@@ -195,15 +195,15 @@ int draw_until_the_end(EditorState& editor) {
     editor.drawing_unsaved = true;
     start_timed_recovery(editor.recovery, [&editor] { return editor.holds_unsaved_drawing(); });
     drawing_loop(editor.session);
-    if (editor.session.picture_modified && save_dialog()) editor.drawing_unsaved = false;
-    // Saved, declined or undone: the drawing's copy is needed no more.
+    if (editor.session.picture_modified) save_dialog(editor.recovery);
+    // Saved, declined, undone or left in its copy: no way out takes the
+    // drawing to a copy any more, and a copy of the run's own is needed no more.
+    editor.drawing_unsaved = false;
     stop_timed_recovery();
     editor.recovery.remove();
     if (end_question()) break;
-    editor.drawing_unsaved = false;  // the demo shown next takes its place
   }
   sign_off();
-  editor.drawing_unsaved = false;
   set_text_color(0);
   clear_window();
   show_demo(editor.demo, 0);

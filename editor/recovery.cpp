@@ -5,9 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
+#include <set>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -20,13 +24,13 @@
 
 namespace {
 
-// Whether path is a regular file holding exactly bytes.
-bool file_holds(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+// Whether path is the regular file device and inode name, holding exactly bytes.
+bool file_holds(const std::string& path, dev_t device, ino_t inode, const std::vector<std::uint8_t>& bytes) {
   int fd = file_ops.open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
   if (fd < 0) return false;
   struct stat info;
-  bool same = file_ops.fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-              static_cast<std::size_t>(info.st_size) == bytes.size();
+  bool same = file_ops.fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_dev == device &&
+              info.st_ino == inode && static_cast<std::size_t>(info.st_size) == bytes.size();
   std::vector<std::uint8_t> held(bytes.size());
   for (std::size_t have = 0; same && have < held.size();) {
     ssize_t count = file_ops.read(fd, held.data() + have, held.size() - have);
@@ -51,13 +55,37 @@ std::vector<std::string> recovery_folders() {
   return folders;
 }
 
+// odzysk.rsn, odzysk1.rsn, odzysk2.rsn, ... (or .xb, ...)
+std::string copy_name(int n, const char* extension) {
+  return "odzysk" + (n == 0 ? std::string() : std::to_string(n)) + extension;
+}
+
+bool is_recovery_copy_name(std::string_view name) {
+  std::string_view stem = "odzysk", extension = PICTURE_EXTENSION;
+  if (!name.starts_with(stem) || !name.ends_with(extension) || name.size() < stem.size() + extension.size())
+    return false;
+  std::string_view number = name.substr(stem.size(), name.size() - stem.size() - extension.size());
+  return number.empty() || (number[0] != '0' && number.find_first_not_of("0123456789") == std::string_view::npos);
+}
+
+// A path as the shell takes it back: quoted where it holds anything but
+// letters, digits and a few marks.
+std::string shell_word(const std::string& path) {
+  if (path.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789/._-+,@%") ==
+      std::string::npos)
+    return path;
+  std::string quoted = "'";
+  for (char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
 // A new file under the first free name; its path, or "".
 std::string write_new_copy(const std::vector<std::uint8_t>& bytes, const char* extension) {
   constexpr int ATTEMPTS = 1000;
   for (std::string folder : recovery_folders()) {
     if (folder.back() != '/') folder += '/';
     for (int n = 0; n < ATTEMPTS; ++n) {
-      std::string path = folder + "odzysk" + (n == 0 ? std::string() : std::to_string(n)) + extension;
+      std::string path = folder + copy_name(n, extension);
       int result = replace_file_safely(path, bytes, WriteMode::NEW_ONLY);
       if (result == 0) return path;
       if (result != ERROR_FILE_EXISTS) break;
@@ -80,7 +108,7 @@ int autosave_interval_s(const char* setting) {
   return static_cast<int>(seconds);
 }
 
-bool RecoveryCopy::ours() const { return !path_.empty() && file_holds(path_, bytes_); }
+bool RecoveryCopy::ours() const { return !path_.empty() && file_holds(path_, device_, inode_, bytes_); }
 
 std::string RecoveryCopy::save(const Picture& drawing) {
   PictureBytes picture_bytes = encode_picture(drawing);
@@ -94,25 +122,62 @@ std::string RecoveryCopy::save(const ArtPiece& piece) {
 
 std::string RecoveryCopy::save_bytes(const std::vector<std::uint8_t>& bytes, const char* extension) {
   std::string kept;  // the run's older copy, where a new file takes its place
+  std::string path;
   if (ours()) {
     if (bytes == bytes_) return path_;
-    if (replace_file_safely(path_, bytes, WriteMode::REPLACE) == 0) {
-      bytes_ = bytes;
-      return path_;
-    }
+    if (replace_file_safely(path_, bytes, WriteMode::REPLACE) == 0) path = path_;
     kept = path_;
   }
-  std::string path = write_new_copy(bytes, extension);
-  if (path.empty()) return "";
-  if (!kept.empty()) file_ops.unlink(kept.c_str());
+  if (path.empty()) path = write_new_copy(bytes, extension);
+  struct stat info;
+  // Where the copy just written can't be looked at, no file is taken for it.
+  if (path.empty() || file_ops.lstat(path.c_str(), &info) != 0) return "";
+  if (!kept.empty() && kept != path) file_ops.unlinkat(AT_FDCWD, kept.c_str(), 0);
   path_ = path;
   bytes_ = bytes;
+  device_ = info.st_dev;
+  inode_ = info.st_ino;
   return path_;
 }
 
-void RecoveryCopy::remove() {
-  if (ours()) file_ops.unlink(path_.c_str());
+void RecoveryCopy::remove(const std::string& saved) {
+  struct stat info;
+  bool saved_over = !saved.empty() && file_ops.stat(saved.c_str(), &info) == 0 && info.st_dev == device_ &&
+                    info.st_ino == inode_;
+  if (!saved_over && ours()) file_ops.unlinkat(AT_FDCWD, path_.c_str(), 0);
   path_.clear();
+}
+
+void RecoveryCopy::keep() { path_.clear(); }
+
+std::string old_recovery_copies_notice() {
+  constexpr time_t WEEK_S = 7 * 24 * 60 * 60;
+  time_t now = time(nullptr);
+  std::set<std::string> folders;
+  std::string removal;
+  for (const std::string& folder : recovery_folders()) {
+    char* real = file_ops.realpath(folder.c_str(), nullptr);
+    if (!real) continue;
+    std::string canonical = real;
+    std::free(real);
+    if (!folders.insert(canonical).second) continue;
+    DIR* listing = file_ops.opendir(canonical.c_str());
+    if (!listing) continue;
+    std::vector<std::string> names;
+    while (dirent* entry = file_ops.readdir(listing)) {
+      struct stat info;
+      if (is_recovery_copy_name(entry->d_name) &&
+          file_ops.fstatat(dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+          S_ISREG(info.st_mode) && now - info.st_mtime > WEEK_S)
+        names.push_back(entry->d_name);
+    }
+    closedir(listing);
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names)
+      removal += " " + shell_word(shown_name((canonical == "/" ? "" : canonical) + "/" + name));
+  }
+  if (removal.empty()) return "";
+  return "kopie odzysku starsze ni\u017c tydzie\u0144; niepotrzebne usu\u0144 poleceniem: rm" + removal;
 }
 
 void start_timed_recovery(RecoveryCopy& copy, std::function<bool()> at_risk) {

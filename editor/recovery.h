@@ -2,6 +2,8 @@
 // run's own, written every so often while the drawing lasts and on any way
 // out the editor sees, and removed once the drawing is saved or given up.
 #pragma once
+#include <sys/types.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -35,8 +37,12 @@ class RecoveryCopy {
   // The whole path of the copy, "" while there is none.
   const std::string& path() const { return path_; }
   // The drawing is safe or given up: the copy goes, if it is still the file
-  // the run wrote.
-  void remove();
+  // the run wrote and not the file saved (the picture just written, which
+  // may have been given the copy's own name).
+  void remove(const std::string& saved = "");
+  // The copy is left to the user, who was told of it: it stays, and the
+  // run's next copy takes a name of its own.
+  void keep();
 
  private:
   bool ours() const;
@@ -44,7 +50,14 @@ class RecoveryCopy {
 
   std::string path_;  // "" until the run has written one
   std::vector<std::uint8_t> bytes_;
+  // The file the run wrote: a file put under its name later is another.
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
 };
+
+// Copies left more than a week ago, in the folders copies go to: a line
+// naming them and how to remove them, "" where there are none.
+std::string old_recovery_copies_notice();
 
 // While a drawing lasts: every BAZGR_AUTOSAVE seconds of waiting for keys,
 // the program's picture is written to the copy when at_risk() tells that it

@@ -123,10 +123,6 @@ class AnsiReader {
     return data.size();
   }
 
-  void erase_in_row(long from, long to) {
-    for (long column = from; column < to; ++column) screen_.erase(column, row_);
-  }
-
   void perform(std::uint8_t final_byte, const Parameters& p) {
     const long columns = screen_.columns();
     switch (final_byte) {
@@ -147,15 +143,16 @@ class AnsiReader {
       case 's': saved_ = {column_, row_}; break;
       case 'u': column_ = saved_.first, row_ = saved_.second; break;
       case 'J':
+        // What was drawn before is gone: the piece is what the file draws after.
         if (p.at(0, 0) == 2) {
-          screen_.erase_all();
+          screen_.clear();
           column_ = row_ = 0;
         }
         break;
       case 'K':
-        if (p.at(0, 0) == 0) erase_in_row(column_, columns);
-        if (p.at(0, 0) == 1) erase_in_row(0, column_ + 1);
-        if (p.at(0, 0) == 2) erase_in_row(0, columns);
+        if (p.at(0, 0) == 0) screen_.erase(row_, column_, columns);
+        if (p.at(0, 0) == 1) screen_.erase(row_, 0, column_ + 1);
+        if (p.at(0, 0) == 2) screen_.erase(row_, 0, columns);
         break;
       case 'm': select_graphic_rendition(p); break;
       default: break;

@@ -127,13 +127,23 @@ CellGrid art_cells(const ArtPiece& piece, Diagnostics& diagnostics) {
 ArtScreen::ArtScreen(long columns)
     : columns_(columns), max_rows_(std::min<long>(ART_MAX_ROWS, ART_MAX_CELLS / columns)) {}
 
+ArtScreen::Row& ArtScreen::row_cells(long row) {
+  if (row != last_row_) {
+    auto [at, made] = written_.try_emplace(row);
+    if (made) at->second.assign(static_cast<std::size_t>(columns_), BLANK_ART_CELL);
+    last_row_ = row;
+    last_ = &at->second;
+  }
+  return *last_;
+}
+
 void ArtScreen::put(long column, long row, const ArtCell& cell) {
   if (row >= max_rows_) {
     if (!shows_nothing(cell)) rows_wanted_ = std::max(rows_wanted_, row + 1);
     return;
   }
   extend_to(row + 1);
-  cells_[static_cast<std::size_t>(row * columns_ + column)] = cell;
+  row_cells(row)[static_cast<std::size_t>(column)] = cell;
 }
 
 void ArtScreen::put_run(long column, long row, long count, const ArtCell& cell) {
@@ -146,18 +156,20 @@ void ArtScreen::put_run(long column, long row, long count, const ArtCell& cell) 
   if (count > 0) put(0, row + (column + count - 1) / columns_, cell);
 }
 
-void ArtScreen::extend_to(long rows) {
-  rows = std::min(rows, max_rows_);
-  if (rows <= rows_) return;
-  rows_ = rows;
-  cells_.resize(static_cast<std::size_t>(rows_ * columns_), BLANK_ART_CELL);
+void ArtScreen::extend_to(long rows) { rows_ = std::max(rows_, std::min(rows, max_rows_)); }
+
+void ArtScreen::erase(long row, long from, long to) {
+  auto written = written_.find(row);
+  if (written == written_.end()) return;
+  std::fill(written->second.begin() + from, written->second.begin() + to, BLANK_ART_CELL);
 }
 
-void ArtScreen::erase(long column, long row) {
-  if (row < rows_) cells_[static_cast<std::size_t>(row * columns_ + column)] = BLANK_ART_CELL;
+void ArtScreen::clear() {
+  written_.clear();
+  last_row_ = -1;
+  last_ = nullptr;
+  rows_ = rows_wanted_ = 0;
 }
-
-void ArtScreen::erase_all() { std::fill(cells_.begin(), cells_.end(), BLANK_ART_CELL); }
 
 ArtPiece ArtScreen::piece(const char* what, Diagnostics& diagnostics) && {
   if (rows_ == 0 && rows_wanted_ == 0) throw FormatError(std::string(what) + " without a single cell");
@@ -169,7 +181,9 @@ ArtPiece ArtScreen::piece(const char* what, Diagnostics& diagnostics) && {
   ArtPiece piece;
   piece.columns = static_cast<int>(columns_);
   piece.rows = static_cast<int>(rows_);
-  piece.cells = std::move(cells_);
+  piece.cells.assign(static_cast<std::size_t>(rows_ * columns_), BLANK_ART_CELL);
+  for (const auto& [row, cells] : written_)
+    std::copy(cells.begin(), cells.end(), piece.cells.begin() + row * columns_);
   return piece;
 }
 

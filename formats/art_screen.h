@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
@@ -38,17 +39,21 @@ std::vector<std::uint8_t> write_xbin(const ArtPiece& piece, Diagnostics& diagnos
 std::vector<std::uint8_t> write_bin(const ArtPiece& piece, Diagnostics& diagnostics);
 
 // Cells put anywhere at or right of and below the top left (0, 0) of a
-// screen `columns` wide; the piece is as many rows tall as the lowest one put,
-// a cell never put BLANK_ART_CELL. Rows beyond ART_MAX_ROWS and ART_MAX_CELLS
-// are left out with a warning.
+// screen `columns` wide; the piece is as many rows tall as the lowest one put
+// since the screen was last cleared, a cell never put BLANK_ART_CELL. Rows
+// beyond ART_MAX_ROWS and ART_MAX_CELLS are left out with a warning. Only the
+// rows written are kept until the piece is made, so that no operation costs
+// more than the cells it touches, however far down it puts one.
 class ArtScreen {
  public:
   explicit ArtScreen(long columns);
   void put(long column, long row, const ArtCell& cell);
   // count cells alike from (column, row) on, along the rows.
   void put_run(long column, long row, long count, const ArtCell& cell);
-  void erase(long column, long row);
-  void erase_all();
+  // The cells from column `from` to before `to` of a row, blank again.
+  void erase(long row, long from, long to);
+  // Nothing put yet: the piece begins again, at no height.
+  void clear();
   // At least rows rows, cells never put blank.
   void extend_to(long rows);
   long columns() const { return columns_; }
@@ -56,9 +61,16 @@ class ArtScreen {
   ArtPiece piece(const char* what, Diagnostics& diagnostics) &&;
 
  private:
+  using Row = std::vector<ArtCell>;
+  // The row, made blank when it was never written.
+  Row& row_cells(long row);
+
   long columns_;
   long max_rows_;
   long rows_ = 0;
   long rows_wanted_ = 0;
-  std::vector<ArtCell> cells_;
+  std::unordered_map<long, Row> written_;
+  // The row written last, which the next cell most likely goes to.
+  long last_row_ = -1;
+  Row* last_ = nullptr;
 };

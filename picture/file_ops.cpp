@@ -1,6 +1,7 @@
 #include "file_ops.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,27 +11,32 @@
 namespace {
 
 int system_open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+int system_openat(int folder_fd, const char* name, int flags, mode_t mode) {
+  return ::openat(folder_fd, name, flags, mode);
+}
 
-int system_rename_new(const char* from, const char* to) {
+int system_renameat_new(int from_folder, const char* from, int to_folder, const char* to) {
 #ifdef __EMSCRIPTEN__
   // The page's file system has no renameat2; nothing else runs while the
   // program does, so looking first is as safe.
-  if (::access(to, F_OK) == 0) {
+  struct stat info;
+  if (::fstatat(to_folder, to, &info, AT_SYMLINK_NOFOLLOW) == 0) {
     errno = EEXIST;
     return -1;
   }
-  return ::rename(from, to);
+  return ::renameat(from_folder, from, to_folder, to);
 #else
-  return renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+  return renameat2(from_folder, from, to_folder, to, RENAME_NOREPLACE);
 #endif
 }
 
 }  // namespace
 
 FileOps system_file_ops() {
-  return {system_open, ::read,   ::write,      ::fsync,  ::close,  ::rename, system_rename_new, ::stat,
-          ::lstat,     ::fstat,  ::access,     ::mkostemps, ::fchmod, ::fchown, ::unlink, ::realpath,
-          ::umask,     ::opendir, ::readdir, ::fstatat};
+  return {system_open, system_openat, ::read,    ::write,    ::fsync,    ::close,   ::renameat,
+          system_renameat_new,        ::stat,    ::lstat,    ::fstat,    ::faccessat, ::fchmod,
+          ::fchown,    ::unlinkat,    ::flock,   ::realpath, ::umask,    ::opendir, ::readdir,
+          ::fstatat};
 }
 
 FileOps file_ops = system_file_ops();

@@ -1,22 +1,36 @@
 #include "safe_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
+#include <random>
 
 #include "file_ops.h"
 #include "run_time_error.h"
 
 namespace {
 
+constexpr char TEMPORARY_PREFIX[] = ".bazgr-";
 constexpr char TEMPORARY_SUFFIX[] = ".tmp";
+constexpr char TEMPORARY_LETTERS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t TEMPORARY_RANDOM_LETTERS = 6;
+constexpr int TEMPORARY_ATTEMPTS = 100;
+// A save takes far less; a temporary file untouched this long is left over.
+constexpr time_t STALE_TEMPORARY_S = 60;
 
-std::string folder_of(const std::string& path) {
+// Where the file of a path is: its folder and its name there.
+struct Place {
+  std::string folder, name;
+};
+
+Place place_of(const std::string& path) {
   std::string::size_type slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
 
 // Through a link the file it points to is replaced, not the link.
@@ -28,41 +42,108 @@ std::string file_behind(const std::string& path) {
   return target;
 }
 
-void sync_folder(const std::string& folder) {
+// The folder, open: every later step names its files through this one
+// descriptor. A folder that can't be read may still take files.
+int open_folder(const std::string& folder) {
   int fd = file_ops.open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  if (fd < 0) return;
-  file_ops.fsync(fd);
-  file_ops.close(fd);
+#ifdef O_PATH
+  if (fd < 0 && errno == EACCES) fd = file_ops.open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
+#endif
+  return fd;
+}
+
+// The failure's program error number, errno left at its cause whatever the
+// cleaning up after it did.
+int failure(int number, int cause) {
+  errno = cause;
+  return number;
+}
+
+// Closes the folder on every way out of a save.
+struct FolderHeld {
+  int fd;
+  ~FolderHeld() {
+    int cause = errno;
+    file_ops.close(fd);
+    errno = cause;
+  }
+};
+
+// The cause of a file that is there but is no regular file, or a link that
+// took a file's place.
+int not_a_file_cause(const struct stat& info) { return S_ISDIR(info.st_mode) ? EISDIR : EINVAL; }
+
+bool is_temporary_name(std::string_view name) {
+  std::string_view prefix = TEMPORARY_PREFIX, suffix = TEMPORARY_SUFFIX;
+  if (name.size() != prefix.size() + TEMPORARY_RANDOM_LETTERS + suffix.size()) return false;
+  if (!name.starts_with(prefix) || !name.ends_with(suffix)) return false;
+  std::string_view random = name.substr(prefix.size(), TEMPORARY_RANDOM_LETTERS);
+  return random.find_first_not_of(TEMPORARY_LETTERS) == std::string_view::npos;
+}
+
+// A new hidden file in the folder, never ending in a picture's extension,
+// held locked while it is written so that no tidying up takes it; its name in
+// name.
+int make_temporary(int folder_fd, std::string& name) {
+  std::random_device source;
+  std::uniform_int_distribution<std::size_t> letter(0, sizeof TEMPORARY_LETTERS - 2);
+  for (int attempt = 0; attempt < TEMPORARY_ATTEMPTS; ++attempt) {
+    name = TEMPORARY_PREFIX;
+    for (std::size_t i = 0; i < TEMPORARY_RANDOM_LETTERS; ++i) name += TEMPORARY_LETTERS[letter(source)];
+    name += TEMPORARY_SUFFIX;
+    int fd = file_ops.openat(folder_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      [[maybe_unused]] int locked = file_ops.flock(fd, LOCK_EX | LOCK_NB);
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
+}
+
+// Closes a file written; true where the writing and the close went well,
+// errno else at the first failure's cause.
+bool closed_after(int fd, bool written) {
+  int cause = errno;
+  bool closed = file_ops.close(fd) == 0;
+  if (!written) errno = cause;
+  return written && closed;
 }
 
 // For a folder that takes no new file: the old file written over from its
-// start, never cut short first, so a failure part way leaves a whole-sized file.
-int write_in_place(const std::string& target, std::span<const std::uint8_t> bytes) {
-  int fd = file_ops.open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC, 0);
-  if (fd < 0) return error_number(errno, target);
+// start, never cut short first, so a failure part way leaves a whole-sized
+// file. Never through a link that took the file's place.
+int write_in_place(int folder_fd, const Place& target, const std::string& path, std::span<const std::uint8_t> bytes) {
+  int fd = file_ops.openat(folder_fd, target.name.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0);
+  if (fd < 0) return errno == ELOOP ? failure(ERROR_ACCESS_DENIED, EINVAL) : failure(error_number(errno, path), errno);
   struct stat info;
   if (file_ops.fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     file_ops.close(fd);
-    return ERROR_ACCESS_DENIED;
+    return failure(ERROR_ACCESS_DENIED, EINVAL);
   }
-  bool ok = write_all(fd, bytes) && file_ops.fsync(fd) == 0;
-  ok = file_ops.close(fd) == 0 && ok;
-  return ok ? 0 : ERROR_SHORT_WRITE;
+  bool written = write_all(fd, bytes) && file_ops.fsync(fd) == 0;
+  return closed_after(fd, written) ? 0 : failure(ERROR_SHORT_WRITE, errno);
 }
 
 }  // namespace
 
 int replace_file_safely(const std::string& path, std::span<const std::uint8_t> bytes, WriteMode mode) {
-  std::string target = file_behind(path);
+  std::string target_path = file_behind(path);
+  Place target = place_of(target_path);
+  int folder_fd = open_folder(target.folder);
+  if (folder_fd < 0) return failure(error_number(errno, target_path), errno);
+  FolderHeld folder{folder_fd};
+
   struct stat old;
-  bool replacing = file_ops.stat(target.c_str(), &old) == 0;
-  if (replacing && mode == WriteMode::NEW_ONLY) return ERROR_FILE_EXISTS;
+  bool replacing = file_ops.fstatat(folder_fd, target.name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+  if (replacing && mode == WriteMode::NEW_ONLY) return failure(ERROR_FILE_EXISTS, EEXIST);
   mode_t bits;
   if (replacing) {
-    if (!S_ISREG(old.st_mode)) return ERROR_ACCESS_DENIED;
+    if (!S_ISREG(old.st_mode)) return failure(ERROR_ACCESS_DENIED, not_a_file_cause(old));
     // A rename ignores the old file's own bits, and root passes access():
     // a file without any write bit is read-only for everyone here.
-    if (file_ops.access(target.c_str(), W_OK) != 0 || (old.st_mode & 0222) == 0) return ERROR_ACCESS_DENIED;
+    if (file_ops.faccessat(folder_fd, target.name.c_str(), W_OK, 0) != 0 || (old.st_mode & 0222) == 0)
+      return failure(ERROR_ACCESS_DENIED, EACCES);
     bits = old.st_mode & 07777;
   } else {
     mode_t mask = file_ops.umask(0);
@@ -70,29 +151,53 @@ int replace_file_safely(const std::string& path, std::span<const std::uint8_t> b
     bits = 0666 & ~mask;
   }
 
-  std::string folder = folder_of(target);
-  // Hidden, and never ending in the picture's own extension.
-  std::string temporary = folder + "/.bazgr-XXXXXX" + TEMPORARY_SUFFIX;
-  int fd = file_ops.mkostemps(temporary.data(), sizeof TEMPORARY_SUFFIX - 1, O_CLOEXEC);
-  if (fd < 0) return replacing ? write_in_place(target, bytes) : error_number(errno, target);
+  std::string temporary;
+  int fd = make_temporary(folder_fd, temporary);
+  if (fd < 0) {
+    if (replacing) return write_in_place(folder_fd, target, target_path, bytes);
+    return failure(error_number(errno, target_path), errno);
+  }
   if (replacing) {
     // The old owner where we may give it; elsewhere the copy stays ours.
     [[maybe_unused]] int owner_kept = file_ops.fchown(fd, old.st_uid, old.st_gid);
   }
-  bool ok = write_all(fd, bytes) && file_ops.fchmod(fd, bits) == 0 && file_ops.fsync(fd) == 0;
-  ok = file_ops.close(fd) == 0 && ok;
-  if (!ok) {
-    file_ops.unlink(temporary.c_str());
-    return ERROR_SHORT_WRITE;
+  bool written = write_all(fd, bytes) && file_ops.fchmod(fd, bits) == 0 && file_ops.fsync(fd) == 0;
+  if (!closed_after(fd, written)) {
+    int cause = errno;
+    file_ops.unlinkat(folder_fd, temporary.c_str(), 0);
+    return failure(ERROR_SHORT_WRITE, cause);
   }
-  auto rename = mode == WriteMode::REPLACE ? file_ops.rename : file_ops.rename_new;
-  if (rename(temporary.c_str(), target.c_str()) != 0) {
-    int number = errno == EEXIST ? ERROR_FILE_EXISTS : error_number(errno, target);
-    file_ops.unlink(temporary.c_str());
-    return number;
+  auto rename = mode == WriteMode::REPLACE ? file_ops.renameat : file_ops.renameat_new;
+  if (rename(folder_fd, temporary.c_str(), folder_fd, target.name.c_str()) != 0) {
+    int cause = errno;
+    int number = cause == EEXIST ? ERROR_FILE_EXISTS : error_number(cause, target_path);
+    file_ops.unlinkat(folder_fd, temporary.c_str(), 0);
+    return failure(number, cause);
   }
-  sync_folder(folder);
+  file_ops.fsync(folder_fd);
   return 0;
+}
+
+int remove_stale_temporary_files(const std::string& folder) {
+  int removed = 0;
+  DIR* listing = file_ops.opendir(folder.c_str());
+  if (!listing) return removed;
+  int folder_fd = dirfd(listing);
+  time_t now = time(nullptr);
+  while (dirent* entry = file_ops.readdir(listing)) {
+    if (!is_temporary_name(entry->d_name)) continue;
+    struct stat info;
+    if (file_ops.fstatat(folder_fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_uid != geteuid() || now - info.st_mtime < STALE_TEMPORARY_S)
+      continue;
+    int fd = file_ops.openat(folder_fd, entry->d_name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0);
+    if (fd < 0) continue;
+    // A save under way holds its file locked.
+    if (file_ops.flock(fd, LOCK_EX | LOCK_NB) == 0 && file_ops.unlinkat(folder_fd, entry->d_name, 0) == 0) ++removed;
+    file_ops.close(fd);
+  }
+  closedir(listing);
+  return removed;
 }
 
 WholeFile read_whole_file(int fd) {

@@ -13,8 +13,17 @@ enum class WriteMode { REPLACE, NEW_ONLY };
 // the old file's permission bits and, where allowed, owner kept); NEW_ONLY
 // never replaces an existing file. A file in a folder that takes no new file
 // is written over in place instead. Returns 0 or the program's error number
-// (picture/run_time_error.h).
+// (picture/run_time_error.h), errno then telling the cause: EISDIR or EINVAL
+// where the name is a folder or other file that is no regular file (or a link
+// that took the file's place), EEXIST for NEW_ONLY, else the system's own.
+// The folder is looked up once: a link put in the place of its name, or of
+// the file's, while the save is under way changes nothing.
 int replace_file_safely(const std::string& path, std::span<const std::uint8_t> bytes, WriteMode mode);
+
+// Removes the temporary files an interrupted save left in the folder (one
+// killed part way): ours, untouched for a minute, held by no save under way.
+// Returns how many went.
+int remove_stale_temporary_files(const std::string& folder);
 
 // Writes all of bytes to an open file; false, with errno set, where a write
 // fails or takes nothing.

@@ -284,7 +284,9 @@ TEST_F(ArtEditorScenario, TheSauceDialogSetsTitleAuthorGroupAndIce) {
 
 TEST_F(ArtEditorScenario, EscInTheSauceDialogLeavesTheRecord) {
   run(extended_key(ALT_S) + keys_of("Nowy\rOla\x1b"));
-  EXPECT_EQ(editor.state.document.sauce, SauceRecord{.date = "20260101"});
+  SauceRecord untouched;
+  untouched.date = "20260101";
+  EXPECT_EQ(editor.state.document.sauce, untouched);
   EXPECT_FALSE(editor.state.picture_modified);
 }
 

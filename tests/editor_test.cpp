@@ -563,8 +563,8 @@ TEST_F(Editor, FailedSaveKeepsTheDrawingAndAsksAgain) {
     ASSERT_TRUE(result.ran_out_of_keys) << c.what;
     EXPECT_EQ(screen_text(32, 13, 24), "Nie mo\xBEna zapisa\x86 pliku!") << c.what;
     EXPECT_EQ(attr_at(32, 13), 12);
-    // A key, and the name is asked again; the drawing is still there.
-    result = draw(RIGHT + ESC + keys_of("t") + keys_of(c.keys) + keys_of(" ") + keys_of("inny\r"));
+    // Another name asked for, and the drawing is still there.
+    result = draw(RIGHT + ESC + keys_of("t") + keys_of(c.keys) + keys_of("t") + keys_of("inny\r"));
     ASSERT_TRUE(result.ran_out_of_keys) << c.what;
     EXPECT_EQ(read_bytes("inny.rsn"), picture_bytes(picture)) << c.what;
     EXPECT_EQ(picture.at(4, 3).glyph, 177);
@@ -791,7 +791,7 @@ TEST_F(Recovery, CtrlBreakEndsWith255KeepingTheDrawing) {
   EXPECT_EQ(result.exit.notice, kept_in("odzysk.rsn"));
   // The only way out of a save dialog whose every name fails.
   fs::remove("odzysk.rsn");
-  file_ops.rename = [](const char*, const char*) {
+  file_ops.renameat = [](int, const char*, int, const char*) {
     errno = ENOSPC;
     return -1;
   };
@@ -808,13 +808,12 @@ class RecoveryElsewhere : public Recovery {
     for (const char* name : {"HOME", "TMPDIR"})
       if (const char* value = std::getenv(name)) saved_environment[name] = value;
     here = fs::canonical(folder).string() + "/";
-    file_ops.mkostemps = [](char* pattern, int suffix_length, int flags) {
-      std::string_view name(pattern);
-      if (name.starts_with(here) && name.substr(here.size()).find('/') == std::string_view::npos) {
+    file_ops.openat = [](int folder_fd, const char* name, int flags, mode_t mode) {
+      if ((flags & O_CREAT) && path_of_descriptor(folder_fd) + "/" == here) {
         errno = refusal;
         return -1;
       }
-      return ::mkostemps(pattern, suffix_length, flags);
+      return ::openat(folder_fd, name, flags, mode);
     };
   }
   void TearDown() override {

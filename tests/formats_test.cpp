@@ -763,3 +763,32 @@ TEST(ArtPieces, TheReadersLimitsCutWithAWarning) {
   EXPECT_EQ(piece.rows, ART_MAX_CELLS / 80);
   EXPECT_TRUE(any_warning_has(diagnostics, "cut to its first 52428 rows"));
 }
+
+TEST(ArtPieces, AClearOfTheScreenStartsThePieceAgainAtNoHeight) {
+  const std::string clears = [] {
+    std::string text;
+    for (int n = 0; n < 100; ++n) text += "\x1b[2J";
+    return text;
+  }();
+  struct Case {
+    const char* what;
+    std::string text;
+    int rows;
+    ArtCell top_left;
+  } cases[] = {
+      {"three rows, then one", "a\r\nb\r\nc\x1b[2JX", 1, {'X', 7, 0, false}},
+      {"a cell far down, then a row", "\x1b[50000Bx" + clears + "Y", 1, {'Y', 7, 0, false}},
+      {"a cell beyond the rows kept, then a row", "\x1b[60000Bx\x1b[2JY", 1, {'Y', 7, 0, false}},
+      {"drawn again lower down", "abc\x1b[2J\x1b[3;2HZ", 3, BLANK_ART_CELL},
+      {"the cursor goes home", "\x1b[5;5Hq\x1b[2J\x1b[44m ", 1, {' ', 7, 1, false}},
+  };
+  for (const Case& c : cases) {
+    Diagnostics diagnostics;
+    ArtPiece piece = read_art(Format::ANSI, bytes_of(c.text), diagnostics);
+    EXPECT_EQ(piece.rows, c.rows) << c.what;
+    EXPECT_EQ(piece.at(0, 0), c.top_left) << c.what;
+    EXPECT_TRUE(diagnostics.warnings.empty()) << c.what;
+  }
+  Diagnostics diagnostics;
+  EXPECT_THROW(read_art(Format::ANSI, bytes_of("abc\r\n\x1b[2J"), diagnostics), FormatError);
+}

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -8,11 +9,13 @@
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
+#include <ctime>
 #include <functional>
 
 #include "file_ops.h"
 #include "picture_codec.h"
 #include "run_time_error.h"
+#include "safe_file.h"
 #include "scenario.h"
 #include "special_files.h"
 
@@ -255,12 +258,14 @@ TEST_F(PictureFile, SaveIntoAMissingFolderIsError3AndIntoAFolderError5) {
   EXPECT_EQ(save_picture("dir"), 5);
 }
 
-// Each step of a save failing in turn: the old file stays, nothing is left behind.
+// Each step of a save failing in turn: the old file stays, nothing is left
+// behind, and errno tells the cause.
 TEST_F(PictureFile, FailingStepsOfASaveLeaveTheOldFileAndNoTemporary) {
   struct Case {
     const char* step;
     FileOps ops;
     int number;
+    int cause;
   };
   FileOps full_disk = system_file_ops();
   full_disk.write = [](int, const void*, size_t count) -> ssize_t {
@@ -273,29 +278,174 @@ TEST_F(PictureFile, FailingStepsOfASaveLeaveTheOldFileAndNoTemporary) {
     return -1;
   };
   FileOps failing_rename = system_file_ops();
-  failing_rename.rename = [](const char*, const char*) {
+  failing_rename.renameat = [](int, const char*, int, const char*) {
     errno = EACCES;
     return -1;
   };
   FileOps failing_create = system_file_ops();  // neither a new file nor the old one opens
-  failing_create.mkostemps = [](char*, int, int) {
+  failing_create.openat = [](int, const char*, int, mode_t) {
     errno = EACCES;
     return -1;
   };
-  failing_create.open = [](const char*, int, mode_t) {
-    errno = EACCES;
+  FileOps failing_folder = system_file_ops();
+  failing_folder.open = [](const char*, int, mode_t) {
+    errno = EMFILE;
     return -1;
   };
-  for (const Case& c : {Case{"write", full_disk, 101}, Case{"fsync", failing_sync, 101},
-                        Case{"rename", failing_rename, 5}, Case{"create", failing_create, 5}}) {
+  FileOps failing_chmod = system_file_ops();
+  failing_chmod.fchmod = [](int, mode_t) {
+    errno = EPERM;
+    return -1;
+  };
+  FileOps failing_close = system_file_ops();  // the file's close, where a late write error shows
+  failing_close.close = [](int fd) {
+    struct stat info;
+    bool file = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    ::close(fd);
+    if (!file) return 0;
+    errno = EDQUOT;
+    return -1;
+  };
+  FileOps failing_access = system_file_ops();
+  failing_access.faccessat = [](int, const char*, int, int) {
+    errno = EROFS;
+    return -1;
+  };
+  for (const Case& c : {Case{"write", full_disk, 101, ENOSPC}, Case{"fsync", failing_sync, 101, EIO},
+                        Case{"rename", failing_rename, 5, EACCES}, Case{"create", failing_create, 5, EACCES},
+                        Case{"open the folder", failing_folder, 4, EMFILE}, Case{"fchmod", failing_chmod, 101, EPERM},
+                        Case{"close", failing_close, 101, EDQUOT}, Case{"access", failing_access, 5, EACCES}}) {
     write_bytes("old.rsn", picture_bytes(patterned_picture(11)));
     picture = patterned_picture(12);
     file_ops = c.ops;
+    errno = 0;
     EXPECT_EQ(write_picture_file("old.rsn"), c.number) << c.step;
+    EXPECT_EQ(errno, c.cause) << c.step;
     file_ops = system_file_ops();
     EXPECT_EQ(read_bytes("old.rsn"), picture_bytes(patterned_picture(11))) << c.step;
     EXPECT_EQ(entries(), std::vector<std::string>{"old.rsn"}) << c.step;
   }
+}
+
+// Names that are no regular file tell so by errno, as the save dialog says it.
+TEST_F(PictureFile, ASaveRefusedTellsItsCause) {
+  fs::create_directory("folder.rsn");
+  ASSERT_EQ(mkfifo("rura.rsn", 0644), 0);
+  write_bytes("odzysk.rsn", picture_bytes(patterned_picture(17)));
+  struct Case {
+    const char* path;
+    WriteMode mode;
+    int number;
+    int cause;
+  };
+  for (const Case& c : {Case{"folder.rsn", WriteMode::REPLACE, 5, EISDIR}, Case{"rura.rsn", WriteMode::REPLACE, 5, EINVAL},
+                        Case{"brak/kot.rsn", WriteMode::REPLACE, 3, ENOENT},
+                        Case{"odzysk.rsn", WriteMode::NEW_ONLY, ERROR_FILE_EXISTS, EEXIST}}) {
+    errno = 0;
+    EXPECT_EQ(write_picture_file(c.path, c.mode), c.number) << c.path;
+    EXPECT_EQ(errno, c.cause) << c.path;
+  }
+}
+
+// Between the look at the folder and the rename, its name is made a link to
+// another folder: the picture still goes where the name led when the save
+// began, and nothing goes through the link.
+TEST_F(PictureFile, AFolderSwappedForALinkDuringASaveTakesNothingThroughTheLink) {
+  for (bool replacing : {true, false}) {
+    fs::create_directory("a");
+    fs::create_directory("b");
+    if (replacing) write_bytes("a/kot.rsn", picture_bytes(patterned_picture(30)));
+    static bool swapped;
+    swapped = false;
+    file_ops.write = [](int fd, const void* buffer, size_t count) {
+      if (!swapped) {
+        fs::rename("a", "a.old");
+        fs::create_directory_symlink("b", "a");
+        swapped = true;
+      }
+      return ::write(fd, buffer, count);
+    };
+    picture = patterned_picture(31);
+    EXPECT_EQ(write_picture_file("a/kot.rsn"), 0) << replacing;
+    file_ops = system_file_ops();
+    EXPECT_TRUE(swapped);
+    EXPECT_EQ(read_bytes("a.old/kot.rsn"), picture_bytes(patterned_picture(31))) << replacing;
+    EXPECT_EQ(std::distance(fs::directory_iterator("a.old"), fs::directory_iterator()), 1) << replacing;
+    EXPECT_TRUE(fs::is_empty("b")) << replacing;
+    for (const char* name : {"a", "a.old", "b"}) fs::remove_all(name);
+  }
+}
+
+// Written in place (the folder takes no new file), the picture is found
+// swapped for a link to another file: that file is never written.
+TEST_F(PictureFile, APictureSwappedForALinkIsNeverWrittenThrough) {
+  const std::vector<unsigned char> VICTIM = picture_bytes(patterned_picture(32));
+  write_bytes("ofiara.rsn", VICTIM);
+  write_bytes("kot.rsn", picture_bytes(patterned_picture(33)));
+  file_ops.openat = [](int folder_fd, const char* name, int flags, mode_t mode) {
+    if (flags & O_CREAT) {
+      fs::rename("kot.rsn", "kot.old");
+      fs::create_symlink("ofiara.rsn", "kot.rsn");
+      errno = EACCES;
+      return -1;
+    }
+    return ::openat(folder_fd, name, flags, mode);
+  };
+  picture = patterned_picture(34);
+  errno = 0;
+  EXPECT_EQ(write_picture_file("kot.rsn"), 5);
+  EXPECT_EQ(errno, EINVAL);
+  file_ops = system_file_ops();
+  EXPECT_EQ(read_bytes("ofiara.rsn"), VICTIM);
+  EXPECT_TRUE(fs::is_symlink("kot.rsn"));
+}
+
+// Sets a file's times to seconds ago.
+void age(const char* name, int seconds) {
+  struct timespec times[2];
+  clock_gettime(CLOCK_REALTIME, &times[0]);
+  times[0].tv_sec -= seconds;
+  times[1] = times[0];
+  ASSERT_EQ(utimensat(AT_FDCWD, name, times, AT_SYMLINK_NOFOLLOW), 0) << name;
+}
+
+// What a save killed part way leaves goes when the editor starts: only our
+// own temporary files, a minute old, that no save under way holds.
+TEST_F(PictureFile, StaleTemporaryFilesAreRemovedAndNothingElse) {
+  const std::vector<unsigned char> BYTES = {1, 2, 3};
+  for (const char* name : {".bazgr-AbC123.tmp", ".bazgr-zz9Q0x.tmp", ".bazgr-Held00.tmp", ".bazgr-fresh0.tmp",
+                           ".bazgr-abc.tmp", ".bazgr-AbC123.tmp.rsn", "kot.rsn", ".bazgr-a_c123.tmp"})
+    write_bytes(name, BYTES);
+  fs::create_directory(".bazgr-Dir000.tmp");
+  fs::create_symlink("kot.rsn", ".bazgr-Link00.tmp");
+  for (const char* name : {".bazgr-AbC123.tmp", ".bazgr-zz9Q0x.tmp", ".bazgr-Held00.tmp", ".bazgr-abc.tmp",
+                           ".bazgr-AbC123.tmp.rsn", "kot.rsn", ".bazgr-a_c123.tmp", ".bazgr-Dir000.tmp",
+                           ".bazgr-Link00.tmp"})
+    age(name, 61);
+  age(".bazgr-fresh0.tmp", 50);
+  int held = open(".bazgr-Held00.tmp", O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  EXPECT_EQ(remove_stale_temporary_files("."), 2);
+  close(held);
+  EXPECT_EQ(entries(), (std::vector<std::string>{".bazgr-AbC123.tmp.rsn", ".bazgr-Dir000.tmp", ".bazgr-Held00.tmp",
+                                                 ".bazgr-Link00.tmp", ".bazgr-a_c123.tmp", ".bazgr-abc.tmp",
+                                                 ".bazgr-fresh0.tmp", "kot.rsn"}));
+  EXPECT_EQ(remove_stale_temporary_files("nowhere"), 0);
+}
+
+// While a save writes, its temporary file is held: no tidying up can take it.
+TEST_F(PictureFile, ASaveHoldsItsTemporaryFileWhileItWrites) {
+  static int held_when_written;
+  held_when_written = -1;
+  file_ops.write = [](int fd, const void* buffer, size_t count) {
+    int other = ::open(path_of_descriptor(fd).c_str(), O_RDONLY | O_CLOEXEC);
+    held_when_written = flock(other, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(other);
+    return ::write(fd, buffer, count);
+  };
+  picture = patterned_picture(35);
+  EXPECT_EQ(write_picture_file("kot.rsn"), 0);
+  EXPECT_EQ(held_when_written, 1);
 }
 
 // Runs a step in a child process; returns its exit code, or 128 + the signal
@@ -313,9 +463,12 @@ int in_child(const std::function<int()>& step) {
 TEST_F(PictureFile, SaveWritesInPlaceWhenNoFileCanBeMadeBesideIt) {
   static int syncs;
   FileOps no_new_file = system_file_ops();
-  no_new_file.mkostemps = [](char*, int, int) {
-    errno = EACCES;
-    return -1;
+  no_new_file.openat = [](int folder_fd, const char* name, int flags, mode_t mode) {
+    if (flags & O_CREAT) {
+      errno = EACCES;
+      return -1;
+    }
+    return ::openat(folder_fd, name, flags, mode);
   };
   no_new_file.fsync = [](int fd) {
     ++syncs;
@@ -465,9 +618,9 @@ TEST_F(PictureFile, NewOnlyNeverTakesThePlaceOfAFile) {
   EXPECT_EQ(write_picture_file("odzysk.rsn", WriteMode::NEW_ONLY), ERROR_FILE_EXISTS);
   EXPECT_EQ(read_bytes("odzysk.rsn"), picture_bytes(patterned_picture(15)));
   // Made by someone else between the look and the rename: still not replaced.
-  file_ops.rename_new = [](const char* from, const char* to) {
-    write_bytes(to, {1, 2, 3});
-    return renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+  file_ops.renameat_new = [](int from_folder, const char* from, int to_folder, const char* to) {
+    write_bytes(fs::path(path_of_descriptor(to_folder)) / to, {1, 2, 3});
+    return renameat2(from_folder, from, to_folder, to, RENAME_NOREPLACE);
   };
   EXPECT_EQ(write_picture_file("inny.rsn", WriteMode::NEW_ONLY), ERROR_FILE_EXISTS);
   EXPECT_EQ(read_bytes("inny.rsn"), (std::vector<unsigned char>{1, 2, 3}));

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <optional>
@@ -138,13 +139,13 @@ TEST_F(RecoveryCopyFile, FlushesTheFileThenTheFolderAfterTheRename) {
     steps.push_back(S_ISDIR(info.st_mode) ? "fsync folder" : "fsync file");
     return ::fsync(fd);
   };
-  file_ops.rename = [](const char* from, const char* to) {
+  file_ops.renameat = [](int from_folder, const char* from, int to_folder, const char* to) {
     steps.push_back("rename");
-    return ::rename(from, to);
+    return ::renameat(from_folder, from, to_folder, to);
   };
-  file_ops.rename_new = [](const char* from, const char* to) {
+  file_ops.renameat_new = [](int from_folder, const char* from, int to_folder, const char* to) {
     steps.push_back("rename new");
-    return renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+    return renameat2(from_folder, from, to_folder, to, RENAME_NOREPLACE);
   };
   steps.clear();
   EXPECT_EQ(save(patterned_picture(30)), "odzysk.rsn");
@@ -169,17 +170,15 @@ TEST_F(RecoveryCopyFile, ACopyThatCanNoLongerBeWrittenMovesToTheNextFolder) {
   static auto in_refused = [](std::string_view path) {
     return path.starts_with(refused) && path.substr(refused.size()).find('/') == std::string_view::npos;
   };
-  file_ops.mkostemps = [](char* pattern, int suffix_length, int flags) {
-    if (in_refused(pattern)) {
+  file_ops.openat = [](int folder_fd, const char* name, int flags, mode_t mode) {
+    if ((flags & O_CREAT) && in_refused(path_of_descriptor(folder_fd) + "/" + name)) {
       errno = ENOSPC;
       return -1;
     }
-    return ::mkostemps(pattern, suffix_length, flags);
+    return ::openat(folder_fd, name, flags, mode);
   };
   file_ops.write = [](int fd, const void* bytes, size_t count) -> ssize_t {
-    char target[4096];
-    ssize_t length = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
-    if (length > 0 && in_refused(std::string_view(target, length))) {
+    if (in_refused(path_of_descriptor(fd))) {
       errno = ENOSPC;
       return -1;
     }
@@ -195,6 +194,78 @@ TEST_F(RecoveryCopyFile, ACopyThatCanNoLongerBeWrittenMovesToTheNextFolder) {
     setenv("HOME", saved_home.c_str(), 1);
   else
     unsetenv("HOME");
+}
+
+// Copies left more than a week ago, in every folder copies go to, are named
+// with the command that removes them; newer ones, other names and other
+// kinds of file are not.
+TEST_F(RecoveryCopyFile, CopiesOlderThanAWeekAreToldOfWithHowToRemoveThem) {
+  std::map<std::string, std::optional<std::string>> saved;
+  for (const char* name : {"HOME", "TMPDIR"}) {
+    const char* value = std::getenv(name);
+    saved[name] = value ? std::optional<std::string>(value) : std::nullopt;
+  }
+  fs::create_directory("dom z kotem");
+  fs::create_directory("tmp");
+  setenv("HOME", (here + "dom z kotem").c_str(), 1);
+  setenv("TMPDIR", (here + "tmp/").c_str(), 1);
+  EXPECT_EQ(old_recovery_copies_notice(), "");
+
+  constexpr int WEEK_S = 7 * 24 * 60 * 60;
+  auto aged = [](const std::string& name, int seconds) {
+    if (!fs::is_directory(name)) write_bytes(name, picture_bytes(patterned_picture(50)));
+    struct timespec times[2];
+    clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= seconds;
+    times[1] = times[0];
+    ASSERT_EQ(utimensat(AT_FDCWD, name.c_str(), times, 0), 0) << name;
+  };
+  aged("odzysk.rsn", WEEK_S + 60);
+  aged("odzysk12.rsn", 2 * WEEK_S);
+  aged("odzysk1.rsn", WEEK_S - 60);  // not a week yet
+  aged("odzysk01.rsn", 2 * WEEK_S);  // no name a copy takes
+  aged("kot.rsn", 2 * WEEK_S);
+  fs::create_directory("odzysk2.rsn");
+  aged("odzysk2.rsn", 2 * WEEK_S);
+  aged("dom z kotem/odzysk3.rsn", 3 * WEEK_S);
+  aged("tmp/odzysk.rsn", 3 * WEEK_S);
+  EXPECT_EQ(old_recovery_copies_notice(),
+            "kopie odzysku starsze ni\u017c tydzie\u0144; niepotrzebne usu\u0144 poleceniem: rm " + here +
+                "odzysk.rsn " + here + "odzysk12.rsn '" + here + "dom z kotem/odzysk3.rsn' " + here +
+                "tmp/odzysk.rsn");
+  // The home folder as the current one is looked at once.
+  setenv("HOME", here.c_str(), 1);
+  EXPECT_EQ(old_recovery_copies_notice(),
+            "kopie odzysku starsze ni\u017c tydzie\u0144; niepotrzebne usu\u0144 poleceniem: rm " + here +
+                "odzysk.rsn " + here + "odzysk12.rsn " + here + "tmp/odzysk.rsn");
+  for (const auto& [name, value] : saved) {
+    if (value)
+      setenv(name.c_str(), value->c_str(), 1);
+    else
+      unsetenv(name.c_str());
+  }
+}
+
+// The picture saved over the run's copy where the folder takes no new file:
+// the same file, written in place, is the picture now and stays.
+TEST_F(RecoveryCopyFile, APictureSavedInPlaceOverTheCopyIsNotRemoved) {
+  ASSERT_EQ(save(patterned_picture(60)), "odzysk.rsn");
+  file_ops.openat = [](int folder_fd, const char* name, int flags, mode_t mode) {
+    if (flags & O_CREAT) {
+      errno = EACCES;
+      return -1;
+    }
+    return ::openat(folder_fd, name, flags, mode);
+  };
+  picture = patterned_picture(60);
+  ASSERT_EQ(save_picture("odzysk"), 0);
+  copy.remove(here + "odzysk.rsn");
+  EXPECT_EQ(read_bytes("odzysk.rsn"), picture_bytes(patterned_picture(60)));
+  // A picture saved elsewhere leaves the copy to go.
+  file_ops = system_file_ops();
+  ASSERT_EQ(save(patterned_picture(61)), "odzysk1.rsn");
+  copy.remove(here + "kot.rsn");
+  EXPECT_EQ(entries(), std::vector<std::string>{"odzysk.rsn"});
 }
 
 }  // namespace
@@ -280,13 +351,13 @@ TEST_F(TimedCopy, TheSettingSetsTheIntervalOrTurnsTheCopiesOff) {
 
 TEST_F(TimedCopy, NothingIsWrittenWithNothingAtRiskOrNothingNew) {
   static int renames;
-  file_ops.rename = [](const char* from, const char* to) {
+  file_ops.renameat = [](int from_folder, const char* from, int to_folder, const char* to) {
     ++renames;
-    return ::rename(from, to);
+    return ::renameat(from_folder, from, to_folder, to);
   };
-  file_ops.rename_new = [](const char* from, const char* to) {
+  file_ops.renameat_new = [](int from_folder, const char* from, int to_folder, const char* to) {
     ++renames;
-    return renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+    return renameat2(from_folder, from, to_folder, to, RENAME_NOREPLACE);
   };
   struct Case {
     const char* what;
@@ -358,6 +429,39 @@ TEST_F(TimedCopy, ASignalAfterATimedCopyReplacesThatCopy) {
     }
     EXPECT_FALSE(fs::exists(earlier ? "odzysk2.rsn" : "odzysk1.rsn")) << earlier;
     fs::remove(own);
+  }
+}
+
+// Saved under the copy's own name, the picture is the file now: it stays,
+// whether the run's copy was the first or a later name.
+TEST_F(TimedCopy, APictureSavedUnderTheCopysNameStays) {
+  const std::vector<unsigned char> EARLIER = picture_bytes(patterned_picture(9));
+  for (bool earlier : {false, true}) {
+    if (earlier) write_bytes("odzysk.rsn", EARLIER);
+    std::string own = earlier ? "odzysk1" : "odzysk";
+    ScriptRun result = draw(RIGHT + NO_KEY_COMES + ESC + keys_of("t" + own + "\rt"));
+    ASSERT_TRUE(result.ran_out_of_keys) << own;
+    EXPECT_EQ(screen_text(36, 14, static_cast<int>(20 + own.size())), "Plik zapisano jako: " + own) << own;
+    EXPECT_EQ(read_bytes(own + ".rsn"), painted({{4, 3}})) << own;
+    if (earlier) {
+      EXPECT_EQ(read_bytes("odzysk.rsn"), EARLIER);
+    }
+    fs::remove("odzysk.rsn");
+    fs::remove("odzysk1.rsn");
+  }
+}
+
+// Declined at the save question, the drawing is given up: a signal or
+// Ctrl-Break at the end question writes no copy of it.
+TEST_F(TimedCopy, ADeclinedDrawingReachesNoCopyWhateverEndsTheRun) {
+  for (int end : {script_signal(SIGHUP), script_signal(SIGTERM), CODE_CTRL_BREAK}) {
+    for (const std::vector<int>& before : {RIGHT + NO_KEY_COMES, RIGHT}) {
+      ScriptRun result = draw(before + ESC + keys_of("n") + std::vector<int>{end});
+      EXPECT_FALSE(result.ran_out_of_keys) << end;
+      EXPECT_NE(result.exit.code, 0) << end;
+      EXPECT_EQ(result.exit.notice, "") << end;
+      EXPECT_EQ(entries(), std::vector<std::string>{"BAZGR.DMO"}) << end;
+    }
   }
 }
 

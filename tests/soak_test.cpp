@@ -15,9 +15,10 @@ namespace {
 
 std::map<std::string, std::vector<unsigned char>> saved_pictures;
 
-int rename_and_remember(const char* from, const char* to) {
-  int result = ::rename(from, to);
-  if (result == 0) saved_pictures[fs::weakly_canonical(to).string()] = picture_bytes(picture);
+int rename_and_remember(int from_folder, const char* from, int to_folder, const char* to) {
+  int result = ::renameat(from_folder, from, to_folder, to);
+  if (result == 0) saved_pictures[fs::weakly_canonical(path_of_descriptor(to_folder) + "/" + to).string()] =
+      picture_bytes(picture);
   return result;
 }
 
@@ -63,7 +64,7 @@ TEST_F(Soak, RandomKeysLoseNoPicture) {
   const char* setting = std::getenv("BAZGR_SOAK_KEYS");
   std::size_t count = setting ? std::strtoul(setting, nullptr, 10) : 20'000;
   write_bytes("BAZGR.DMO", picture_bytes(patterned_picture(1)));
-  file_ops.rename = rename_and_remember;
+  file_ops.renameat = rename_and_remember;
   saved_pictures.clear();
   std::vector<int> keys = random_keys(count, 2026);
   int runs = 0;

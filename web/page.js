@@ -514,7 +514,10 @@
   // wipe what the tab holding it keeps.
   let folder_ready = false;
   let storage_works = true;
-  let kept_signature = null, keeping = Promise.resolve();
+  let keeping = Promise.resolve();
+  // Each file's time as the storage holds it (in memory alone: as the folder
+  // was loaded), the times of the last write the storage refused, and why.
+  let kept_times = new Map(), refused_times = null, refusal = null;
 
   // What stays said about the folder for as long as the page is open.
   function lasting_notice(text) {
@@ -532,37 +535,121 @@
     }
   }
 
-  function folder_signature() {
-    return FS.readdir(FOLDER).map(name => {
-      const stat = FS.stat(`${FOLDER}/${name}`);
-      return `${name}:${stat.size}:${stat.mtime.getTime()}`;
-    }).join('/');
+  function remember(key, value) {
+    try {
+      if (value === null) localStorage.removeItem(key);
+      else localStorage.setItem(key, value);
+    } catch {
+      // Not remembered: this visit only.
+    }
   }
+
+  function folder_times() {
+    return new Map(FS.readdir(FOLDER).filter(name => name !== '.' && name !== '..')
+      .map(name => [name, FS.stat(`${FOLDER}/${name}`).mtime.getTime()]));
+  }
+
+  const same_times = (a, b) => a !== null && a.size === b.size && [...a].every(([name, time]) => b.get(name) === time);
 
   function sync_folder(populate) {
     return new Promise((resolve, reject) => FS.syncfs(populate, error => error ? reject(error) : resolve()));
   }
 
+  // What changed in the folder into the browser's storage, in one
+  // transaction: whole, or not at all with the browser's reason (a full
+  // quota aborts the transaction, which the module's own sync never reports).
+  function store_folder() {
+    const mount = FS.lookupPath(FOLDER).node.mount;
+    return new Promise((resolve, reject) => IDBFS.getLocalSet(mount, (error, local) => {
+      if (error) return reject(error);
+      IDBFS.getRemoteSet(mount, (error, remote) => {
+        if (error) return reject(error);
+        const changed = Object.keys(local.entries).filter(path =>
+          remote.entries[path]?.timestamp.getTime() !== local.entries[path].timestamp.getTime());
+        const gone = Object.keys(remote.entries).filter(path => !local.entries[path]);
+        if (changed.length + gone.length === 0) return resolve();
+        const transaction = remote.db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+        const store = transaction.objectStore(IDBFS.DB_STORE_NAME);
+        let failure = null;
+        transaction.oncomplete = () => resolve();
+        transaction.onabort = () => reject(transaction.error ?? failure);
+        try {
+          for (const path of changed.sort()) {
+            let read = null;
+            IDBFS.loadLocalEntry(path, (error, entry) => { read = error ? null : entry; });
+            if (!read) throw new Error(path);
+            store.put(read, path);
+          }
+          for (const path of gone.sort().reverse()) store.delete(path);
+        } catch (error) {
+          failure = error;
+          transaction.abort();
+        }
+      });
+    }));
+  }
+
   // Writes the folder to the browser's storage when it changed; one write at a time.
   function keep_folder() {
-    if (!folder_ready || !storage_works) return keeping;
+    if (!folder_ready) return keeping;
     keeping = keeping.then(async () => {
-      if (!folder_held()) {
+      if (storage_works && !folder_held()) {
         storage_works = false;
         lasting_notice('Inna karta tej strony przejęła folder: ta karta nie zapisze już w nim rysunków.');
-        return;
       }
-      const signature = folder_signature();
-      if (signature === kept_signature) return;
-      try {
-        await sync_folder(false);
-        kept_signature = signature;
-      } catch (error) {
-        say(`Nie udało się zachować folderu w przeglądarce: ${error}`);
+      const times = folder_times();
+      if (storage_works && !same_times(kept_times, times) && !same_times(refused_times, times)) {
+        try {
+          await store_folder();
+          kept_times = times;
+          refused_times = refusal = null;
+        } catch (error) {
+          refused_times = times;
+          refusal = error;
+        }
       }
+      show_unkept();
       list_pictures();
     });
     return keeping;
+  }
+
+  // The files of the folder that the storage does not hold as they are.
+  function unkept_files() {
+    return [...folder_times()].filter(([name, time]) => kept_times.get(name) !== time).map(([name]) => name)
+      .filter(is_picture).sort();
+  }
+
+  function refusal_text(error) {
+    if (error?.name === 'QuotaExceededError') return 'zabrakło w niej miejsca';
+    return `błąd przeglądarki: ${error?.name ?? error}`;
+  }
+
+  // Pictures that only this tab's memory holds: said, with a download of
+  // each, until the storage takes them; remembered for the next start where
+  // the storage refused them.
+  const UNKEPT_KEY = 'bazgr-unkept';
+
+  function show_unkept() {
+    const shown = element('unkept');
+    const names = unkept_files();
+    const refused = refusal !== null && names.length > 0;
+    shown.hidden = names.length === 0 || (!refused && storage_works);
+    if (refused) remember(UNKEPT_KEY, names.join('/'));
+    else if (storage_works) remember(UNKEPT_KEY, null);
+    if (shown.hidden) return;
+    const text = refused
+      ? `Przeglądarka nie zapisała folderu (${refusal_text(refusal)}): te rysunki są tylko w pamięci tej karty ` +
+        'i znikną po jej zamknięciu. Pobierz je:'
+      : 'Te rysunki są tylko w pamięci tej karty i znikną po jej zamknięciu. Pobierz je:';
+    const line = document.createElement('p');
+    line.textContent = text;
+    shown.replaceChildren(line, ...names.map(name => button(`Pobierz ${name}`, `Pobierz ${name}`, () => download_file(name))));
+  }
+
+  function unkept_last_time() {
+    const names = remembered(UNKEPT_KEY);
+    return names ? `Przy poprzednim otwarciu strony przeglądarka nie zapisała: ${names.split('/').join(', ')}.` : null;
   }
 
   // One file straight into the storage, in a transaction of its own asked to
@@ -773,6 +860,10 @@
     setTimeout(() => URL.revokeObjectURL(link.href), 10000);
   }
 
+  function download_file(name) {
+    download(FS.readFile(`${FOLDER}/${name}`), name, 'application/octet-stream');
+  }
+
   // A button of the panel: the keys go back to the screen after it.
   function button(text, title, action) {
     const made = document.createElement('button');
@@ -796,7 +887,7 @@
       label.title = name;
       item.append(label,
                   button('.rsn', `Pobierz ${name}`,
-                         () => download(FS.readFile(`${FOLDER}/${name}`), name, 'application/octet-stream')),
+                         () => download_file(name)),
                   button('PNG', `Pobierz ${name} jako obraz PNG`, () => download_png(name)),
                   button('link', `Link do ${name}`, () => share_picture(name)),
                   button('×', `Usuń ${name}`, () => delete_picture(name)));
@@ -816,7 +907,6 @@
     for (const gone of names) FS.unlink(`${FOLDER}/${gone}`);
     say(`Usunięto ${names.join(' i ')}.`);
     await keep_folder();
-    list_pictures();
   }
 
   // Bytes copied into the module's memory for the length of a call.
@@ -904,7 +994,6 @@
     }
     say(said.join('\n'));
     await keep_folder();
-    list_pictures();
     canvas.focus();
   };
 
@@ -995,7 +1084,6 @@
     history.replaceState(null, '', location.pathname + location.search);
     say(`${linked_picture.name} jest w folderze.`);
     await keep_folder();
-    list_pictures();
   }
 
   // Shows the picture of the address's link; whether there was one to show.
@@ -1064,33 +1152,54 @@
     element('ended').hidden = false;
   }
 
+  // The browser's storage of the folder: its database, or an error where it
+  // refuses or does not answer within a few seconds.
+  const STORAGE_ANSWER_MS = 4000;
+
+  function storage_database() {
+    return new Promise((resolve, reject) => {
+      const timer = setTimeout(() => reject(new Error('TimeoutError')), STORAGE_ANSWER_MS);
+      IDBFS.getDB(FOLDER, (error, db) => {
+        clearTimeout(timer);
+        if (db) resolve(db);
+        else reject(error ?? new Error('UnknownError'));
+      });
+    });
+  }
+
+  const MEMORY_ONLY = 'folder jest tylko w pamięci, a rysunki znikną po zamknięciu strony. ' +
+                      'Zachowasz je, pobierając je przyciskiem .rsn.';
+
   // The folder from the browser's storage, or one in memory where the
   // browser keeps none.
   async function open_folder() {
     if (!window.indexedDB) {
       storage_works = false;
-      lasting_notice('Ta przeglądarka nie daje stronie miejsca na pliki: folder jest tylko w pamięci, ' +
-                     'a rysunki znikną po zamknięciu strony. Zachowasz je, pobierając je przyciskiem .rsn.');
+      lasting_notice(`Ta przeglądarka nie daje stronie miejsca na pliki: ${MEMORY_ONLY}`);
     } else {
       FS.mount(IDBFS, {}, FOLDER);
       await hold_folder();
       try {
+        await storage_database();
         await sync_folder(true);
+        kept_times = folder_times();
       } catch (error) {
         // A folder in memory alone, which no save waits on.
         FS.unmount(FOLDER);
         storage_works = false;
-        lasting_notice(`Przeglądarka nie przechowa folderu (${error}): rysunki znikną po zamknięciu strony.`);
+        lasting_notice(error.message === 'TimeoutError'
+          ? `Przeglądarka nie odpowiada na zapis i odczyt plików tej strony: ${MEMORY_ONLY}`
+          : `Przeglądarka nie przechowa folderu (${refusal_text(error)}): ${MEMORY_ONLY}`);
       }
     }
     if (FS.readdir(FOLDER).length === 2) {  // only . and ..: the first start
       for (const name of FS.readdir(BUNDLED).filter(name => name !== '.' && name !== '..'))
         FS.writeFile(`${FOLDER}/${name}`, FS.readFile(`${BUNDLED}/${name}`));
     }
+    if (!storage_works) kept_times = folder_times();
     folder_ready = true;
     element('keep-linked').disabled = false;
     await keep_folder();
-    list_pictures();
   }
 
   async function start() {
@@ -1100,8 +1209,9 @@
     refit_on_ratio_change();
     FS.mkdir(FOLDER);
     const linked = await open_link();
+    const unkept = unkept_last_time();
     await open_folder();
-    const said = [element('status').textContent];
+    const said = [element('status').textContent, unkept];
     const recovered = recovered_last_time();
     if (recovered) said.push(`Niezapisany rysunek z poprzedniego otwarcia strony jest w pliku ${recovered}.`);
     const wanted = new URLSearchParams(location.search).get('program');
@@ -1152,7 +1262,7 @@
   window.addEventListener('resize', fit);
   fit();
   window.addEventListener('beforeunload', event => {
-    if (!unsaved_drawing()) return;
+    if (!unsaved_drawing() && unkept_files().length === 0) return;
     event.preventDefault();
     event.returnValue = '';
   });

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <filesystem>
 #include <thread>
 
@@ -160,6 +162,44 @@ TEST_F(RecoveryOnTheTerminal, WithAPictureTheEditorWorksInThePicturesFolder) {
   run_command({"kill", "-HUP", pane.program_pid()});
   ASSERT_TRUE(file_comes_to_hold("inny/odzysk.rsn", painted({{4, 3}, {3, 4}}, &kot), 10s));
   EXPECT_EQ(entries(folder), (std::vector<std::string>{"BAZGR.DMO", "inny"}));
+}
+
+// Sets a file's times to seconds ago.
+void age(const fs::path& path, int seconds) {
+  auto when = fs::file_time_type::clock::now() - std::chrono::seconds(seconds);
+  fs::last_write_time(path, when);
+}
+
+// At the start, in its folder: the temporary file of a save killed part way
+// goes, and copies a week old are told of on standard error, before the
+// screen is taken, which is the same as without them.
+TEST_F(RecoveryOnTheTerminal, AtTheStartStaleTemporaryFilesGoAndOldCopiesAreToldOf) {
+  constexpr int WEEK_S = 7 * 24 * 60 * 60;
+  std::string here = fs::canonical(folder).string();
+  fs::create_directory("dom");
+  fs::create_directory("czysty");
+  write_bytes("czysty/BAZGR.DMO", picture_bytes(patterned_picture(4)));
+  write_bytes(".bazgr-Zabity.tmp", {1, 2, 3});
+  age(".bazgr-Zabity.tmp", 120);
+  write_bytes("odzysk.rsn", painted({{4, 3}}));
+  age("odzysk.rsn", WEEK_S + 60);
+  write_bytes("dom/odzysk4.rsn", painted({{5, 3}}));
+  age("dom/odzysk4.rsn", 2 * WEEK_S);
+  std::string environment = "HOME=" + here + "/dom TMPDIR=" + here + "/dom ";
+  TmuxSession pane(environment + BAZGR + " 2>" + here + "/bledy.txt; sleep 600", folder.string());
+  TmuxSession clean("HOME=" + here + "/czysty TMPDIR=" + here + "/czysty " + BAZGR + " 2>/dev/null; sleep 600",
+                    (folder / "czysty").string());
+  ASSERT_TRUE(pane.wait_for_text("Naciśnij"));
+  ASSERT_TRUE(clean.wait_for_text("Naciśnij"));
+  EXPECT_FALSE(fs::exists(".bazgr-Zabity.tmp"));
+  std::ifstream errors(here + "/bledy.txt");
+  std::string told((std::istreambuf_iterator<char>(errors)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(told, "bazgr: kopie odzysku starsze niż tydzień; niepotrzebne usuń poleceniem: rm " + here +
+                      "/odzysk.rsn " + here + "/dom/odzysk4.rsn\n");
+  EXPECT_EQ(pane.lines(), clean.lines());
+  // Told of, never removed.
+  EXPECT_EQ(read_bytes("odzysk.rsn"), painted({{4, 3}}));
+  EXPECT_EQ(read_bytes("dom/odzysk4.rsn"), painted({{5, 3}}));
 }
 
 }  // namespace

@@ -32,6 +32,11 @@ std::string screen_text(int column, int row, int length) {
 std::uint8_t attr_at(int column, int row) { return screen().cell(column, row).attr; }
 std::uint8_t code_at(int column, int row) { return screen().cell(column, row).code; }
 
+std::string path_of_descriptor(int fd) {
+  std::error_code unknown;
+  return std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), unknown).string();
+}
+
 std::vector<unsigned char> picture_bytes(const Picture& p) {
   std::vector<unsigned char> bytes;
   for (int row = 1; row <= PICTURE_ROWS; ++row)

@@ -31,6 +31,9 @@ std::string screen_text(int column, int row, int length);
 std::uint8_t attr_at(int column, int row);
 std::uint8_t code_at(int column, int row);
 
+// The path of the file or folder an open descriptor stands for.
+std::string path_of_descriptor(int fd);
+
 // Picture files written by hand.
 std::vector<unsigned char> picture_bytes(const Picture& p);
 void write_bytes(const std::filesystem::path& path, const std::vector<unsigned char>& bytes);

@@ -1,10 +1,11 @@
 // The page's folder: an upload whose name would hide it, a delete after its
-// question, the focus back on the screen after a download, no storage at all,
-// two tabs of a page without the browser's locks, and a drawing not saved
-// when the page goes out of sight and when it is left.
+// question, the focus back on the screen after a download, a full storage,
+// no storage at all, storage that never answers, two tabs of a page without
+// the browser's locks, and a drawing not saved when the page goes out of
+// sight and when it is left.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtemp, rm, writeFile } from 'node:fs/promises';
+import { mkdtemp, readdir, readFile, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { open_browser } from './browser.mjs';
@@ -97,6 +98,79 @@ test('an upload named to hide shows under a visible name; a picture goes only af
   }
 });
 
+// A drawing of one light red cell, saved under name from the editor's menu;
+// back at the end question.
+async function save_drawing(page, name) {
+  await new_drawing(page);
+  await press(page, 'q', '4', 'ArrowRight');
+  await until(page, red => window.cell(29, 4).attr === red, 'the painted cell', LIGHT_RED);
+  await press(page, 'Escape');
+  await screen_shows(page, 14, 5, 'Zapisa');
+  await press(page, 't');
+  await screen_shows(page, 10, 38, 'Podaj');
+  await page.keyboard.type(name);
+  await press(page, 'Enter');
+  await screen_shows(page, 18, 6, '(t)ak');
+}
+
+// Downloads by a click on the button of selector, into a folder of the test's;
+// the files' bytes by name.
+async function downloads_of(browser, page, selectors) {
+  const folder = await mkdtemp(path.join(tmpdir(), 'bazgr-downloads-'));
+  try {
+    await browser.browser.defaultBrowserContext().setDownloadBehavior({ policy: 'allow', downloadPath: folder });
+    const files = {};
+    for (const [name, selector] of selectors) {
+      await page.click(selector);
+      for (const start = Date.now(); !(await readdir(folder)).includes(name); await pause(50))
+        assert.ok(Date.now() - start < 10000, `the download of ${name}`);
+      files[name] = [...await readFile(path.join(folder, name))];
+    }
+    return files;
+  } finally {
+    await rm(folder, { recursive: true });
+  }
+}
+
+test('a save the full storage refuses is said, stays in the tab for download, and a reload warns', async () => {
+  const browser = await open_browser(SITE);
+  try {
+    const page = await new_page(browser);
+    await page.goto(browser.url);
+    await screen_shows(page, ...START_PROMPT);
+    await until(page, in_storage, 'the gallery in the storage', 'domek.rsn');
+    // The storage full from now on: each write refused as a full quota refuses it.
+    await page.evaluate(() => {
+      IDBObjectStore.prototype.put = () => { throw new DOMException('The quota has been exceeded.', 'QuotaExceededError'); };
+    });
+    await save_drawing(page, 'pelny');
+
+    await until(page, () => window.visible('unkept'), 'the refusal said');
+    const said = await page.$eval('#unkept', notice => notice.textContent);
+    assert.match(said, /^Przeglądarka nie zapisała folderu \(zabrakło w niej miejsca\): te rysunki są tylko w pamięci/);
+    assert.ok(await page.evaluate(() => window.listed('pelny.rsn')), 'the picture listed');
+    assert.equal(await page.evaluate(in_storage, 'pelny.rsn'), false);
+    const kept = await page.evaluate(() => Array.from(FS.readFile('/bazgr/pelny.rsn')));
+    const files = await downloads_of(browser, page, [['pelny.rsn', '#unkept button[title="Pobierz pelny.rsn"]']]);
+    assert.deepEqual(files['pelny.rsn'], kept);
+
+    // Leaving asks first; the next start says what was not kept.
+    const questions = [];
+    page.on('dialog', async dialog => {
+      questions.push(dialog.type());
+      await dialog.accept();
+    });
+    await page.reload();
+    assert.deepEqual(questions, ['beforeunload']);
+    await screen_shows(page, ...START_PROMPT);
+    assert.match(await page.$eval('#status', status => status.textContent),
+                 /^Przy poprzednim otwarciu strony przeglądarka nie zapisała: pelny\.rsn\./);
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await browser.close();
+  }
+});
+
 test('without storage the folder is in memory, and the page says so even after a restart', async () => {
   const browser = await open_browser(SITE);
   try {
@@ -116,6 +190,39 @@ test('without storage the folder is in memory, and the page says so even after a
     await page.click('#run-editor');
     await until(page, () => window.bazgr.running === 0 && window.row_has(23, 21, 'Naci'), 'the editor again');
     assert.match(await notice(), /^Ta przeglądarka nie daje stronie miejsca na pliki/);
+
+    // A drawing saved in the editor is listed, and downloads from the list
+    // and from the notice of what only the tab holds.
+    await save_drawing(page, 'pamiec');
+    await until(page, () => window.listed('pamiec.rsn'), 'the saved drawing listed');
+    assert.match(await page.$eval('#unkept', notice => notice.textContent), /^Te rysunki są tylko w pamięci tej karty/);
+    const kept = await page.evaluate(() => Array.from(FS.readFile('/bazgr/pamiec.rsn')));
+    assert.ok(kept.length === PICTURE_BYTES);
+    const files = await downloads_of(browser, page, [
+      ['pamiec.rsn', '#pictures button[title="Pobierz pamiec.rsn"]'],
+      ['kot.rsn', '#unkept button[title="Pobierz kot.rsn"]'],
+    ]);
+    assert.deepEqual(files['pamiec.rsn'], kept);
+    assert.deepEqual(files['kot.rsn'], [...red_picture()]);
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await browser.close();
+  }
+});
+
+test('storage that never answers: after a few seconds the page starts without it and says so', async () => {
+  const browser = await open_browser(SITE);
+  try {
+    const page = await new_page(browser, () => {
+      IDBFactory.prototype.open = () => ({});
+    });
+    await page.goto(browser.url);
+    await screen_shows(page, ...START_PROMPT);
+    const waited = await page.evaluate(() => performance.now());
+    assert.ok(waited > 3000 && waited < 8000, `started after ${waited} ms`);
+    assert.match(await page.$eval('#lasting-notices', notice => notice.textContent),
+                 /^Przeglądarka nie odpowiada na zapis i odczyt plików tej strony: folder jest tylko w pamięci/);
+    assert.ok(await page.evaluate(() => window.listed('domek.rsn')), 'the gallery is there');
     assert.deepEqual(page.errors, []);
   } finally {
     await browser.close();
