@@ -40,6 +40,7 @@ struct Console {
   bool polled_without_key = false;
   bool queue_overflowed = false;  // the bell has rung for the codes dropped
   bool dropping_scan_code = false;
+  bool whole_terminal = false;
   IdleTask idle;
 };
 
@@ -209,6 +210,8 @@ KeyModifiers key_modifiers() { return console.modifiers; }
 void set_mouse_reporting(bool on) { console.face->set_mouse_reporting(on); }
 
 void use_whole_terminal(bool on) {
+  if (on == console.whole_terminal) return;
+  console.whole_terminal = on;
   console.face->use_whole_terminal(on);
   std::erase_if(console.keys, [](const QueuedCode& queued) { return queued.code == CODE_RESIZE; });
   ScreenSize size = console.face->screen_size();
@@ -335,19 +338,29 @@ bool ask_yes_no(const YesNoQuestion& question) {
   }
 }
 
-int read_key_within(std::int64_t timeout_us) {
+namespace {
+
+int read_within(std::int64_t timeout_us, bool keys_only) {
+  auto drop = [keys_only] {
+    if (keys_only) drop_non_keys_ahead();
+  };
   show_if_changed();
   std::int64_t now = console.face->now_us();
   std::int64_t deadline = extend_timeline(now, timeout_us);
-  for (drop_non_keys_ahead(); console.keys.empty(); now = console.face->now_us()) {
+  for (drop(); console.keys.empty(); now = console.face->now_us()) {
     if (now >= deadline) return NO_KEY;
     take_input(deadline - now, true);
-    drop_non_keys_ahead();
+    drop();
   }
-  // A key starts the timeline afresh from when it came.
+  // A code starts the timeline afresh from when it came.
   console.delay_deadline = now;
-  return read_key();
+  return read_input();
 }
+
+}  // namespace
+
+int read_key_within(std::int64_t timeout_us) { return read_within(timeout_us, true); }
+int read_input_within(std::int64_t timeout_us) { return read_within(timeout_us, false); }
 
 void set_idle_task(std::int64_t interval_us, std::function<void()> task) {
   if (interval_us <= 0 || !task) {

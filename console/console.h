@@ -43,8 +43,8 @@ void set_ice_colours(bool on);
 // On: the screen takes the terminal's size and follows it, standing at the
 // terminal's top left; a terminal too small for 80 x 24 shows the size notice
 // until it is enlarged, the screen keeping its size meanwhile. Off: the
-// 80 x 25 screen centred, as at start. Either way the screen starts afresh:
-// blank, full window, cursor home.
+// 80 x 25 screen centred, as at start. A change of mode starts the screen
+// afresh: blank, full window, cursor home.
 void use_whole_terminal(bool on);
 int screen_columns();
 int screen_rows();
@@ -107,6 +107,9 @@ bool ask_yes_no(const YesNoQuestion& question);
 // waits and delays that follow each other keep one timeline, so that a
 // series of them does not drift.
 int read_key_within(std::int64_t timeout_us);
+// Like read_key_within, but mouse reports and CODE_RESIZE come out too, as
+// from read_input.
+int read_input_within(std::int64_t timeout_us);
 
 // A task run while the program waits for a key: each wait for a key ends by
 // the task's time, and a wait that reaches it runs the task, which is then

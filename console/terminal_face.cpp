@@ -310,6 +310,7 @@ class TerminalFace : public ConsoleFace {
   std::vector<KeyBytes> take_key_bytes() override { return key_bytes_.take(); }
 
   void use_whole_terminal(bool on) override {
+    if (on == size_.on) return;
     size_.use(on);
     layout_ = size_.layout();
     // The program draws the screen afresh at its new size.

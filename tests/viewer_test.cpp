@@ -531,15 +531,17 @@ class ViewFace : public ScriptFace {
 
 class ArtSlideshow : public InTemporaryFolder {
  protected:
-  ScriptRun run(std::vector<int> keys) {
-    face = std::make_unique<ViewFace>(std::move(keys));
+  // On a terminal of columns x rows.
+  ScriptRun run(std::vector<int> keys, int columns = SCREEN_COLUMNS, int rows = SCREEN_ROWS) {
+    face = std::make_unique<ViewFace>(std::move(keys), columns, rows);
     return run_script(*face, [this] { return run_slideshow(options); });
   }
-  // The piece's cells from (left, top) on rows 1-24, blanks beyond it.
+  // The piece's cells from (left, top) on every row of the screen but its
+  // last, blanks beyond it.
   static void expect_view(const ArtPiece& piece, int left, int top) {
     ASSERT_EQ(screen().mode(), (ScreenMode{piece.code_page, piece.ice_colours}));
-    for (int row = 1; row <= ART_VIEW_ROWS; ++row)
-      for (int column = 1; column <= ART_VIEW_COLUMNS; ++column) {
+    for (int row = 1; row < screen().rows(); ++row)
+      for (int column = 1; column <= screen().columns(); ++column) {
         int x = left + column - 1, y = top + row - 1;
         ScreenCell expected{' ', 0x07};
         if (x < piece.columns && y < piece.rows)
@@ -547,7 +549,7 @@ class ArtSlideshow : public InTemporaryFolder {
         ASSERT_EQ(screen().cell(column, row), expected) << column << "," << row;
       }
   }
-  static std::string line_text() { return screen_text(1, ART_LINE_ROW, ART_VIEW_COLUMNS); }
+  static std::string line_text() { return screen_text(1, screen().rows(), screen().columns()); }
   std::vector<int> tops_of(int number) const {
     std::vector<int> tops;
     for (const ShownView& view : face->shown)
@@ -650,14 +652,26 @@ TEST_F(ArtSlideshow, AWidePieceScrollsSidewaysAndShowsBothPlaces) {
   expect_view(wide, 0, 0);
 }
 
-TEST_F(ArtSlideshow, APieceThatFitsTakesKeysAsAPictureDoes) {
+// On a piece that fits, any key goes on to the next, an extended key once;
+// on a picture an extended key's two codes show two pictures, as always.
+TEST_F(ArtSlideshow, APieceThatFitsGoesOnAtAnyKeyAnExtendedKeyOnce) {
   write_art_file("maly.xb", Format::XBIN, patterned_art(40, 10, false));
+  write_art_file("caly.bin", Format::BIN, patterned_art(80, 24, false));
   for (int i = 0; i < 3; ++i) write_bytes("p" + std::to_string(i) + ".rsn", picture_bytes(patterned_picture(i)));
-  options.files = {"maly.xb", "p0.rsn", "p1.rsn", "p2.rsn"};
-  // An arrow is two codes, as always: it shows the next picture and the one after.
-  ASSERT_TRUE(run(extended_key(SCAN_DOWN)).ran_out_of_keys);
-  EXPECT_EQ(picture_count, 3);
+  for (const char* first : {"maly.xb", "caly.bin"}) {
+    options.files = {first, "p0.rsn", "p1.rsn", "p2.rsn"};
+    for (int scan : {SCAN_DOWN, SCAN_RIGHT, SCAN_END, SCAN_PAGE_DOWN, 59}) {
+      ASSERT_TRUE(run(extended_key(scan)).ran_out_of_keys);
+      EXPECT_EQ(picture_count, 2) << first << " " << scan;
+    }
+    ASSERT_TRUE(run(keys_of("x")).ran_out_of_keys);
+    EXPECT_EQ(picture_count, 2);
+    options.files = {first, "p0.rsn", "p1.rsn", "p2.rsn", first};
+    ASSERT_TRUE(run(extended_key(SCAN_DOWN) + extended_key(SCAN_DOWN)).ran_out_of_keys);
+    EXPECT_EQ(picture_count, 4) << first;
+  }
   // Nothing scrolls, so the line tells no place.
+  options.files = {"maly.xb"};
   ASSERT_TRUE(run({}).ran_out_of_keys);
   EXPECT_EQ(line_text(), "1\x10 maly.xb" + std::string(70, ' '));
 }
@@ -705,7 +719,7 @@ TEST_F(ArtSlideshow, DelayGoesOverAWidePieceAScreensWidthAtATimeEachFromTheTop) 
     write_art_file("szeroki.bin", Format::BIN, patterned_art(c.columns, c.rows, false));
     std::vector<int> corners;
     for (int left : c.lefts)
-      for (int top = 0; top <= c.rows - ART_VIEW_ROWS || top == 0; ++top) corners.push_back((top + 3 * left) % 256);
+      for (int top = 0; top <= c.rows - (SCREEN_ROWS - 1) || top == 0; ++top) corners.push_back((top + 3 * left) % 256);
     ASSERT_TRUE(run(std::vector<int>(corners.size() + 1, SCRIPT_NO_KEY)).ran_out_of_keys) << c.columns;
     EXPECT_EQ(tops_of(1), corners) << c.columns;
     EXPECT_EQ(face->shown.back().number, 2) << c.columns;
@@ -795,45 +809,126 @@ TEST_F(ArtSlideshow, ThePagesFolderShowsAnUploadedPieceOnceAsArtAndOtherPictures
   EXPECT_TRUE(asked_to_repeat());
 }
 
-TEST_F(ArtSlideshow, ArtThatCannotBeReadEndsTheShowWithItsErrorAndNonFilesAreSkipped) {
+// A piece that does not read takes its turn as a line saying why, and the
+// show goes on; what is no file is skipped.
+TEST_F(ArtSlideshow, ArtThatCannotBeReadTakesItsTurnAsALineSayingWhyAndTheShowGoesOn) {
   write_bytes("pusty.ans", {});
   write_art_file("dobry.bin", Format::BIN, patterned_art(10, 2, false));
-  ASSERT_EQ(mkfifo("fifo.ans", 0644), 0);
-  options.files = {"fifo.ans", "dobry.bin", "pusty.ans"};
-  ScriptRun result = run(keys_of(" "));
-  EXPECT_FALSE(result.ran_out_of_keys);
-  EXPECT_EQ(result.exit.code, 100);
-  EXPECT_EQ(result.exit.message, "Runtime error 100 at load_art(pusty.ans).");
-  EXPECT_TRUE(result.exit.notice.starts_with("pusty.ans: ")) << result.exit.notice;
-  EXPECT_EQ(picture_count, 1);
-
-  options.files = {"brak.xb"};
-  result = run({});
-  EXPECT_EQ(result.exit.code, 2);
-  EXPECT_EQ(result.exit.message, "Runtime error 002 at load_art(brak.xb).");
-
-  // Larger than any art the readers take: not read on without end.
   write_bytes("ogromny.bin", {});
+  // Larger than any art the readers take: not read on without end.
   fs::resize_file("ogromny.bin", (16 << 20) + 1);
-  options.files = {"ogromny.bin"};
-  result = run({});
-  EXPECT_EQ(result.exit.code, 100);
-  EXPECT_EQ(result.exit.notice, "ogromny.bin: plik wi\u0119kszy ni\u017c 16 MiB");
+  write_bytes("potem.rsn", picture_bytes(patterned_picture(1)));
+  ASSERT_EQ(mkfifo("fifo.ans", 0644), 0);
+  struct Case {
+    const char* name;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"pusty.ans", "  tej grafiki nie da si\xA9 pokaza\x86 ("},
+      {"brak.xb", "  nie ma takiego pliku"},
+      {"brak/a.bin", "  nie ma takiej \x98\x63ie\xBEki"},
+      {"ogromny.bin", "  plik wi\xA9kszy ni\xBE 16 MiB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    options.files = {"fifo.ans", c.name, "dobry.bin", "potem.rsn"};
+    ASSERT_TRUE(run({}).ran_out_of_keys);
+    EXPECT_EQ(picture_count, 1);
+    std::string start = "1\x10 " + std::string(c.name);
+    EXPECT_EQ(line_text().substr(0, start.size() + c.line.size()), start + c.line);
+    EXPECT_EQ(attr_at(static_cast<int>(start.size()) + 3, 25), 0x0C);
+    EXPECT_EQ(screen().mode(), ScreenMode{});
+    EXPECT_EQ(screen_text(1, 1, 80), std::string(80, ' '));
+    ScriptRun result = run(keys_of("  "));
+    EXPECT_TRUE(result.ran_out_of_keys);
+    EXPECT_EQ(picture_count, 3);
+    EXPECT_EQ(code_at(1, 1), 201);
+  }
 
-  // A read that fails is the short read of a picture.
+  // A read that fails.
   options.files = {"dobry.bin"};
   file_ops.read = [](int, void*, size_t) -> ssize_t {
     errno = EIO;
     return -1;
   };
-  result = run({});
+  ScriptRun result = run({});
   file_ops = system_file_ops();
-  EXPECT_EQ(result.exit.code, 100);
-  EXPECT_EQ(result.exit.message, "Runtime error 100 at load_art(dobry.bin).");
+  EXPECT_TRUE(result.ran_out_of_keys);
+  EXPECT_EQ(line_text().substr(0, 26), "1\x10 dobry.bin  b\x88\xA5\x64 odczytu");
+}
+
+// ASCII art, a text file named .asc, is art as the converter reads it, in a
+// folder and when named.
+TEST_F(ArtSlideshow, AscFilesAreArt) {
+  fs::create_directory("galeria");
+  write_bytes("galeria/Napis.ASC", {'A', 'b', '\r', '\n', ' ', 'c'});
+  write_bytes("galeria/p1.rsn", picture_bytes(patterned_picture(1)));
+  options.folder = "galeria";
+  options.order = PictureOrder::NAME;
+  options.art_in_folder = true;
+  ASSERT_TRUE(run({}).ran_out_of_keys);
+  EXPECT_EQ(screen_text(1, 1, 2), "Ab");
+  EXPECT_EQ(screen_text(1, 2, 2), " c");
+  EXPECT_EQ(line_text().substr(0, 12), "1\x10 Napis.ASC");
+  options = SlideshowOptions{};
+  options.files = {"./galeria/Napis.ASC"};
+  ASSERT_TRUE(run({}).ran_out_of_keys);
+  EXPECT_EQ(screen_text(1, 1, 2), "Ab");
+  EXPECT_EQ(picture_count, 1);
+}
+
+// The art takes the terminal's whole size, but for its last row, and follows
+// each resize, the view staying where it stood as far as the piece allows;
+// pictures keep the 80 x 25 screen.
+TEST_F(ArtSlideshow, ArtFillsTheTerminalAndFollowsItsResizes) {
+  ArtPiece big = patterned_art(300, 100, false);
+  write_art_file("duzy.xb", Format::XBIN, big);
+  write_bytes("potem.rsn", picture_bytes(patterned_picture(1)));
+  options.files = {"duzy.xb", "potem.rsn"};
+  const std::vector<int> PAGE_DOWN = extended_key(SCAN_PAGE_DOWN), RIGHT = extended_key(SCAN_RIGHT);
+  ASSERT_TRUE(run(PAGE_DOWN + RIGHT, 120, 40).ran_out_of_keys);
+  EXPECT_EQ(screen().size(), (ScreenSize{120, 40}));
+  expect_view(big, 1, 39);
+  EXPECT_EQ(line_text().substr(98), "\x1d" "2-121/300 \x12" "40-78/100 ");
+  EXPECT_EQ(screen().cursor_column(), 120);
+  EXPECT_EQ(screen().cursor_row(), 40);
+  // Smaller: the view keeps its place; too small: nothing changes until it is
+  // enlarged; at the bottom right and then larger, the view keeps the corner.
+  ASSERT_TRUE(run(PAGE_DOWN + RIGHT + std::vector<int>{script_resize(100, 30)}, 120, 40).ran_out_of_keys);
+  EXPECT_EQ(screen().size(), (ScreenSize{100, 30}));
+  expect_view(big, 1, 39);
+  ASSERT_TRUE(run(PAGE_DOWN + std::vector<int>{script_resize(100, 30), script_resize(60, 10)} + PAGE_DOWN, 120, 40)
+                  .ran_out_of_keys);
+  expect_view(big, 0, 39 + 29);
+  ASSERT_TRUE(run(extended_key(SCAN_END) + std::vector<int>{script_resize(200, 60)}, 120, 40).ran_out_of_keys);
+  expect_view(big, 100, 41);
+  // The next picture on the description's screen, and the art again at the
+  // terminal's size.
+  options.files = {"duzy.xb", "potem.rsn", "duzy.xb"};
+  ASSERT_TRUE(run(keys_of(" "), 120, 40).ran_out_of_keys);
+  EXPECT_EQ(screen().size(), ScreenSize{});
+  EXPECT_EQ(code_at(1, 1), 201);
+  ASSERT_TRUE(run(keys_of("  "), 120, 40).ran_out_of_keys);
+  EXPECT_EQ(screen().size(), (ScreenSize{120, 40}));
+  expect_view(big, 0, 0);
+  // The question after the last comes on the description's screen.
+  ASSERT_TRUE(run(keys_of("   "), 120, 40).ran_out_of_keys);
+  EXPECT_EQ(screen().size(), ScreenSize{});
+  EXPECT_TRUE(asked_to_repeat());
+}
+
+TEST_F(ArtSlideshow, UnderADelayAResizeShowsThePieceAfreshAndTheDelayGoesOn) {
+  ArtPiece tall = patterned_art(80, 60, true);
+  write_art_file("wysoki.bin", Format::BIN, tall);
+  options.files = {"wysoki.bin"};
+  options.delay_us = 240'000;
+  ASSERT_TRUE(run({SCRIPT_NO_KEY, script_resize(100, 40), SCRIPT_NO_KEY}, 80, 25).ran_out_of_keys);
+  EXPECT_EQ(screen().size(), (ScreenSize{100, 40}));
+  expect_view(tall, 0, 2);
 }
 
 TEST(ArtLine, ANameTooLongIsCutBeforeThePlaceAndTheCursorsColumn) {
-  ShownArt art{CellGrid{80, 100, std::vector<ScreenCell>(8000), false}, {}, std::string(100, 'n'), "", 7, 3};
+  ShownArt art{CellGrid{80, 100, std::vector<ScreenCell>(8000), false}, {}, std::string(100, 'n'), "", 7, 3, ""};
   ScriptFace face({});
   run_script(face, [&] {
     draw_art_line(art, ArtView{0, 76});

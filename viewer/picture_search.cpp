@@ -10,19 +10,27 @@
 #include "formats.h"
 #include "run_time_error.h"
 
-bool matches_picture_pattern(const std::string& name) {
-  static constexpr char EXTENSION[] = ".rsn";
-  constexpr std::size_t LENGTH = sizeof EXTENSION - 1;
-  if (name.empty() || name[0] == '.' || name.size() <= LENGTH) return false;
-  for (std::size_t i = 0; i < LENGTH; ++i)
-    if (std::tolower(static_cast<unsigned char>(name[name.size() - LENGTH + i])) != EXTENSION[i])
+namespace {
+
+// Whether the name ends in the extension (lower case, with its dot), in any
+// case, after a stem that does not start with a dot.
+bool has_extension(const std::string& name, std::string_view extension) {
+  if (name.empty() || name[0] == '.' || name.size() <= extension.size()) return false;
+  for (std::size_t i = 0; i < extension.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(name[name.size() - extension.size() + i])) != extension[i])
       return false;
   return true;
 }
 
+}  // namespace
+
+bool matches_picture_pattern(const std::string& name) { return has_extension(name, ".rsn"); }
+
 std::optional<Format> art_format(const std::string& name) {
   std::optional<Format> format = format_from_extension(name);
   if (format == Format::ANSI || format == Format::XBIN || format == Format::BIN) return format;
+  // ASCII art is text, which the ANSI reader takes as it is.
+  if (has_extension(name.substr(name.find_last_of('/') + 1), ".asc")) return Format::ANSI;
   return std::nullopt;
 }
 

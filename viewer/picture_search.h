@@ -35,5 +35,6 @@ class PictureSearch {
 
 bool matches_picture_pattern(const std::string& name);
 // The format of an art file by its name's extension in any case: ANSI for
-// ".ans", XBIN for ".xb", BIN for ".bin"; nothing for the rest.
+// ".ans" and for ASCII art's ".asc", XBIN for ".xb", BIN for ".bin"; nothing
+// for the rest.
 std::optional<Format> art_format(const std::string& name);

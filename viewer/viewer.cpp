@@ -113,6 +113,7 @@ int name_colour() { return 1 + random_below(14); }
 bool show_picture(const SlidePicture& slide) {
   OpenedPicture file = open_picture(slide.path);
   if (file.not_a_file) return false;
+  use_whole_terminal(false);
   ++picture_count;
   draw_viewer_panel(slide.shown_name, picture_count, name_colour());
   load_opened_picture(file, slide.path);
@@ -120,17 +121,17 @@ bool show_picture(const SlidePicture& slide) {
   return true;
 }
 
-// An art file whole, at the top left of the screen; nothing when it is
-// skipped as show_picture skips a picture.
-std::optional<ShownArt> show_art(const SlidePicture& slide) {
-  std::optional<ArtPiece> piece = load_art_piece(slide.path, *slide.art);
-  if (!piece) return std::nullopt;
+// An art file as the viewer shows it, or why it shows none in its place;
+// nothing when it is skipped as show_picture skips a picture.
+std::optional<ShownArt> read_art_slide(const SlidePicture& slide) {
+  LoadedArt loaded = load_art_piece(slide.path, *slide.art);
+  if (!loaded.piece && loaded.failure.empty()) return std::nullopt;
   ++picture_count;
+  if (!loaded.piece)
+    return ShownArt{{}, {}, slide.shown_name, "", picture_count, name_colour(), utf8_to_cp852(loaded.failure)};
   Diagnostics unused;
-  ShownArt art{art_cells(*piece, unused), {piece->code_page, piece->ice_colours}, slide.shown_name,
-               piece->sauce.title, picture_count, name_colour()};
-  show_art_piece(art, ArtView{});
-  return art;
+  return ShownArt{art_cells(*loaded.piece, unused), {loaded.piece->code_page, loaded.piece->ice_colours},
+                  slide.shown_name, loaded.piece->sauce.title, picture_count, name_colour(), ""};
 }
 
 // The key or the time that brings the next picture.
@@ -150,6 +151,7 @@ void use_own_screen_mode() {
 // The question stands over the last picture; an art piece, whose codes and
 // colours mean other things in the console's own mode, is cleared first.
 bool again() {
+  use_whole_terminal(false);
   if (screen().mode() != ScreenMode{}) {
     use_own_screen_mode();
     clear_window();
@@ -229,11 +231,11 @@ int run_slideshow(const SlideshowOptions& options) {
     SlidePass pass(options);
     for (auto slide = pass.next(); slide;) {
       std::optional<ShownArt> art;
-      bool on_screen = slide->art ? (art = show_art(*slide)).has_value() : show_picture(*slide);
+      bool on_screen = slide->art ? (art = read_art_slide(*slide)).has_value() : show_picture(*slide);
       slide = pass.next();
       if (!on_screen) continue;
       ++shown;
-      if (art && art_scrolls(art->cells))
+      if (art)
         view_art_piece(*art, options.delay_us);
       else
         wait_for_next(options);

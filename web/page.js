@@ -6,7 +6,6 @@
   'use strict';
 
   const COLUMNS = 80, ROWS = 25, CELL_WIDTH = 8, CELL_HEIGHT = 16;
-  const WIDTH = COLUMNS * CELL_WIDTH, HEIGHT = ROWS * CELL_HEIGHT;
   // The VGA's 70 Hz: the cursor turns on or off every 8 frames, blinking
   // characters every 16; its underline is on the 14th and 15th of 16 lines.
   const FRAME_MS = 1000 / 70;
@@ -45,9 +44,10 @@
 
   // ---- The screen -------------------------------------------------------------
 
-  const image = context.createImageData(WIDTH, HEIGHT);
-  const pixels = new Uint32Array(image.data.buffer);
-  const cells = new Uint8Array(COLUMNS * ROWS * 2);
+  // The screen's size in cells: 80 x 25, or in whole-window mode as many as
+  // the window holds; the canvas is as many VGA pixels.
+  let screen_columns = 0, screen_rows = 0, screen_width = 0;
+  let image = null, pixels = null, cells = null;
   let font = null, palette = null;
   let cursor = -1, cursor_on = true, blink_on = true;
   let blinking_cells = 0;
@@ -71,14 +71,29 @@
     }
   }
 
+  // A screen of another size: every cell unknown, the canvas as large.
+  function size_screen(columns, rows) {
+    screen_columns = columns;
+    screen_rows = rows;
+    screen_width = columns * CELL_WIDTH;
+    canvas.width = screen_width;
+    canvas.height = rows * CELL_HEIGHT;
+    image = context.createImageData(canvas.width, canvas.height);
+    pixels = new Uint32Array(image.data.buffer);
+    cells = new Uint8Array(columns * rows * 2);
+    cursor = -1;
+    blinking_cells = 0;
+    fit();
+  }
+
   function draw_cell(index) {
     const code = cells[2 * index], attr = cells[2 * index + 1];
     const background = palette[ice_colours ? attr >> 4 : (attr >> 4) & 7];
     const hidden = !ice_colours && (attr & 0x80) !== 0 && !blink_on;
     const foreground = hidden ? background : palette[attr & 15];
-    const column = index % COLUMNS, row = Math.floor(index / COLUMNS);
-    let at = row * CELL_HEIGHT * WIDTH + column * CELL_WIDTH;
-    for (let line = 0; line < CELL_HEIGHT; ++line, at += WIDTH) {
+    const column = index % screen_columns, row = Math.floor(index / screen_columns);
+    let at = row * CELL_HEIGHT * screen_width + column * CELL_WIDTH;
+    for (let line = 0; line < CELL_HEIGHT; ++line, at += screen_width) {
       let bits = font[code * CELL_HEIGHT + line];
       if (index === cursor && cursor_on && line >= CURSOR_FIRST_LINE && line <= CURSOR_LAST_LINE)
         bits = 0xFF;
@@ -102,13 +117,15 @@
   }
 
   // The console shows its model: every cell that differs, and the cursor;
-  // every cell in another mode.
-  page.show = (model, column, row, shown_code_page, shown_ice_colours) => {
-    const new_mode = shown_code_page !== code_page || shown_ice_colours !== ice_colours;
+  // every cell in another mode or at another size.
+  page.show = (model, column, row, shown_code_page, shown_ice_colours, columns, rows) => {
+    const resized = columns !== screen_columns || rows !== screen_rows;
+    if (resized) size_screen(columns, rows);
+    const new_mode = resized || shown_code_page !== code_page || shown_ice_colours !== ice_colours;
     code_page = shown_code_page;
     ice_colours = shown_ice_colours;
     font = fonts[code_page] || fonts[852];
-    for (let i = 0; i < COLUMNS * ROWS; ++i) {
+    for (let i = 0; i < screen_columns * screen_rows; ++i) {
       if (new_mode || model[2 * i] !== cells[2 * i] || model[2 * i + 1] !== cells[2 * i + 1]) {
         blinking_cells += (model[2 * i + 1] >> 7) - (cells[2 * i + 1] >> 7);
         cells[2 * i] = model[2 * i];
@@ -116,7 +133,8 @@
         draw_cell(i);
       }
     }
-    const now_at = (Math.min(Math.max(row, 1), ROWS) - 1) * COLUMNS + Math.min(Math.max(column, 1), COLUMNS) - 1;
+    const now_at = (Math.min(Math.max(row, 1), screen_rows) - 1) * screen_columns +
+                   Math.min(Math.max(column, 1), screen_columns) - 1;
     if (now_at !== cursor) {
       const before = cursor;
       cursor = now_at;
@@ -162,7 +180,7 @@
     const cursor_phase = !cursor_blinks(now) || Math.floor(frame / CURSOR_FRAMES) % 2 === 0;
     if (blink_phase !== blink_on && text_blinks()) {
       blink_on = blink_phase;
-      for (let i = 0; i < COLUMNS * ROWS; ++i) if (cells[2 * i + 1] & 0x80) draw_cell(i);
+      for (let i = 0; i < screen_columns * screen_rows; ++i) if (cells[2 * i + 1] & 0x80) draw_cell(i);
     }
     if (cursor_phase !== cursor_on) {
       cursor_on = cursor_phase;
@@ -186,6 +204,24 @@
     last_activity_at = performance.now();
     if (resting || phase_timer === null) show_phases();
   }
+
+  // Whole-window mode: the screen takes as many cells as the window holds at
+  // the size its VGA pixels had on the 80 x 25 screen, and the program is
+  // woken when the window changes size, to take the new one.
+  let whole_window_scale = 0;  // device pixels a VGA pixel; 0: off
+  page.use_whole_window = on => {
+    whole_window_scale = on ? Math.max(page.scale, 1) : 0;
+  };
+  page.window_cells = () => {
+    if (!whole_window_scale) return [COLUMNS, ROWS];
+    const ratio = window.devicePixelRatio || 1;
+    const room = room_for_screen(document.body.dataset.layout || 'under');
+    return [Math.floor(room.width * ratio / (CELL_WIDTH * whole_window_scale)),
+            Math.floor(room.height * ratio / (CELL_HEIGHT * whole_window_scale))];
+  };
+  window.addEventListener('resize', () => {
+    if (whole_window_scale) wake();
+  });
 
   // ---- The layout ---------------------------------------------------------------
 
@@ -211,7 +247,7 @@
 
   function fit() {
     const ratio = window.devicePixelRatio || 1;
-    const size = room => Math.min(room.width * ratio / WIDTH, room.height * ratio / HEIGHT);
+    const size = room => Math.min(room.width * ratio / canvas.width, room.height * ratio / canvas.height);
     const whole = room => Math.floor(size(room));
     const [beside, under] = ['beside', 'under'].map(room_for_screen);
     let room = whole(beside) >= Math.max(whole(under), 1) ? beside : under;
@@ -221,14 +257,14 @@
     }
     document.body.dataset.layout = room.layout;
     page.scale = Math.max(whole(room), 0);
-    const css_per_pixel = page.scale ? page.scale / ratio : Math.max(Math.min(room.width / WIDTH, room.height / HEIGHT), 0.1);
+    const css_per_pixel = page.scale ? page.scale / ratio : Math.max(Math.min(room.width / canvas.width, room.height / canvas.height), 0.1);
     canvas.classList.toggle('reduced', page.scale === 0);
-    canvas.style.width = `${WIDTH * css_per_pixel}px`;
-    canvas.style.height = `${HEIGHT * css_per_pixel}px`;
+    canvas.style.width = `${canvas.width * css_per_pixel}px`;
+    canvas.style.height = `${canvas.height * css_per_pixel}px`;
     // Centred, on a device pixel's edge, so that every VGA pixel is as wide as the next.
     const box = element('console').getBoundingClientRect();
     const on_device_pixel = css => Math.round(css * ratio) / ratio;
-    canvas.style.marginLeft = `${on_device_pixel(box.left + (room.width - WIDTH * css_per_pixel) / 2) - box.left}px`;
+    canvas.style.marginLeft = `${on_device_pixel(box.left + (room.width - canvas.width * css_per_pixel) / 2) - box.left}px`;
     canvas.style.marginTop = `${on_device_pixel(box.top + window.scrollY) - box.top - window.scrollY}px`;
   }
 
@@ -283,9 +319,9 @@
   function pointer(kind, button, event) {
     if (page.running === null || !page.mouse_reporting) return;
     const box = canvas.getBoundingClientRect();
-    const column = Math.min(COLUMNS, Math.max(1, Math.floor((event.clientX - box.left) * COLUMNS / box.width) + 1));
-    const row = Math.min(ROWS, Math.max(1, Math.floor((event.clientY - box.top) * ROWS / box.height) + 1));
-    const cell = (row - 1) * COLUMNS + column - 1;
+    const column = Math.min(screen_columns, Math.max(1, Math.floor((event.clientX - box.left) * screen_columns / box.width) + 1));
+    const row = Math.min(screen_rows, Math.max(1, Math.floor((event.clientY - box.top) * screen_rows / box.height) + 1));
+    const cell = (row - 1) * screen_columns + column - 1;
     if (kind === POINTER_MOVE && cell === pointer_cell) return;
     pointer_cell = cell;
     if (Module._page_pointer(kind, button, column, row, modifiers_of(event))) {

@@ -2,7 +2,7 @@
 
 #include <emscripten.h>
 
-#include <array>
+#include <algorithm>
 #include <csignal>
 #include <utility>
 
@@ -13,16 +13,22 @@ namespace {
 std::vector<int> page_codes;
 bool stop_requested = false;
 bool keeping_requested = false;
-// The cells as the page reads them: code and attribute of each, row by row.
-std::array<std::uint8_t, SCREEN_COLUMNS * SCREEN_ROWS * 2> shown_cells;
 
 }  // namespace
 
 // The code page is its number (852, 437); with iCE colours bit 7 of an
 // attribute is a bright background instead of blink.
-EM_JS(void, page_show, (const std::uint8_t* cells, int length, int cursor_column, int cursor_row, int code_page,
-                        int ice_colours), {
-  Module.page.show(HEAPU8.subarray(cells, cells + length), cursor_column, cursor_row, code_page, ice_colours !== 0);
+EM_JS(void, page_show, (const std::uint8_t* cells, int columns, int rows, int cursor_column, int cursor_row,
+                        int code_page, int ice_colours), {
+  Module.page.show(HEAPU8.subarray(cells, cells + columns * rows * 2), cursor_column, cursor_row, code_page,
+                   ice_colours !== 0, columns, rows);
+});
+// The page's screen fills its window, or is the 80 x 25 one.
+EM_JS(void, page_use_whole_window, (int on), { Module.page.use_whole_window(on !== 0); });
+// The cells the window has room for, columns in the low 16 bits.
+EM_JS(int, page_window_cells, (), {
+  const [columns, rows] = Module.page.window_cells();
+  return columns | (rows << 16);
 });
 
 EM_JS(void, page_sound, (int hz), { Module.page.sound(hz); });
@@ -35,20 +41,40 @@ EM_ASYNC_JS(void, page_wait, (double ms, int for_key), {
 });
 
 void WebFace::show(const Screen& screen) {
+  shown_cells_.resize(static_cast<std::size_t>(screen.columns()) * static_cast<std::size_t>(screen.rows()) * 2);
   std::size_t i = 0;
-  for (int row = 1; row <= SCREEN_ROWS; ++row) {
-    for (int column = 1; column <= SCREEN_COLUMNS; ++column) {
-      shown_cells[i++] = screen.cell(column, row).code;
-      shown_cells[i++] = screen.cell(column, row).attr;
+  for (int row = 1; row <= screen.rows(); ++row) {
+    for (int column = 1; column <= screen.columns(); ++column) {
+      shown_cells_[i++] = screen.cell(column, row).code;
+      shown_cells_[i++] = screen.cell(column, row).attr;
     }
   }
-  page_show(shown_cells.data(), static_cast<int>(shown_cells.size()), screen.cursor_column(), screen.cursor_row(),
+  page_show(shown_cells_.data(), screen.columns(), screen.rows(), screen.cursor_column(), screen.cursor_row(),
             static_cast<int>(screen.mode().code_page), screen.mode().ice_colours);
 }
 
+void WebFace::follow_window() {
+  int cells = page_window_cells();
+  size_.follow(std::max(SMALLEST_TERMINAL_COLUMNS, cells & 0xFFFF), std::max(SMALLEST_TERMINAL_ROWS, cells >> 16));
+}
+
+void WebFace::use_whole_terminal(bool on) {
+  page_use_whole_window(on);
+  follow_window();
+  size_.use(on);
+}
+
+bool WebFace::resized() {
+  if (size_.on) follow_window();
+  return size_.take_resize();
+}
+
 void WebFace::wait_for_keys(std::int64_t timeout_us, bool for_key, std::vector<int>& codes) {
+  // The page wakes the wait when its window changes size.
+  if (resized()) return codes.push_back(CODE_RESIZE);
   if (page_codes.empty() && !stop_requested && !keeping_requested && timeout_us != 0)
     page_wait(timeout_us < 0 ? -1.0 : static_cast<double>(timeout_us) / 1000.0, for_key);
+  if (resized()) codes.push_back(CODE_RESIZE);
   if (std::exchange(keeping_requested, false) && keep_unsaved) keep_unsaved();
   if (stop_requested) {
     stop_requested = false;

@@ -1,13 +1,15 @@
 // The console's face in a web page: the screen drawn on the page's canvas in
 // its mode's VGA font and colours, keys from its keyboard events, tones from
 // WebAudio, time from the page's clock. Waiting yields to the page through
-// Asyncify.
+// Asyncify. In whole-terminal mode the screen takes as many cells as the
+// page's window holds (80 x 24 at least) and follows the window's size.
 #pragma once
 #include <cstdint>
 #include <functional>
 #include <vector>
 
 #include "console_face.h"
+#include "terminal_layout.h"
 
 class WebFace : public ConsoleFace {
  public:
@@ -18,10 +20,21 @@ class WebFace : public ConsoleFace {
   void sound(int hz) override;
   void set_mouse_reporting(bool on) override;
   void ring_bell() override;
+  void use_whole_terminal(bool on) override;
+  ScreenSize screen_size() override { return size_.screen_size(); }
 
   // What the page asks for when it goes out of sight, run at the program's
   // next wait: keeping a drawing not saved.
   std::function<void()> keep_unsaved;
+
+ private:
+  // Takes the size in cells the page's window has room for.
+  void follow_window();
+  // Whether the screen is to take another size, once for each change.
+  bool resized();
+
+  std::vector<std::uint8_t> shown_cells_;  // code and attribute of each cell, row by row
+  WholeTerminalSize size_;
 };
 
 // The codes of a key event, for the program to take at its next wait.

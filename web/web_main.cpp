@@ -128,6 +128,7 @@ EMSCRIPTEN_KEEPALIVE void picture_file() {
 
 // A cell of the console's screen as code + 256 * attribute, for the tests.
 EMSCRIPTEN_KEEPALIVE int screen_cell(int column, int row) {
+  if (column < 1 || row < 1 || column > screen().columns() || row > screen().rows()) return ' ' + 256 * DEFAULT_ATTR;
   const ScreenCell& cell = screen().cell(column, row);
   return cell.code + 256 * cell.attr;
 }

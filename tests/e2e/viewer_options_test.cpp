@@ -209,4 +209,46 @@ TEST_F(ViewerOptions, TallArtScrollsAndShowsItsBackgroundsAndCodePage437GlyphsEx
   }
 }
 
+// On a terminal other than 80 x 25 the art fills it but for its last row,
+// which holds the line, and follows each resize; too small, the size notice
+// until it is enlarged; the picture after it is on the centred 80 x 25 screen.
+TEST_F(ViewerOptions, ArtFillsTheTerminalAndFollowsItsResizes) {
+  ArtPiece big;
+  big.columns = 200;
+  big.rows = 100;
+  big.cells.assign(200 * 100, ArtCell{' ', 7, 0, false});
+  big.at(110, 30) = {0xDB, 12, 0, false};  // █ light red
+  big.at(0, 38) = {'x', 15, 1, false};
+  Diagnostics unused;
+  std::vector<std::uint8_t> bytes = write_art(Format::BIN, big, unused);
+  write_bytes("duzy.bin", {bytes.begin(), bytes.end()});
+  write_picture("potem.rsn", 1);
+  TmuxSession pane(viewer("--once --colours 24bit duzy.bin potem.rsn"), folder.string(), 120, 40);
+  ASSERT_TRUE(pane.wait_for_text("\u21941-120/200 \u21951-39/100"));
+  std::vector<std::string> lines = pane.lines();
+  EXPECT_TRUE(lines[39].starts_with("1\u25ba duzy.bin")) << lines[39];
+  EXPECT_EQ(pane.cells()[30][110].foreground, RGB_COLOUR | 0xFF5555);
+  EXPECT_EQ(pane.cells()[38][0].glyph, U'x');
+  pane.resize(90, 30);
+  ASSERT_TRUE(pane.wait_for_text("\u21941-90/200 \u21951-29/100"));
+  EXPECT_TRUE(pane.lines()[29].starts_with("1\u25ba duzy.bin"));
+  pane.keys({"PageDown"});
+  ASSERT_TRUE(pane.wait_for_text("\u219530-58/100"));
+  pane.keys({"Right"});
+  ASSERT_TRUE(pane.wait_for_text("\u21942-91/200"));
+  pane.resize(60, 20);
+  ASSERT_TRUE(pane.wait_for_text("Potrzebny terminal 80 \u00d7 24 (jest 60 \u00d7 20)."));
+  pane.resize(120, 40);
+  // The view keeps its place.
+  ASSERT_TRUE(pane.wait_for_text("\u21942-121/200 \u219530-68/100"));
+  EXPECT_EQ(pane.cells()[30 - 29][110 - 1].foreground, RGB_COLOUR | 0xFF5555);
+  pane.keys({"Space"});
+  ASSERT_TRUE(pane.wait_for_text("Nazwa pliku:"));
+  // The description's screen, centred: its frame's corner at (20, 7).
+  EXPECT_EQ(pane.cells()[7][20].glyph, U'\u2554');
+  pane.keys({"Space"});
+  ASSERT_TRUE(pane.wait_for_text("EXIT=0"));
+  EXPECT_TRUE(pane.wait_for_text("STTY-SAME"));
+}
+
 }  // namespace

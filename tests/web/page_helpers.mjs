@@ -35,6 +35,9 @@ export function hooks() {
     const value = Module._screen_cell(column, row);
     return { code: value & 255, attr: value >> 8 };
   };
+  // The codes of a row of the screen, whatever its width, as text.
+  window.screen_row_text = row => String.fromCharCode(
+    ...Array.from({ length: document.getElementById('screen').width / 8 }, (_, i) => window.cell(1 + i, row).code));
   window.row_has = (row, column, text) =>
     [...text].every((c, i) => window.cell(column + i, row).code === c.charCodeAt(0));
   window.cursor = () => {

@@ -18,6 +18,10 @@ import { BLACK, FULL_BLOCK, GREEN, LIGHT_GREY, LIGHT_RED, SITE, WAIT_MS, new_pag
 const POLISH_NAME = 'źdźbło';
 const POLISH_NAME_CODES = [0xAB, 0x64, 0xAB, 0x62, 0x88, 0x6F];
 
+// The screen's size in cells, as the canvas has it; the text of its last row.
+const screen_cells = () => [document.getElementById('screen').width / 8, document.getElementById('screen').height / 16];
+const last_row_text = () => window.screen_row_text(document.getElementById('screen').height / 16);
+
 // A key in the viewer: its next picture, or after the last its question.
 async function next_picture(page) {
   const count = await page.evaluate(() => window.cell(5, 4).code);
@@ -249,9 +253,21 @@ test('the editor draws and saves, the viewer shows it after a reload', async () 
         assert.deepEqual(shown, [{ code: FULL_BLOCK, attr: LIGHT_RED }, { code: FULL_BLOCK, attr: LIGHT_RED },
                                  { code: FULL_BLOCK, attr: GREEN }]);
       }
-      const art_line = await page.evaluate(() => String.fromCharCode(...Array.from({ length: 80 }, (_, i) => window.cell(1 + i, 25).code)));
+      const art_line = await page.evaluate(last_row_text);
       if (art_line.includes('sztuka.ans')) {
         art_lines.push(art_line);
+        // The art takes the window's room, in cells as large as the 80 x 25
+        // screen's, its line on the last row, and follows the window's size.
+        const [columns, rows] = await page.evaluate(screen_cells);
+        assert.ok(columns > 80 && rows > 25, `${columns} x ${rows}`);
+        await page.setViewport({ width: 1000, height: 700 });
+        await until(page, before => document.getElementById('screen').width < before, 'a smaller screen', columns * 8);
+        const [fewer_columns, fewer_rows] = await page.evaluate(screen_cells);
+        assert.ok(fewer_columns < columns && fewer_rows < rows, `${fewer_columns} x ${fewer_rows}`);
+        await until(page, () => window.screen_row_text(document.getElementById('screen').height / 16).includes('sztuka.ans'),
+                    'the line on the last row');
+        await page.setViewport({ width: 1280, height: 800 });
+        await until(page, before => document.getElementById('screen').width === before, 'the screen as before', columns * 8);
         assert.deepEqual(await page.evaluate(() => [window.cell(1, 1), window.cell(2, 1)]),
                          [{ code: 0x41, attr: 0x80 + 12 }, { code: 0x42, attr: 12 }]);
         const phases = await blink_phases(page, [1, 1], await page.evaluate(() => window.cursor()));
