@@ -11,7 +11,9 @@
 #include "charset.h"
 #include "command_line.h"
 #include "editor.h"
+#include "file_ops.h"
 #include "picture.h"
+#include "picture_search.h"
 #include "program.h"
 #include "recovery.h"
 #include "run_time_error.h"
@@ -80,9 +82,15 @@ int open_art(const std::string& path, Format format, std::optional<ArtSize> size
   if (name_exists(path)) {
     if (size) return usage_error(BAZGR, "--size makes a new piece; " + shown_name(path) + " exists");
     try {
-      std::optional<ArtPiece> read = load_art_piece(path, format);
-      if (!read) run_time_error(ERROR_ACCESS_DENIED, error_place("load_art", path));
-      piece = std::move(*read);
+      OpenedPicture opened = open_picture(path);
+      if (opened.not_a_file) run_time_error(ERROR_ACCESS_DENIED, error_place("load_art", path));
+      if (opened.fd < 0) run_time_error(error_number(opened.error, path), error_place("load_art", path));
+      file_ops.close(opened.fd);
+      LoadedArt loaded = load_art_piece(path, format);
+      if (!loaded.piece)
+        run_time_error(ERROR_SHORT_READ, error_place("load_art", path),
+                       loaded.failure.empty() ? "" : shown_name(path) + ": " + loaded.failure);
+      piece = std::move(*loaded.piece);
     } catch (const ProgramExit& failure) {
       std::fprintf(stderr, "bazgr: %s%s%s\n", failure.message.c_str(), failure.notice.empty() ? "" : " ",
                    failure.notice.c_str());
@@ -120,9 +128,9 @@ int main(int argc, char* argv[]) {
   }
   if (line.operands.size() > 1) return usage_error(BAZGR, "only one picture can be opened");
   if (line.operands.empty() && !art_size) return run_editor_on_terminal(bazgr_main);
-  std::optional<Format> art_format = line.operands.empty() ? std::nullopt : art_file_format(line.operands[0]);
-  if (art_size && !art_format) return usage_error(BAZGR, "--size goes with a new piece of art (.ans, .xb, .bin, .asc)");
-  if (art_format) return open_art(line.operands[0], *art_format, art_size);
+  std::optional<Format> format = line.operands.empty() ? std::nullopt : art_format(line.operands[0]);
+  if (art_size && !format) return usage_error(BAZGR, "--size goes with a new piece of art (.ans, .xb, .bin, .asc)");
+  if (format) return open_art(line.operands[0], *format, art_size);
   // A picture that does not open is told before the screen is taken.
   try {
     load_picture(line.operands[0]);

@@ -11,6 +11,7 @@
 #include "console.h"
 #include "cp852.h"
 #include "formats.h"
+#include "picture_search.h"
 #include "picture.h"
 #include "run_time_error.h"
 #include "tool.h"
@@ -93,7 +94,7 @@ bool save(ArtEditor& editor) {
 void save_as(ArtEditor& editor) {
   std::optional<std::string> name = ask_text(editor, "Zapisz jako: ", editor.path, 255);
   if (!name || name->empty()) return;
-  std::optional<Format> format = art_file_format(*name);
+  std::optional<Format> format = art_format(*name);
   if (!format) {
     editor.state.art.status = "Nazwa ma ko\u0144czy\u0107 si\u0119 na .ans, .xb, .bin lub .asc";
     return;

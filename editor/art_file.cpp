@@ -1,8 +1,6 @@
 #include "art_file.h"
 
-#include <cctype>
 #include <ctime>
-#include <filesystem>
 
 #include "formats.h"
 #include "run_time_error.h"
@@ -20,15 +18,6 @@ std::string why_not_written(int error) {
 }
 
 }  // namespace
-
-std::optional<Format> art_file_format(std::string_view path) {
-  std::string extension = std::filesystem::path(path).extension();
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (extension == ".asc") return Format::ANSI;
-  std::optional<Format> format = format_from_extension(path);
-  if (format == Format::ANSI || format == Format::XBIN || format == Format::BIN) return format;
-  return std::nullopt;
-}
 
 ArtPiece new_art_piece(ArtSize size, std::string date) {
   ArtPiece piece;

@@ -1,20 +1,13 @@
 // A piece of art as the art editor opens and keeps it: its file's name and
 // the format the name's extension tells, and saving it there safely.
 #pragma once
-#include <optional>
 #include <string>
-#include <string_view>
 
 #include "art.h"
 #include "art_edit.h"
 
 constexpr ArtSize NEW_ART_SIZE{80, 25};
 constexpr int ART_MOST_COLUMNS = 1000;
-
-// The format of a file the art editor keeps by its name's extension, in any
-// case: .ans and .asc (plain text is ANSI art without escapes) ANSI art,
-// .xb XBin, .bin binary text; nothing for any other name.
-std::optional<Format> art_file_format(std::string_view path);
 
 // A new piece of blank cells in code page 437 with a SAUCE record dated
 // `date` ("CCYYMMDD").
