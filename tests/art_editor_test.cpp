@@ -420,6 +420,14 @@ TEST(ArtKeys, ReadmeHasARowForEachLineOfTheHelp) {
   }
 }
 
+TEST(ArtKeys, TheManualPageTellsWhatEachDoes) {
+  std::ifstream in(MANUAL);
+  std::string page;
+  for (std::string line; std::getline(in, line);) page += line + " ";
+  for (std::size_t at; (at = page.find("\\-")) != std::string::npos;) page.erase(at, 1);
+  for (const ArtHelpLine& line : art_help_lines()) EXPECT_NE(page.find(line.english), std::string::npos) << line.english;
+}
+
 TEST(ArtKeys, EachKeyFindsItsOwnRow) {
   for (const ArtKey& key : art_keys()) {
     if (key.action == ArtAction::TYPE) continue;
