@@ -1,6 +1,7 @@
 #include "art_mode_view.h"
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "art_charsets.h"
@@ -125,16 +126,13 @@ void draw_status_row(const EditorState& state, const ArtFileShown& file) {
   Line right{{}, code_page};
   right.text(" " + file.name + (file.changed ? "*" : "") + "  ", STATUS_ATTR);
   right.text(HELP_KEY, STATUS_KEY_ATTR);
-  // The help key always shows; the name gives way from its start, then the
-  // left part from its end.
-  const std::size_t width = static_cast<std::size_t>(columns - 1);
-  std::vector<ScreenCell> help(right.cells.end() - static_cast<long>(std::string(HELP_KEY).size()), right.cells.end());
-  if (right.cells.size() > width) right.cells = help;
-  if (left.cells.size() + right.cells.size() > width) {
-    std::size_t name_room = width > left.cells.size() + help.size() ? width - left.cells.size() : help.size();
-    if (name_room < right.cells.size()) right.cells.erase(right.cells.begin(), right.cells.end() - static_cast<long>(name_room));
-    if (left.cells.size() + right.cells.size() > width) left.cells.resize(width - std::min(width, right.cells.size()));
-  }
+  // The last column stays blank. The help key always shows: the name gives
+  // way from its start, then the left part from its end.
+  const std::size_t width = static_cast<std::size_t>(columns - 1), help = std::string_view(HELP_KEY).size();
+  const std::size_t right_room = std::max(help, width - std::min(width, left.cells.size()));
+  if (right.cells.size() > right_room)
+    right.cells.erase(right.cells.begin(), right.cells.end() - static_cast<std::ptrdiff_t>(right_room));
+  if (right.cells.size() > width) right.cells.erase(right.cells.begin(), right.cells.end() - static_cast<std::ptrdiff_t>(width));
   std::vector<ScreenCell> row = left.cells;
   row.resize(width - right.cells.size(), {' ', STATUS_ATTR});
   row.insert(row.end(), right.cells.begin(), right.cells.end());

@@ -121,6 +121,27 @@ INSTANTIATE_TEST_SUITE_P(
         TypingCase{"undo and redo", keys_of("abc\x1A\x1A\x1A\x19"), "a.....", {0, 0}}),
     [](const auto& info) { return test_name(info.param.name); });
 
+TEST_F(ArtEditorScenario, TheStatusRowShowsTheSetInsertModeToolAndName) {
+  run(extended_key(SCAN_CTRL_F1 + 2) + extended_key(SCAN_INSERT) + extended_key(ALT_L));
+  const std::string row = status_row();
+  EXPECT_EQ(row.substr(0, 17), "1,1       Aa 7/0 ");
+  std::string set = "F3  ";
+  for (int key = 0; key < ART_CHARSET_SIZE; ++key) set += {static_cast<char>('0' + (key + 1) % 10), static_cast<char>(charset_character(2, key))};
+  EXPECT_EQ(row.substr(17, 24), set);
+  EXPECT_EQ(set.substr(4, 4), "1\xC9" "2\xBB") << "\xE2\x95\x94 \xE2\x95\x97";
+  EXPECT_EQ(row.substr(41, 12), " WST linia  ") << row;
+  EXPECT_EQ(row.substr(row.size() - 23), " nowy.ans  Alt+H pomoc ");
+}
+
+TEST_F(ArtEditorScenario, ALongNameGivesWayToTheHelpKey) {
+  editor.path = std::string(100, 'd') + "/koniec.ans";
+  run(keys_of("a"));
+  const std::string row = status_row();
+  EXPECT_EQ(row.substr(0, 17), "2,1       Aa 7/0 ");
+  EXPECT_EQ(row.substr(row.size() - 30), "dddd/koniec.ans*  Alt+H pomoc ") << row;
+  EXPECT_EQ(row.size(), 80u);
+}
+
 TEST_F(ArtEditorScenario, TypedCharactersCarryTheColoursChosenWithCtrlArrows) {
   const std::vector<int> fore_next = extended_key(SCAN_CTRL_UP), fore_back = extended_key(141 + 4),
                          back_next = extended_key(SCAN_CTRL_RIGHT), back_back = extended_key(115);
