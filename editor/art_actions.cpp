@@ -186,15 +186,12 @@ void art_mouse(EditorState& state, const MouseEvent& event, int screen_columns) 
   if (!state.stroke.active && (!view.on_screen(event.column, event.row) || event.action != MouseAction::PRESS)) return;
   const ArtPlace place = state.held_in_document(view.place_at(event.column, event.row));
   if (!state.painting()) {
-    if (event.action == MouseAction::PRESS && left) {
+    if (event.action == MouseAction::PRESS && left)
       tool_press(state, place);
-      state.stroke = {true, false, place};
-    } else if (state.stroke.active && event.action == MouseAction::DRAG) {
+    else if (event.action == MouseAction::DRAG)
       tool_drag(state, place);
-    } else if (state.stroke.active && event.action == MouseAction::RELEASE) {
-      state.stroke.active = false;
+    else if (event.action == MouseAction::RELEASE)
       tool_release(state, place);
-    }
     return;
   }
   switch (event.action) {

@@ -2,6 +2,8 @@
 // 80 x 25 and at other sizes, saving and the SAUCE record.
 #include <sys/stat.h>
 
+#include <csignal>
+
 #include <fstream>
 #include <memory>
 
@@ -406,6 +408,59 @@ TEST_F(ArtEditorScenario, TheRightButtonPaintsBlanksAndAStrokeIsOneUndoStep) {
   for (int row = 1; row <= 5; ++row) EXPECT_EQ(cell(1, row), BLANK_ART_CELL);
   run(keys_of("\x1A"));
   EXPECT_EQ(editor.state.document, before);
+}
+
+// --- the recovery copy ----------------------------------------------------------
+
+ArtPiece read_xbin_file(const std::string& path) {
+  Diagnostics diagnostics;
+  return read_art(Format::XBIN, read_bytes(path), diagnostics);
+}
+
+TEST_F(ArtEditorScenario, AChangedPieceGetsTheTimedCopyAsXBinWithEverythingKept) {
+  editor.state.document = patterned_piece(120, 40);
+  editor.state.document.ice_colours = true;
+  editor.state.document.sauce.title = "Tytul";
+  run(keys_of("a") + std::vector<int>{SCRIPT_NO_KEY} + keys_of("b"));
+  ASSERT_TRUE(std::filesystem::exists("odzysk.xb"));
+  ArtPiece copy = read_xbin_file("odzysk.xb");
+  EXPECT_EQ(copy.at(0, 0).code, 'a');
+  EXPECT_EQ(copy.cells.size(), editor.state.document.cells.size());
+  EXPECT_TRUE(copy.ice_colours);
+  EXPECT_EQ(copy.sauce.title, "Tytul");
+}
+
+TEST_F(ArtEditorScenario, AnUnchangedPieceGetsNoCopy) {
+  run(extended_key(SCAN_DOWN) + std::vector<int>{SCRIPT_NO_KEY} + extended_key(SCAN_DOWN));
+  EXPECT_FALSE(std::filesystem::exists("odzysk.xb"));
+}
+
+TEST_F(ArtEditorScenario, ACopyOfAnotherRunIsNeverReplacedAndSavingRemovesTheRunsOwn) {
+  write_bytes("odzysk.xb", {'x'});
+  run(keys_of("a") + std::vector<int>{SCRIPT_NO_KEY} + keys_of("b"));
+  EXPECT_EQ(read_bytes("odzysk.xb"), std::vector<unsigned char>{'x'});
+  ASSERT_TRUE(std::filesystem::exists("odzysk1.xb"));
+  run(keys_of("\x13"));
+  EXPECT_FALSE(std::filesystem::exists("odzysk1.xb"));
+  EXPECT_TRUE(std::filesystem::exists("nowy.ans"));
+}
+
+TEST_F(ArtEditorScenario, ASignalLeavesTheChangedPieceInItsCopyAndNamesIt) {
+  ScriptRun result = run(keys_of("Hej") + std::vector<int>{script_signal(SIGHUP)});
+  EXPECT_EQ(result.exit.code, 128 + SIGHUP);
+  EXPECT_NE(result.exit.notice.find("odzysk.xb"), std::string::npos) << result.exit.notice;
+  EXPECT_EQ(read_xbin_file("odzysk.xb").at(2, 0).code, 'j');
+}
+
+// --- the mouse with a tool ---------------------------------------------------------
+
+TEST_F(ArtEditorScenario, WithALineArmedTheMouseDrawsIt) {
+  run(extended_key(SCAN_F1 + 2) + keys_of("\b") + extended_key(ALT_L) +
+      mouse_report(MouseAction::PRESS, MouseButton::LEFT, 3, 5) +
+      mouse_report(MouseAction::DRAG, MouseButton::LEFT, 6, 5) +
+      mouse_report(MouseAction::RELEASE, MouseButton::LEFT, 6, 5));
+  EXPECT_EQ(row_text(4, 7), "..\xB2\xB2\xB2\xB2.");
+  EXPECT_EQ(editor.state.tool, nullptr);
 }
 
 // --- the key table in the help and README -----------------------------------------
