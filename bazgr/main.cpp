@@ -65,8 +65,10 @@ int print_terminal_report() {
 
 // The editor on the terminal, in its folder: what a save cut short there left
 // goes first, and copies left long ago are told of before the screen is taken
-// (the terminal shows the line again once the editor's screen is gone).
+// (the terminal shows the line again once the editor's screen is gone). A
+// fault keeps the drawing as any other signal does.
 int run_editor_on_terminal(const ConsoleProgram& editor) {
+  set_fault_task(write_recovery_copy_at_fault);
   remove_stale_temporary_files(".");
   std::string old_copies = old_recovery_copies_notice();
   if (!old_copies.empty())
@@ -132,13 +134,13 @@ int main(int argc, char* argv[]) {
   if (art_size && !format) return usage_error(BAZGR, "--size goes with a new piece of art (.ans, .xb, .bin, .asc)");
   if (format) return open_art(line.operands[0], *format, art_size);
   // A picture that does not open is told before the screen is taken.
+  Picture opened;
   try {
-    load_picture(line.operands[0]);
+    load_picture(line.operands[0], opened);
   } catch (const ProgramExit& failure) {
     std::fprintf(stderr, "bazgr: %s\n", failure.message.c_str());
     return failure.code;
   }
-  const Picture opened = picture;
   // The editor works in the picture's folder: its name saves it back there,
   // and the open dialog and the recovery copy look there first. The demo is
   // the one found from where the program started.

@@ -26,12 +26,15 @@ Bytes repeated(const std::string& start, const std::string& piece, int count) {
   return Bytes(text.begin(), text.end());
 }
 
-// An XBin of one cell with a font of 512 glyphs, each a random pattern.
+// An XBin with a font of 512 glyphs, each a random pattern, and a cell of
+// each.
 Bytes xbin_with_random_font() {
-  Bytes file = {'X', 'B', 'I', 'N', 0x1A, 1, 0, 1, 0, 16, 0x02 | 0x10};
+  Bytes file = {'X', 'B', 'I', 'N', 0x1A, 0, 2, 1, 0, 16, 0x02 | 0x10};
   std::mt19937 random(512);
   for (int n = 0; n < 512 * 16; ++n) file.push_back(static_cast<std::uint8_t>(random()));
-  file.insert(file.end(), {'A', 0x07});
+  // Bit 3 of the attribute picks the font's second half.
+  for (int glyph = 0; glyph < 512; ++glyph)
+    file.insert(file.end(), {static_cast<std::uint8_t>(glyph), static_cast<std::uint8_t>(glyph < 256 ? 0x07 : 0x0F)});
   return file;
 }
 

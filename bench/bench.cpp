@@ -386,8 +386,8 @@ int main(int argc, char** argv) {
   fs::create_directories(work);
   fs::copy_file(play / "BAZGR.DMO", work / "BAZGR.DMO");
   fs::copy_file(play / "domek.rsn", work / "domek.rsn");
-  load_picture((play / "domek.rsn").string());
-  Picture domek = picture;
+  Picture domek;
+  load_picture((play / "domek.rsn").string(), domek);
   const int RUNS = 7;
 
   std::fprintf(stderr, "viewer\n");

@@ -3,17 +3,17 @@
 #pragma once
 #include "console.h"
 #include "drawing_loop.h"
-#include "picture.h"
+#include "picture_document.h"
 #include "picture_screen.h"
 #include "side_panel.h"
 
 // 1 when the drawing ended with the picture changed, else 0.
 inline int draw_new_picture() {
-  clear_picture();
   clear_window();
   draw_frame();
   draw_side_panel();
-  DrawingSession session{picture};
-  drawing_loop(session);
-  return session.picture_modified ? 1 : 0;
+  EditorState state;
+  state.document = cleared_document();
+  drawing_loop(state);
+  return state.picture_modified ? 1 : 0;
 }

@@ -12,6 +12,7 @@
 
 #include "picture.h"
 #include "picture_codec.h"
+#include "picture_document.h"
 #include "recovery.h"
 #include "timing.h"
 
@@ -21,8 +22,11 @@ namespace {
 
 constexpr int WRITES = 200;
 
-// The picture changed by one cell, as between two timed copies.
-void change_picture(int i) { set_cell(1 + i % PICTURE_COLUMNS, 1 + i / PICTURE_COLUMNS % PICTURE_ROWS, 1 + i % 15, 219); }
+// The drawing changed by one cell, as between two timed copies.
+void change_drawing(ArtPiece& drawing, int i) {
+  drawing.at(i % PICTURE_COLUMNS, i / PICTURE_COLUMNS % PICTURE_ROWS) =
+      cell_of_words(static_cast<std::uint16_t>(1 + i % 15), 219);
+}
 
 }  // namespace
 
@@ -30,19 +34,19 @@ int main() {
   fs::path work = fs::temp_directory_path() / ("bazgr-recovery-bench-" + std::to_string(getpid()));
   fs::create_directories(work);
   fs::current_path(work);
-  clear_picture();
+  ArtPiece drawing = cleared_document();
   RecoveryCopy copy;
   std::vector<double> copies, plain;
   for (int i = 0; i < WRITES; ++i) {
-    change_picture(i);
+    change_drawing(drawing, i);
     auto start = Clock::now();
-    if (copy.save(picture).empty()) {
+    if (copy.save(drawing).empty()) {
       std::fprintf(stderr, "recovery_bench: the copy could not be written in %s\n", work.c_str());
       return 1;
     }
     copies.push_back(ms_since(start));
 
-    PictureBytes bytes = encode_picture(picture);
+    PictureBytes bytes = encode_picture(picture_of_document(drawing));
     start = Clock::now();
     int fd = open("plain.rsn", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     bool written = fd >= 0 && write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&

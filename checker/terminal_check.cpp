@@ -437,29 +437,43 @@ std::string setting(std::string value) {
   return value.empty() ? std::string("unset") : value;
 }
 
+// The programs' screens need a terminal terminfo describes that can place the cursor.
+bool usable_description(const TerminalFacts& facts) { return facts.terminfo_found && facts.places_cursor; }
+
 std::string report_facts(const TerminalFacts& facts) {
   const ColourFacts& colours = facts.colours;
   std::string report = "TERM: " + setting(colours.term) + "\n";
   report += "terminfo: ";
   if (!facts.terminfo_found)
-    report += "no entry for TERM\n";
+    report += colours.term.empty() ? "none, TERM is unset\n" : "no entry for TERM\n";
+  else if (!facts.places_cursor)
+    report += "the entry for TERM cannot place the cursor (cup) or clear the screen (clear)\n";
   else
     report += "colors " + std::to_string(colours.terminfo_colours) + ", RGB or Tc " +
               (colours.terminfo_rgb ? "yes" : "no") + "\n";
+  if (!usable_description(facts))
+    report +=
+        "terminal: no usable terminal description, so bazgr and bazgrwju do not start here (each says why and "
+        "ends with exit code 1; bazgrconv needs none): set TERM to the terminal's name, such as xterm-256color, "
+        "tmux-256color or linux\n";
   report += "COLORTERM: " + setting(colours.colorterm) + "\n";
   report += std::string("XTERM_VERSION: ") + (colours.xterm ? "set" : "unset") + "\n";
   report += "BAZGR_COLOURS: " + setting(colours.requested) + "\n";
-  ColourChoice choice = colour_choice_for(colours);
-  report += "colour depth: " + std::string(colour_depth_name(choice.depth)) + " (";
-  switch (choice.source) {
-    case ColourSource::REQUESTED: report += "BAZGR_COLOURS or --colours"; break;
-    case ColourSource::TERMINFO_RGB: report += "terminfo's RGB or Tc"; break;
-    case ColourSource::DIRECT_ENTRY: report += "a -direct terminfo entry"; break;
-    case ColourSource::COLORTERM: report += "COLORTERM=" + setting(colours.colorterm); break;
-    case ColourSource::XTERM: report += "XTERM_VERSION: xterm itself"; break;
-    case ColourSource::TERMINFO_COLOURS: report += "terminfo's colors"; break;
+  if (!usable_description(facts)) {
+    report += "colour depth: none, without a usable terminal description\n";
+  } else {
+    ColourChoice choice = colour_choice_for(colours);
+    report += "colour depth: " + std::string(colour_depth_name(choice.depth)) + " (";
+    switch (choice.source) {
+      case ColourSource::REQUESTED: report += "BAZGR_COLOURS or --colours"; break;
+      case ColourSource::TERMINFO_RGB: report += "terminfo's RGB or Tc"; break;
+      case ColourSource::DIRECT_ENTRY: report += "a -direct terminfo entry"; break;
+      case ColourSource::COLORTERM: report += "COLORTERM=" + setting(colours.colorterm); break;
+      case ColourSource::XTERM: report += "XTERM_VERSION: xterm itself"; break;
+      case ColourSource::TERMINFO_COLOURS: report += "terminfo's colors"; break;
+    }
+    report += ")\n";
   }
-  report += ")\n";
   report += "locale: " + setting(facts.locale_setting) + "\n";
   report += "character set: " + setting(facts.codeset) +
             (facts.codeset_converted ? ", the terminal is written and read in it\n"
@@ -472,7 +486,9 @@ std::string report_facts(const TerminalFacts& facts) {
   return report;
 }
 
-std::string report_colours(ColourDepth depth) {
+std::string report_colours(const TerminalFacts& facts) {
+  if (!usable_description(facts)) return "colours: none sent, without a usable terminal description\n";
+  ColourDepth depth = colour_choice_for(facts.colours).depth;
   std::string report = "colours (number, name, VGA colour, as the terminal is asked for it):\n";
   for (int colour = 0; colour < 16; ++colour) {
     TerminalColour shown = terminal_colour(colour, depth);
@@ -545,5 +561,5 @@ int check_terminal(const TerminalFacts& facts) {
 std::string terminal_report(const TerminalFacts& facts, const GlyphTable& glyphs, const std::vector<int>& widths,
                             const std::string& why_unknown) {
   return "bazgr --check-terminal --report\n" + report_facts(facts) + "\n" +
-         report_colours(colour_choice_for(facts.colours).depth) + "\n" + report_glyphs(glyphs, widths, why_unknown);
+         report_colours(facts) + "\n" + report_glyphs(glyphs, widths, why_unknown);
 }

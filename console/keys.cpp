@@ -225,6 +225,11 @@ void emit_sequence(DecodedKey& key, std::string_view parameters, char final, boo
       return emit_picked(key, *codes, bits | (csi ? SHIFT : CTRL));
     }
   }
+  if (final == 'R' && csi && p.count == 2) {
+    // A key's row is always 1; a report names any.
+    key.cursor_report = true;
+    if (p.values[0] != 1) return;
+  }
   if (const ScanCodes* codes = letter_key(final)) {
     // "CSI 1;5A" carries the modifier second, "SS3 5A" first.
     int modifier = p.count > 1 ? p.values[1] : p.values[0];

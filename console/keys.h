@@ -65,12 +65,16 @@ KeyModifiers modifiers_of_code(int code);
 
 // One key as the decoder took it off the bytes: its codes (none for a
 // sequence that is no key; two keys where an Esc stood before a byte that
-// makes no Alt key), the modifiers it came with, and the bytes it came from
-// as the decoder was fed them (a key tester's bytes as sent: KeyByteLog).
+// makes no Alt key), the modifiers it came with, the bytes it came from as
+// the decoder was fed them (a key tester's bytes as sent: KeyByteLog), and
+// whether it may be a cursor position report.
 struct DecodedKey {
   std::vector<int> codes;
   KeyModifiers modifiers;
   std::string bytes;
+  // ESC [ row ; column R: a cursor position report, a key (F3 with
+  // modifiers) only on the first row.
+  bool cursor_report = false;
   bool operator==(const DecodedKey&) const = default;
 };
 

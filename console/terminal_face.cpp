@@ -41,6 +41,8 @@ namespace {
 // Once the program is to end, a terminal that takes no more output for this
 // long is given up on, so that the end comes.
 constexpr int ENDING_WRITE_PATIENCE_MS = 300;
+// Cursor position reports owed after the wait for them are looked out for this long.
+constexpr std::int64_t LATE_REPORTS_AWAITED_US = 10'000'000;
 // xterm's Alt as an Esc before the key (metaSendsEscape, altSendsEscape), not
 // as the key with its high bit set; saved first and given back on the way out.
 constexpr char XTERM_ESC_META_SAVE[] = "\033[?1036;1039s";
@@ -132,9 +134,12 @@ void leave_terminal_now() {
   terminal_taken = 0;
 }
 
+void (*volatile fault_task)() = nullptr;
+
 void on_fatal_signal(int sig) {
   ending = 1;
   leave_terminal_now();
+  if (fault_task) fault_task();
   std::signal(sig, SIG_DFL);
   raise(sig);
 }
@@ -180,6 +185,33 @@ std::int64_t monotonic_us() {
 // A terminfo string capability as the terminal is sent it, or "" where the
 // terminal has none.
 std::string capability(const char* name) { return capability_bytes(terminfo_string(name)); }
+
+// UTF-8 text in lines of at most width characters, broken at blanks, a word
+// longer than a line cut.
+std::vector<std::string> wrapped(std::string_view text, int width) {
+  auto characters = [](std::string_view part) {
+    return static_cast<int>(std::count_if(part.begin(), part.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+  };
+  std::vector<std::string> broken{""};
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = std::min(text.find(' ', start), text.size());
+    std::string_view word = text.substr(start, end - start);
+    start = end + 1;
+    std::string& line = broken.back();
+    if (!line.empty() && characters(line) + 1 + characters(word) <= width) {
+      line += ' ';
+      line += word;
+      continue;
+    }
+    if (!line.empty()) broken.emplace_back();
+    for (std::size_t i = 0; i < word.size(); ++i) {
+      bool starts_character = (word[i] & 0xC0) != 0x80;
+      if (starts_character && characters(broken.back()) == std::max(1, width)) broken.emplace_back();
+      broken.back() += word[i];
+    }
+  }
+  return broken;
+}
 
 class TerminalFace : public ConsoleFace {
  public:
@@ -289,9 +321,12 @@ class TerminalFace : public ConsoleFace {
     for (std::uint8_t code : codes) glyphs.push_back(painter_.glyphs(CodePage::CP852)[code]);
     output_ += glyph_width_probe(glyphs, ask_position_);
     flush();
-    std::string answer = read_cursor_reports(STDIN_FILENO, codes.size(), CURSOR_REPORT_PATIENCE_MS);
+    std::string answer = read_cursor_reports(STDIN_FILENO, codes.size(), CURSOR_REPORT_PATIENCE_MS, wake_pipe[0]);
     std::vector<int> reported_columns;
     std::string typed = take_cursor_reports(answer, reported_columns);
+    late_reports_ = codes.size() - std::min(codes.size(), reported_columns.size());
+    late_reports_until_us_ = monotonic_us() + LATE_REPORTS_AWAITED_US;
+    handle_signals();
     // Keys typed meanwhile wait for the program's next look.
     std::vector<int> decoded;
     take_typed(typed, decoded);
@@ -374,6 +409,7 @@ class TerminalFace : public ConsoleFace {
     if (!keeping_key_bytes_) {
       charset_.to_utf8(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), typed);
       decoder_.feed(typed, now, keys);
+      drop_late_reports(keys, now);
       return take_keys(keys, decoded, key_codes);
     }
     for (char raw : bytes) {
@@ -382,9 +418,21 @@ class TerminalFace : public ConsoleFace {
       key_codes.clear();
       charset_.to_utf8(reinterpret_cast<const unsigned char*>(&raw), 1, typed);
       decoder_.feed(typed, now, keys);
+      drop_late_reports(keys, now);
       take_keys(keys, decoded, key_codes);
       key_bytes_.byte_decoded(static_cast<unsigned char>(raw), key_codes, decoder_.deadline_us() >= 0, !typed.empty());
     }
+  }
+
+  // Answers to cursor position requests that came after their wait are no
+  // keys, though on the first row they read as F3 with modifiers.
+  void drop_late_reports(std::vector<DecodedKey>& keys, std::int64_t now) {
+    if (now > late_reports_until_us_) late_reports_ = 0;
+    for (DecodedKey& key : keys)
+      if (key.cursor_report && late_reports_ > 0) {
+        key.codes.clear();
+        --late_reports_;
+      }
   }
 
   void take_terminal() {
@@ -462,14 +510,18 @@ class TerminalFace : public ConsoleFace {
     output_.clear();
   }
 
+  // In the middle rows, each sentence wrapped to the terminal's width.
   void paint_notice() {
     painter_.clear_terminal(output_);
-    char line[128];
-    std::snprintf(line, sizeof line, "Potrzebny terminal %d × %d (jest %d × %d).", SMALLEST_TERMINAL_COLUMNS,
+    char need[128];
+    std::snprintf(need, sizeof need, "Potrzebny terminal %d × %d (jest %d × %d).", SMALLEST_TERMINAL_COLUMNS,
                   SMALLEST_TERMINAL_ROWS, layout_.placement.width, layout_.placement.height);
-    int row = layout_.placement.height / 2;
-    painter_.write_text_at(std::max(0, row - 1), 0, charset_.from_utf8(line), output_);
-    painter_.write_text_at(row, 0, charset_.from_utf8("Powiększ okno, aby kontynuować."), output_);
+    std::vector<std::string> notice = wrapped(need, layout_.placement.width);
+    for (std::string& line : wrapped("Powiększ okno, aby kontynuować.", layout_.placement.width))
+      notice.push_back(std::move(line));
+    int row = std::max(0, (layout_.placement.height - static_cast<int>(notice.size())) / 2);
+    for (std::size_t i = 0; i < notice.size() && row < layout_.placement.height; ++i)
+      painter_.write_text_at(row++, 0, charset_.from_utf8(notice[i]), output_);
     flush();
   }
 
@@ -508,6 +560,8 @@ class TerminalFace : public ConsoleFace {
   std::vector<int> held_;
   bool held_overflowed_ = false;  // the bell has rung for the keys dropped
   TimedKeyDecoder decoder_;
+  std::size_t late_reports_ = 0;  // cursor position reports still owed
+  std::int64_t late_reports_until_us_ = 0;
   bool keeping_key_bytes_ = false;
   KeyByteLog key_bytes_;
   std::string output_;
@@ -534,7 +588,7 @@ bool terminal_usable(std::string& why) {
     why = std::string("nieznany terminal TERM=") + term;
     return false;
   }
-  if (capability("cup").empty() || capability("clear").empty()) {
+  if (!terminfo_places_cursor()) {
     why = std::string("terminal TERM=") + term + " nie umie ustawiać kursora";
     return false;
   }
@@ -542,6 +596,8 @@ bool terminal_usable(std::string& why) {
 }
 
 }  // namespace
+
+void set_fault_task(void (*task)()) { fault_task = task; }
 
 int run_on_terminal(const char* program_name, const ConsoleProgram& program) {
   TerminalCharset charset(locale_codeset());

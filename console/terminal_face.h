@@ -7,3 +7,8 @@
 // returns 1. On every way out the terminal is restored and the last screen
 // is left on it; a ProgramExit message follows on standard output.
 int run_on_terminal(const char* program_name, const ConsoleProgram& program);
+
+// A routine for the handler of a fault signal (SEGV, bus error, FPE, illegal
+// instruction, abort) to run after the terminal is restored and before the
+// program dies of it; it may make async-signal-safe calls only.
+void set_fault_task(void (*task)());

@@ -5,8 +5,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,6 +21,56 @@
 #include <term.h>
 
 namespace {
+
+constexpr char CTRL_C = 3;
+
+// A signal that would end the program, come while the terminal's answers are
+// awaited: noted, and the wait woken through the pipe.
+constexpr int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+int interrupt_pipe[2] = {-1, -1};
+volatile std::sig_atomic_t interrupting_signal = 0;
+
+void note_interrupt(int sig) {
+  interrupting_signal = sig;
+  char byte = 0;
+  [[maybe_unused]] auto written = write(interrupt_pipe[1], &byte, 1);
+}
+
+// Catches the ending signals for the wait, but those ignored (as under
+// nohup), and puts back what was there before.
+class InterruptibleWait {
+ public:
+  InterruptibleWait() {
+    if (pipe2(interrupt_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    interrupting_signal = 0;
+    for (std::size_t i = 0; i < std::size(ENDING_SIGNALS); ++i) {
+      sigaction(ENDING_SIGNALS[i], nullptr, &before_[i]);
+      if (before_[i].sa_handler == SIG_IGN) continue;
+      struct sigaction noting{};
+      noting.sa_handler = note_interrupt;
+      sigemptyset(&noting.sa_mask);
+      sigaction(ENDING_SIGNALS[i], &noting, nullptr);
+    }
+  }
+  ~InterruptibleWait() {
+    if (interrupt_pipe[0] < 0) return;
+    for (std::size_t i = 0; i < std::size(ENDING_SIGNALS); ++i) sigaction(ENDING_SIGNALS[i], &before_[i], nullptr);
+    close(interrupt_pipe[0]);
+    close(interrupt_pipe[1]);
+    interrupt_pipe[0] = interrupt_pipe[1] = -1;
+  }
+  InterruptibleWait(const InterruptibleWait&) = delete;
+  InterruptibleWait& operator=(const InterruptibleWait&) = delete;
+
+  int wake_fd() const { return interrupt_pipe[0]; }
+  // The signal that came, handled as it would have been without the wait.
+  static void pass_on() {
+    if (interrupting_signal) raise(interrupting_signal);
+  }
+
+ private:
+  struct sigaction before_[std::size(ENDING_SIGNALS)]{};
+};
 
 std::string environment(const char* name) {
   const char* value = std::getenv(name);
@@ -52,6 +104,10 @@ ColourFacts terminal_colour_facts() {
 
 bool xterm_alt_modes_for(std::string_view term) { return term.starts_with("xterm"); }
 
+bool terminfo_places_cursor() {
+  return !capability_bytes(terminfo_string("cup")).empty() && !capability_bytes(terminfo_string("clear")).empty();
+}
+
 bool mouse_reports_allowed() { return environment("BAZGR_MOUSE") != "0"; }
 
 TerminalFacts gather_terminal_facts() {
@@ -59,6 +115,7 @@ TerminalFacts gather_terminal_facts() {
   int status = 0;
   facts.terminfo_found =
       cur_term != nullptr || (!environment("TERM").empty() && setupterm(nullptr, STDOUT_FILENO, &status) == OK);
+  facts.places_cursor = facts.terminfo_found && terminfo_places_cursor();
   facts.colours = terminal_colour_facts();
   facts.codeset = locale_codeset();
   facts.locale_setting = locale_setting();
@@ -74,24 +131,28 @@ std::string ask_position_bytes() {
   return ask.empty() ? "\033[6n" : ask;
 }
 
-std::string read_cursor_reports(int fd, std::size_t count, int patience_ms) {
+std::string read_cursor_reports(int fd, std::size_t count, int patience_ms, int stop_fd) {
   using Clock = std::chrono::steady_clock;
   std::string bytes;
-  auto deadline = Clock::now() + std::chrono::milliseconds(patience_ms);
+  auto last = Clock::now() + std::chrono::milliseconds(CURSOR_REPORTS_LONGEST_MS);
+  auto next_deadline = [&] { return std::min(last, Clock::now() + std::chrono::milliseconds(patience_ms)); };
+  auto deadline = next_deadline();
   for (std::size_t reports = 0; reports < count;) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) break;
-    pollfd input{fd, POLLIN, 0};
-    int ready = poll(&input, 1, static_cast<int>(left));
+    pollfd fds[2] = {{fd, POLLIN, 0}, {stop_fd, POLLIN, 0}};
+    int ready = poll(fds, stop_fd >= 0 ? 2 : 1, static_cast<int>(left));
     if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) break;
+    if (ready <= 0 || (fds[1].revents & POLLIN)) break;
     char buffer[512];
     ssize_t got = read(fd, buffer, sizeof buffer);
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (got <= 0) break;
     bytes.append(buffer, static_cast<std::size_t>(got));
+    // No report holds a Ctrl-C: one typed on a raw terminal ends the wait.
+    if (std::memchr(buffer, CTRL_C, static_cast<std::size_t>(got))) break;
     std::size_t now = count_cursor_reports(bytes);
-    if (now > reports) deadline = Clock::now() + std::chrono::milliseconds(patience_ms);
+    if (now > reports) deadline = next_deadline();
     reports = now;
   }
   return bytes;
@@ -115,14 +176,20 @@ std::vector<int> measure_glyph_widths_in_place(const std::vector<std::string>& g
   quiet.c_lflag &= ~(ICANON | ECHO);
   quiet.c_cc[VMIN] = 1;
   quiet.c_cc[VTIME] = 0;
-  tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
-  std::string probe = glyph_width_probe(glyphs, ask_position_bytes());
-  std::string wipe = "\r" + capability_bytes(terminfo_string("el"));
-  bool written = write(out, probe.data(), probe.size()) == static_cast<ssize_t>(probe.size());
-  std::string answer = written ? read_cursor_reports(STDIN_FILENO, glyphs.size(), CURSOR_REPORT_PATIENCE_MS) : "";
-  [[maybe_unused]] auto wiped = write(out, wipe.data(), wipe.size());
-  tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-  close(out);
+  std::string answer;
+  {
+    InterruptibleWait wait;
+    tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    std::string probe = glyph_width_probe(glyphs, ask_position_bytes());
+    std::string wipe = "\r" + capability_bytes(terminfo_string("el"));
+    bool written = write(out, probe.data(), probe.size()) == static_cast<ssize_t>(probe.size());
+    if (written)
+      answer = read_cursor_reports(STDIN_FILENO, glyphs.size(), CURSOR_REPORT_PATIENCE_MS, wait.wake_fd());
+    [[maybe_unused]] auto wiped = write(out, wipe.data(), wipe.size());
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    close(out);
+  }
+  InterruptibleWait::pass_on();
   std::vector<int> reported_columns;
   take_cursor_reports(answer, reported_columns);
   if (reported_columns.empty())

@@ -10,6 +10,7 @@
 struct TerminalFacts {
   ColourFacts colours;             // TERM among them
   bool terminfo_found = false;     // terminfo knows TERM
+  bool places_cursor = false;      // and its entry can place the cursor and clear the screen
   std::string codeset;             // the locale's character set
   std::string locale_setting;      // what names it: "LC_ALL=...", "LC_CTYPE=...", "LANG=..." or ""
   bool codeset_converted = false;  // the terminal is written in that set, not UTF-8
@@ -23,21 +24,29 @@ struct TerminalFacts {
 ColourFacts terminal_colour_facts();
 // xterm and its kin are asked for Alt as an Esc before the key (modes 1036, 1039).
 bool xterm_alt_modes_for(std::string_view term);
+// The terminal terminfo is set up for can place the cursor (cup) and clear the
+// screen (clear), which the programs' screens need.
+bool terminfo_places_cursor();
 // BAZGR_MOUSE=0 keeps the programs from asking for mouse reports.
 bool mouse_reports_allowed();
 // Everything above; sets terminfo up for TERM when nothing has yet.
 TerminalFacts gather_terminal_facts();
 
 // A terminal that has not answered a cursor position request for this long
-// is taken not to answer it.
+// is taken not to answer it; one that answers slowly is waited for this
+// long in all. Reports that come later are no keys.
 constexpr int CURSOR_REPORT_PATIENCE_MS = 1000;
+constexpr int CURSOR_REPORTS_LONGEST_MS = 4000;
 
 // What asks the terminal where its cursor is: terminfo's u7, else ESC [ 6 n.
 std::string ask_position_bytes();
-// Reads from fd until count cursor position reports came or none came for
-// patience_ms; returns all it read.
-std::string read_cursor_reports(int fd, std::size_t count, int patience_ms);
+// Reads from fd until count cursor position reports came, none came for
+// patience_ms, the wait as a whole reached CURSOR_REPORTS_LONGEST_MS, a
+// Ctrl-C was typed, or stop_fd (unless -1) has something to read, as a
+// signal's wake-up; returns all it read.
+std::string read_cursor_reports(int fd, std::size_t count, int patience_ms, int stop_fd = -1);
 // The glyphs' widths measured on the terminal of standard input without
 // taking its screen: on the cursor's row, wiped afterwards. Where they can't
-// be, says why in why_unknown.
+// be, says why in why_unknown. A signal that would end the program ends the
+// wait, and the program by that signal once the terminal is as it was.
 std::vector<int> measure_glyph_widths_in_place(const std::vector<std::string>& glyphs, std::string& why_unknown);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -19,6 +20,7 @@
 #include "console.h"
 #include "file_ops.h"
 #include "formats.h"
+#include "picture_document.h"
 #include "vga_png.h"
 #include "run_time_error.h"
 #include "safe_file.h"
@@ -47,7 +49,9 @@ Options:
       --from FORMAT     read FORMAT: rsn, ans, xb or bin
   -o, --output-folder FOLDER
                         write each input into FOLDER, named after it (a
-                        missing FOLDER is made)
+                        missing FOLDER is made); inputs of one name in
+                        different formats keep their whole names, so that
+                        none overwrites another: kot.ans.png, kot.xb.png
   -f, --force           replace outputs that exist already
       --canvas          art: only the top left 53 x 22, as a picture file
                         holds it
@@ -336,11 +340,11 @@ bool output_folder_ready(const std::string& folder, int& exit_code) {
 }  // namespace
 
 Screen viewer_screen(const Picture& shown, const std::string& name) {
-  picture = shown;
+  const ArtPiece document = document_of_picture(shown);
   ScriptFace face({});
   run_script(face, [&] {
     draw_viewer_panel(name, 1, SHOWN_NAME_COLOUR);
-    render_picture(CANVAS_OFFSET, 0);
+    render_picture(document, CANVAS_OFFSET, 0);
     return 0;
   });
   return screen();
@@ -378,8 +382,15 @@ int bazgrconv_main(int argc, char* argv[]) {
     if (input == STANDARD_STREAM) return usage_error(PROGRAM, "standard input has no name to write into a folder");
   int exit_code = 0;
   if (!output_folder_ready(folder, exit_code)) return exit_code;
+  // Inputs of one stem and different names (kot.ans, kot.xb) keep their
+  // whole names, so that no output takes the place of another: kot.ans.png.
+  std::map<fs::path, std::set<fs::path>> names_of_stem;
+  for (const std::string& input : inputs) names_of_stem[fs::path(input).stem()].insert(fs::path(input).filename());
   for (const std::string& input : inputs) {
-    fs::path output = fs::path(folder) / fs::path(input).filename().replace_extension(format_name(*settings.to));
+    fs::path name = fs::path(input).filename();
+    if (names_of_stem[name.stem()].size() == 1) name.replace_extension();
+    fs::path output = fs::path(folder) / name;
+    output += "." + std::string(format_name(*settings.to));
     int result = converter.convert(input, output.string(), *settings.to);
     if (!exit_code) exit_code = result;
   }

@@ -188,8 +188,8 @@ struct ArtTerminal {
 
 int edit(ArtEditor& editor) {
   ArtTerminal terminal;
-  start_timed_recovery(editor.recovery, [&editor] { return editor.state.picture_modified; },
-                       editor.state.document);
+  editor.recovery.keep_as_art();
+  start_timed_recovery(editor.recovery, editor.state.document, [&editor] { return editor.state.picture_modified; });
   for (;;) {
     draw(editor);
     int code = read_input();

@@ -6,6 +6,7 @@
 #include "console.h"
 #include "cp852.h"
 #include "picture.h"
+#include "picture_document.h"
 #include "run_time_error.h"
 
 namespace {
@@ -61,7 +62,7 @@ std::string box_path(const std::string& path) {
 // The name could not be saved: says why, and asks whether to try another
 // name; the user who would not is sent to the drawing's recovery copy.
 // True where the user leaves the dialog so.
-bool save_failed(int cause, RecoveryCopy& recovery) {
+bool save_failed(int cause, RecoveryCopy& recovery, const ArtPiece& document) {
   set_text_color(12);
   goto_xy(4, 6);
   beep();
@@ -74,7 +75,7 @@ bool save_failed(int cause, RecoveryCopy& recovery) {
   goto_xy(3, 9);
   write_run(40, ' ');
   if (leaving) {
-    std::string kept = recovery.save(picture);
+    std::string kept = recovery.save(document);
     set_text_color(14);
     if (kept.empty()) {
       write_at(4, 9, "Nie ma gdzie zachowa\x86 rysunku!");
@@ -125,7 +126,7 @@ void draw_dialog_box(const BoxCorners& corners) {
   border(corners.bottom_left, corners.bottom_right);
 }
 
-void open_dialog() {
+void open_dialog(ArtPiece& document) {
   grow_box(15, 58, true);
   for (;;) {
     clear_window();
@@ -137,7 +138,11 @@ void open_dialog() {
     write_char(ARROW);
     goto_xy(15, 5);
     std::string name = read_line();
-    if (try_load_picture(picture_path(name))) break;
+    Picture opened = picture_of_document(document);
+    if (try_load_picture(picture_path(name), opened)) {
+      document = document_of_picture(opened);
+      break;
+    }
     set_text_color(12);
     write_at(12, 8, "NIE MA TAKIEGO PLIKU!");
     write_line();
@@ -147,7 +152,7 @@ void open_dialog() {
   set_window(1, 1, 80, 25);
 }
 
-void save_dialog(RecoveryCopy& recovery) {
+void save_dialog(RecoveryCopy& recovery, const ArtPiece& document) {
   if (!ask_yes_no({.x = 5, .y = 14, .text = "Zapisa\x86 rysunek?", .colour = 12, .answer_x = 6, .answer_y = 15,
                    .beep = QuestionBeep::AFTER_TEXT}))
     return;
@@ -190,8 +195,8 @@ void save_dialog(RecoveryCopy& recovery) {
     }
     // A picture that cannot be written stays in memory until the user
     // writes it elsewhere or leaves it in its recovery copy.
-    if (save_picture(cp852_to_utf8(name)) != 0) {
-      if (!save_failed(errno, recovery)) continue;
+    if (save_picture(cp852_to_utf8(name), picture_of_document(document)) != 0) {
+      if (!save_failed(errno, recovery, document)) continue;
       set_window(1, 1, 80, 25);
       return;
     }

@@ -6,7 +6,7 @@ namespace {
 
 using enum DrawingAction;
 
-constexpr DrawingKey DRAWING_KEYS[] = {
+const DrawingKey DRAWING_KEYS[] = {
     {.code = '1', .action = CHOOSE_COLOUR, .value = 1, .sign = {6, 12, 12}, .marker = {7, 12, 12},
      .description = "kolor niebieski"},
     {.code = '2', .action = CHOOSE_COLOUR, .value = 2, .sign = {6, 13, 13}, .marker = {7, 13, 13},
@@ -45,21 +45,30 @@ constexpr DrawingKey DRAWING_KEYS[] = {
      .label = "Esc"},
     // The tools' keys did nothing before: each acts only when typed itself,
     // so that no extended key (End is 0, 79 "O") starts a tool.
-    {.code = 'f', .action = FILL, .typed_only = true, .description = "wype\x88nij obszar (lub blok)"},
-    {.code = 'l', .action = DRAW_LINE, .typed_only = true, .description = "linia"},
-    {.code = 'o', .action = DRAW_RECTANGLE, .typed_only = true, .description = "prostok\xA5t"},
-    {.code = 'O', .action = DRAW_FILLED_RECTANGLE, .typed_only = true, .description = "prostok\xA5t wype\x88niony"},
+    {.code = 'f', .action = TOOL_COMMAND, .typed_only = true, .needs_tool = true, .tool = &BLOCK_TOOL,
+     .command = fill_block, .description = "wype\x88nij obszar (lub blok)"},
+    {.code = 'f', .action = USE_TOOL, .typed_only = true, .tool = &FLOOD_FILL_TOOL,
+     .description = "wype\x88nij obszar (lub blok)"},
+    {.code = 'l', .action = USE_TOOL, .typed_only = true, .tool = &LINE_TOOL, .description = "linia"},
+    {.code = 'o', .action = USE_TOOL, .typed_only = true, .tool = &RECTANGLE_TOOL, .description = "prostok\xA5t"},
+    {.code = 'O', .action = USE_TOOL, .typed_only = true, .tool = &FILLED_RECTANGLE_TOOL,
+     .description = "prostok\xA5t wype\x88niony"},
     {.code = 13, .action = FINISH_TOOL, .typed_only = true, .needs_tool = true,
      .description = "narysuj kszta\x88t / po\x88\xA2\xBE blok", .label = "Enter"},
-    {.code = 'v', .action = MARK_BLOCK, .typed_only = true, .description = "zaznacz blok / porzu\x86 go"},
-    {.code = 'y', .action = COPY_BLOCK, .typed_only = true, .needs_tool = true, .description = "blok: kopiuj"},
-    {.code = 'x', .action = CUT_BLOCK, .typed_only = true, .needs_tool = true, .description = "blok: wytnij"},
-    {.code = 'j', .action = MIRROR_LEFT_RIGHT, .typed_only = true, .needs_tool = true,
-     .description = "blok: lustro lewo-prawo"},
-    {.code = 'J', .action = MIRROR_TOP_BOTTOM, .typed_only = true, .needs_tool = true,
-     .description = "blok: lustro g\xA2ra-d\xA2\x88"},
-    {.code = 'b', .action = PASTE, .typed_only = true, .description = "wklej blok / porzu\x86 go"},
-    {.code = 'i', .action = PICK_COLOUR, .typed_only = true, .description = "we\xAB kolor i p\xA9" "dzel z rysunku"},
+    {.code = 'v', .action = USE_TOOL, .typed_only = true, .tool = &BLOCK_TOOL,
+     .description = "zaznacz blok / porzu\x86 go"},
+    {.code = 'y', .action = TOOL_COMMAND, .typed_only = true, .needs_tool = true, .tool = &BLOCK_TOOL,
+     .command = copy_block, .description = "blok: kopiuj"},
+    {.code = 'x', .action = TOOL_COMMAND, .typed_only = true, .needs_tool = true, .tool = &BLOCK_TOOL,
+     .command = cut_block, .description = "blok: wytnij"},
+    {.code = 'j', .action = TOOL_COMMAND, .typed_only = true, .needs_tool = true, .tool = &BLOCK_TOOL,
+     .command = mirror_left_right, .description = "blok: lustro lewo-prawo"},
+    {.code = 'J', .action = TOOL_COMMAND, .typed_only = true, .needs_tool = true, .tool = &BLOCK_TOOL,
+     .command = mirror_top_bottom, .description = "blok: lustro g\xA2ra-d\xA2\x88"},
+    {.code = 'b', .action = USE_TOOL, .typed_only = true, .tool = &PASTE_TOOL,
+     .description = "wklej blok / porzu\x86 go"},
+    {.code = 'i', .action = USE_TOOL, .typed_only = true, .tool = &COLOUR_PICKER_TOOL,
+     .description = "we\xAB kolor i p\xA9" "dzel z rysunku"},
     {.code = SCAN_F1, .action = HELP, .scan_only = true, .description = "ta pomoc", .label = "F1"},
 };
 

@@ -4,6 +4,8 @@
 #pragma once
 #include <span>
 
+#include "tool.h"
+
 // The scan code of F1, the help key.
 constexpr int SCAN_F1 = 59;
 
@@ -19,17 +21,8 @@ enum class DrawingAction {
   MOVE_LEFT,
   MOVE_RIGHT,
   END_DRAWING,
-  FILL,
-  DRAW_LINE,
-  DRAW_RECTANGLE,
-  DRAW_FILLED_RECTANGLE,
-  MARK_BLOCK,
-  COPY_BLOCK,
-  CUT_BLOCK,
-  MIRROR_LEFT_RIGHT,
-  MIRROR_TOP_BOTTOM,
-  PASTE,
-  PICK_COLOUR,
+  USE_TOOL,      // the row's tool: started, finished or left (use_tool)
+  TOOL_COMMAND,  // the row's command, while the row's tool is active
   FINISH_TOOL,
   HELP,
 };
@@ -53,6 +46,8 @@ struct DrawingKey {
   bool scan_only = false;
   // Acts only while a tool is active: a shape, a block or a paste.
   bool needs_tool = false;
+  const Tool* tool = nullptr;     // USE_TOOL's and TOOL_COMMAND's
+  ToolCommand command = nullptr;  // TOOL_COMMAND's
   PanelPlace sign{};    // where the panel shows the key: a click there acts as it
   PanelPlace marker{};  // a colour's: where the marker under it stands
   const char* description = "";  // for the help screen, in code page 852

@@ -9,6 +9,7 @@
 #include "dialogs.h"
 #include "drawing_loop.h"
 #include "picture.h"
+#include "picture_document.h"
 #include "picture_screen.h"
 #include "recovery.h"
 #include "run_time_error.h"
@@ -68,8 +69,9 @@ std::string demo_picture_path() {
 }
 
 void show_demo(const std::string& demo, int delay) {
-  load_picture(demo);
-  render_picture(DEMO_OFFSET, delay);
+  Picture shown;
+  load_picture(demo, shown);
+  render_picture(document_of_picture(shown), DEMO_OFFSET, delay);
 }
 
 void draw_version_stamp() {
@@ -83,17 +85,17 @@ void draw_version_stamp() {
 
 namespace {
 
-void show_opened_picture() {
+void show_opened_picture(const ArtPiece& document) {
   set_text_background(0);
   clear_window();
   draw_frame();
   draw_side_panel();
-  render_picture(CANVAS_OFFSET, 0);
+  render_picture(document, CANVAS_OFFSET, 0);
 }
 
 }  // namespace
 
-void main_menu(const std::string& demo) {
+void main_menu(const std::string& demo, ArtPiece& document) {
   set_text_color(14);
   goto_xy(62, 4);
   write_run(7, 196);
@@ -111,18 +113,18 @@ void main_menu(const std::string& demo) {
   for (;;) {
     switch (read_key()) {
       case '1':
-        clear_picture();
+        document = cleared_document();
         clear_window();
         draw_frame();
         draw_side_panel();
         return;
       case '2':
-        clear_picture();
-        open_dialog();
-        show_opened_picture();
+        document = cleared_document();
+        open_dialog(document);
+        show_opened_picture(document);
         return;
       case '6':
-        about_box(demo);
+        about_box(demo, document);
         return;
       case 27:
         sign_off();
@@ -131,7 +133,7 @@ void main_menu(const std::string& demo) {
   }
 }
 
-void about_box(const std::string& demo) {
+void about_box(const std::string& demo, ArtPiece& document) {
   for (int i = 1; i <= 5; ++i) {
     set_window(15, 13 - i, 58, 13 + i);
     set_text_background(15);
@@ -162,7 +164,7 @@ void about_box(const std::string& demo) {
   // The menu again, called from within: the key left waiting acts there, and
   // each visit is one call deeper until a choice other than 6 is made, a few
   // frames for each box a user can open by hand.
-  main_menu(demo);
+  main_menu(demo, document);
 }
 
 void sign_off() {
@@ -178,24 +180,25 @@ void sign_off() {
 
 namespace {
 
-int draw_until_the_end(EditorState& editor) {
-  picture = Picture{};
+int draw_until_the_end(EditorRun& editor) {
+  ArtPiece& document = editor.state.document;
+  document = cleared_document();
   start_up(editor.demo);
   for (;;) {
     if (editor.picture_at_start) {
-      picture = *std::exchange(editor.picture_at_start, nullptr);
-      show_opened_picture();
+      document = document_of_picture(*std::exchange(editor.picture_at_start, nullptr));
+      show_opened_picture(document);
     } else {
       set_text_background(0);
       clear_window();
       show_demo(editor.demo, 0);
       draw_version_stamp();
-      main_menu(editor.demo);
+      main_menu(editor.demo, document);
     }
     editor.drawing_unsaved = true;
-    start_timed_recovery(editor.recovery, [&editor] { return editor.holds_unsaved_drawing(); });
-    drawing_loop(editor.session);
-    if (editor.session.picture_modified) save_dialog(editor.recovery);
+    start_timed_recovery(editor.recovery, document, [&editor] { return editor.holds_unsaved_drawing(); });
+    drawing_loop(editor.state);
+    if (editor.state.picture_modified) save_dialog(editor.recovery, document);
     // Saved, declined, undone or left in its copy: no way out takes the
     // drawing to a copy any more, and a copy of the run's own is needed no more.
     editor.drawing_unsaved = false;
@@ -213,28 +216,28 @@ int draw_until_the_end(EditorState& editor) {
 
 }  // namespace
 
-int run_editor(EditorState& editor) {
+int run_editor(EditorRun& editor) {
   editor.recovery = RecoveryCopy{};
   try {
     return draw_until_the_end(editor);
   } catch (ProgramExit& exit) {
     // A signal, Ctrl-Break or any other way out in the middle of a drawing.
     if (editor.holds_unsaved_drawing()) {
-      std::string path = editor.recovery.save(picture);
-      exit.notice = path.empty() ? "nie uda\u0142o si\u0119 zachowa\u0107 niezapisanego rysunku"
-                                 : "niezapisany rysunek zachowano w pliku " + shown_name(path);
+      std::string path = editor.recovery.save(editor.state.document);
+      exit.notice = path.empty() ? NOT_KEPT_NOTICE : KEPT_NOTICE + shown_name(path);
     }
+    stop_timed_recovery();
     throw;
   }
 }
 
 int bazgr_main() {
-  EditorState editor;
+  EditorRun editor;
   return run_editor(editor);
 }
 
 int bazgr_open_main(const Picture& opened, const std::string& demo) {
-  EditorState editor;
+  EditorRun editor;
   editor.picture_at_start = &opened;
   editor.demo = demo;
   return run_editor(editor);

@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-#include "drawing_session.h"
+#include "editor_state.h"
 #include "picture.h"
 #include "recovery.h"
 
@@ -13,17 +13,18 @@ constexpr const char* VERSION = "0.0.6.5";
 // with the program; when neither is there, the current folder's name, so that
 // loading it reports it missing.
 std::string demo_picture_path();
-// Each shows the demo picture named demo.
+// Each shows the demo picture named demo; the menu's choices start the
+// drawing on the document, a new one or one opened.
 void show_demo(const std::string& demo, int delay);
 void draw_version_stamp();
-void main_menu(const std::string& demo);
-void about_box(const std::string& demo);
+void main_menu(const std::string& demo, ArtPiece& document);
+void about_box(const std::string& demo, ArtPiece& document);
 void sign_off();
 
-// The editor's state for its whole run.
-struct EditorState {
-  DrawingSession session{picture};
-  // The picture holds a drawing that no file has: no way out of the program
+// The editor's run: its state, and what the run keeps beside it.
+struct EditorRun {
+  EditorState state;
+  // The document holds a drawing that no file has: no way out of the program
   // may take it away.
   bool drawing_unsaved = false;
   // Read before the start: drawn on in place of the first menu.
@@ -32,7 +33,7 @@ struct EditorState {
   std::string demo = demo_picture_path();
   RecoveryCopy recovery;
 
-  bool holds_unsaved_drawing() const { return drawing_unsaved && session.picture_modified; }
+  bool holds_unsaved_drawing() const { return drawing_unsaved && state.picture_modified; }
 };
 
 int bazgr_main();
@@ -40,6 +41,6 @@ int bazgr_main();
 // straight to drawing on it, as the menu's open choice would have. demo is
 // the demo picture, as found before the program moved to the picture's folder.
 int bazgr_open_main(const Picture& opened, const std::string& demo = demo_picture_path());
-// The editor's whole run on a state of the caller's, which can be read
+// The editor's whole run on a run record of the caller's, which can be read
 // after it.
-int run_editor(EditorState& editor);
+int run_editor(EditorRun& editor);

@@ -15,20 +15,34 @@ void start_drawing(EditorState& state) {
   state.picture_screen = {};
 }
 
+namespace {
+
+// A new step: the clears among the steps it makes no longer redoable go.
+void new_step(EditorState& state) {
+  std::erase_if(state.picture_screen.clear_steps,
+                [&](std::size_t step) { return step >= state.history.steps_done(); });
+}
+
+}  // namespace
+
 void apply_step(EditorState& state, const Edit& edit) {
   if (edit.empty()) return;
+  new_step(state);
   state.history.apply_step(state.document, edit, state.cursor);
   state.picture_modified = true;
 }
 
 void apply_to_stroke(EditorState& state, const Edit& edit) {
   if (edit.empty()) return;
-  if (!state.history.step_open()) state.history.open_step(state.cursor);
+  if (!state.history.step_open()) {
+    new_step(state);
+    state.history.open_step(state.cursor);
+  }
   state.history.apply_to_open_step(state.document, edit);
   state.picture_modified = true;
 }
 
-void close_stroke_step(EditorState& state) { state.history.close_step(); }
+void close_stroke_step(EditorState& state) { state.history.close_step(state.cursor); }
 
 namespace {
 

@@ -15,6 +15,7 @@
 // Nothing here touches the console.
 #pragma once
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,15 +76,30 @@ struct Viewport {
   bool operator==(const Viewport&) const = default;
 };
 
+// A cell of the screen, column and row from 1.
+struct ScreenSpot {
+  int x = 1, y = 1;
+  bool operator==(const ScreenSpot&) const = default;
+};
+
 // What the picture mode's screen shows that the rest of the state does not
 // say, kept so that its screens stay as they always were.
 struct PictureScreenState {
   // The colour the panel's marker stands under: after a clear the panel is
   // drawn afresh with the marker under white until the next colour key.
+  // Counted up each time the markers are drawn again (a colour chosen).
   int marked_colour = 15;
-  // The screen's cursor stands right of the cell just painted, where writing
-  // it left the cursor, until the next key moves it.
-  bool cursor_beside_painted = false;
+  int markers_shown = 0;
+  // Where the screen's cursor stands when not on the cursor: right of the
+  // cell just painted, where writing it left the cursor, until a key puts it
+  // back on the cursor.
+  std::optional<ScreenSpot> text_cursor;
+  // Counted up by each clear, which draws the screen afresh, and by each
+  // clear undone or redone, which draws the canvas whole again.
+  int screens_cleared = 0;
+  int canvases_redrawn = 0;
+  // The history's steps (their numbers from 0) that are clears.
+  std::vector<std::size_t> clear_steps;
 };
 
 // What only the art mode keeps: the art editor's own (its keys and status
@@ -145,7 +161,8 @@ void start_drawing(EditorState& state);
 // Makes the edit one step of the history, made where the cursor stands; the
 // document then counts as modified. An empty edit makes no step.
 void apply_step(EditorState& state, const Edit& edit);
-// A stroke's edits: one step from the first to close_stroke_step.
+// A stroke's edits: one step from the first to close_stroke_step, made where
+// the cursor stands then.
 void apply_to_stroke(EditorState& state, const Edit& edit);
 void close_stroke_step(EditorState& state);
 // The last step taken back, or the last taken back done again; the cursor

@@ -4,11 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <set>
 #include <string_view>
@@ -20,7 +23,9 @@
 #include "file_ops.h"
 #include "picture.h"
 #include "picture_codec.h"
+#include "picture_document.h"
 #include "run_time_error.h"
+#include "safe_file.h"
 
 namespace {
 
@@ -55,7 +60,9 @@ std::vector<std::string> recovery_folders() {
   return folders;
 }
 
-// odzysk.rsn, odzysk1.rsn, odzysk2.rsn, ... (or .xb, ...)
+constexpr const char* ART_COPY_EXTENSION = ".xb";
+
+// odzysk.rsn, odzysk1.rsn, odzysk2.rsn, ... (.xb for art)
 std::string copy_name(int n, const char* extension) {
   return "odzysk" + (n == 0 ? std::string() : std::to_string(n)) + extension;
 }
@@ -94,12 +101,6 @@ std::string write_new_copy(const std::vector<std::uint8_t>& bytes, const char* e
   return "";
 }
 
-// Every BAZGR_AUTOSAVE seconds of waiting for keys.
-void start_timed_copies(std::function<void()> save_copy) {
-  std::int64_t interval_us = std::int64_t{autosave_interval_s(std::getenv("BAZGR_AUTOSAVE"))} * 1'000'000;
-  set_idle_task(interval_us, std::move(save_copy));
-}
-
 }  // namespace
 
 int autosave_interval_s(const char* setting) {
@@ -110,17 +111,15 @@ int autosave_interval_s(const char* setting) {
 
 bool RecoveryCopy::ours() const { return !path_.empty() && file_holds(path_, device_, inode_, bytes_); }
 
-std::string RecoveryCopy::save(const Picture& drawing) {
-  PictureBytes picture_bytes = encode_picture(drawing);
-  return save_bytes({picture_bytes.begin(), picture_bytes.end()}, PICTURE_EXTENSION);
-}
-
-std::string RecoveryCopy::save(const ArtPiece& piece) {
-  Diagnostics unused;
-  return save_bytes(write_art(Format::XBIN, piece, unused), ".xb");
-}
-
-std::string RecoveryCopy::save_bytes(const std::vector<std::uint8_t>& bytes, const char* extension) {
+std::string RecoveryCopy::save(const ArtPiece& drawing) {
+  std::vector<std::uint8_t> bytes;
+  if (art_) {
+    Diagnostics unused;
+    bytes = write_art(Format::XBIN, drawing, unused);
+  } else {
+    PictureBytes picture_bytes = encode_picture(picture_of_document(drawing));
+    bytes.assign(picture_bytes.begin(), picture_bytes.end());
+  }
   std::string kept;  // the run's older copy, where a new file takes its place
   std::string path;
   if (ours()) {
@@ -128,7 +127,7 @@ std::string RecoveryCopy::save_bytes(const std::vector<std::uint8_t>& bytes, con
     if (replace_file_safely(path_, bytes, WriteMode::REPLACE) == 0) path = path_;
     kept = path_;
   }
-  if (path.empty()) path = write_new_copy(bytes, extension);
+  if (path.empty()) path = write_new_copy(bytes, art_ ? ART_COPY_EXTENSION : PICTURE_EXTENSION);
   struct stat info;
   // Where the copy just written can't be looked at, no file is taken for it.
   if (path.empty() || file_ops.lstat(path.c_str(), &info) != 0) return "";
@@ -180,16 +179,121 @@ std::string old_recovery_copies_notice() {
   return "kopie odzysku starsze ni\u017c tydzie\u0144; niepotrzebne usu\u0144 poleceniem: rm" + removal;
 }
 
-void start_timed_recovery(RecoveryCopy& copy, std::function<bool()> at_risk) {
-  start_timed_copies([&copy, at_risk = std::move(at_risk)] {
-    if (at_risk()) copy.save(picture);
+namespace {
+
+// What the handler of a fault signal needs, made ready while a drawing lasts:
+// after a fault only async-signal-safe calls may follow, and a handler has no
+// way to the editor's state but a record of its own.
+struct FaultCopy {
+  volatile std::sig_atomic_t armed = 0;
+  const RecoveryCopy* copy = nullptr;
+  const ArtPiece* drawing = nullptr;
+  std::function<bool()> at_risk;
+  std::array<std::array<char, PATH_MAX>, 3> folders{};
+  std::size_t folder_count = 0;
+};
+FaultCopy fault_copy;
+
+// Text appended to a buffer of fixed size, cut where it is full. Async-signal-safe.
+struct FixedText {
+  std::array<char, 2 * PATH_MAX> text{};
+  std::size_t length = 0;
+
+  FixedText& operator<<(const char* more) {
+    for (; *more && length + 1 < text.size(); ++more) text[length++] = *more;
+    text[length] = 0;
+    return *this;
+  }
+  FixedText& operator<<(unsigned number) {
+    char digits[12];
+    std::size_t count = 0;
+    do digits[count++] = static_cast<char>('0' + number % 10);
+    while ((number /= 10) != 0);
+    char reversed[12];
+    for (std::size_t i = 0; i < count; ++i) reversed[i] = digits[count - 1 - i];
+    reversed[count] = 0;
+    return *this << reversed;
+  }
+};
+
+// Async-signal-safe: the folder opened and the bytes written to name there.
+Written write_in_folder(const char* folder, const char* name, const PictureBytes& bytes, WriteMode mode) {
+  int folder_fd = file_ops.open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (folder_fd < 0) return Written::NO_TEMPORARY;
+  mode_t mask = file_ops.umask(0);
+  file_ops.umask(mask);
+  Written written = write_by_temporary(folder_fd, name, bytes, mode, 0666 & ~mask, nullptr,
+                                       static_cast<std::uint64_t>(getpid()));
+  file_ops.close(folder_fd);
+  return written;
+}
+
+}  // namespace
+
+void write_recovery_copy_at_fault() {
+  if (!fault_copy.armed || fault_copy.copy->art_ || !fault_copy.at_risk()) return;
+  const RecoveryCopy& copy = *fault_copy.copy;
+  PictureBytes bytes = encode_picture(picture_of_document(*fault_copy.drawing));
+  FixedText path;
+  bool kept = false;
+  if (copy.ours()) {
+    path << copy.path_.c_str();
+    char* slash = std::strrchr(path.text.data(), '/');
+    if (slash) {
+      *slash = 0;
+      kept = write_in_folder(slash == path.text.data() ? "/" : path.text.data(), slash + 1, bytes,
+                             WriteMode::REPLACE) == Written::WHOLE;
+      *slash = '/';
+    }
+  }
+  for (std::size_t f = 0; f < fault_copy.folder_count && !kept; ++f) {
+    constexpr unsigned ATTEMPTS = 1000;
+    for (unsigned n = 0; n < ATTEMPTS && !kept; ++n) {
+      FixedText name;
+      name << "odzysk";
+      if (n > 0) name << n;
+      name << PICTURE_EXTENSION;
+      Written written = write_in_folder(fault_copy.folders[f].data(), name.text.data(), bytes, WriteMode::NEW_ONLY);
+      if (written == Written::WHOLE) {
+        path = {};
+        path << fault_copy.folders[f].data() << "/" << name.text.data();
+        kept = true;
+      } else if (written != Written::NOT_RENAMED || errno != EEXIST) {
+        break;
+      }
+    }
+  }
+  FixedText notice;
+  notice << "bazgr: " << (kept ? KEPT_NOTICE : NOT_KEPT_NOTICE);
+  if (kept) {
+    // Control characters of the name stay off the terminal.
+    for (std::size_t i = 0; i < path.length; ++i)
+      if (static_cast<unsigned char>(path.text[i]) < 32 || path.text[i] == 127) path.text[i] = '?';
+    notice << path.text.data();
+  }
+  notice << "\n";
+  [[maybe_unused]] ssize_t told = write(STDERR_FILENO, notice.text.data(), notice.length);
+}
+
+void start_timed_recovery(RecoveryCopy& copy, const ArtPiece& drawing, std::function<bool()> at_risk) {
+  fault_copy.armed = 0;
+  fault_copy.copy = &copy;
+  fault_copy.drawing = &drawing;
+  fault_copy.at_risk = at_risk;
+  fault_copy.folder_count = 0;
+  for (std::string folder : recovery_folders()) {
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    if (folder.size() >= PATH_MAX) continue;
+    std::memcpy(fault_copy.folders[fault_copy.folder_count++].data(), folder.c_str(), folder.size() + 1);
+  }
+  fault_copy.armed = 1;
+  std::int64_t interval_us = std::int64_t{autosave_interval_s(std::getenv("BAZGR_AUTOSAVE"))} * 1'000'000;
+  set_idle_task(interval_us, [&copy, &drawing, at_risk = std::move(at_risk)] {
+    if (at_risk()) copy.save(drawing);
   });
 }
 
-void start_timed_recovery(RecoveryCopy& copy, std::function<bool()> at_risk, const ArtPiece& piece) {
-  start_timed_copies([&copy, &piece, at_risk = std::move(at_risk)] {
-    if (at_risk()) copy.save(piece);
-  });
+void stop_timed_recovery() {
+  fault_copy.armed = 0;
+  set_idle_task(0, {});
 }
-
-void stop_timed_recovery() { set_idle_task(0, {}); }

@@ -16,7 +16,11 @@ void take_picked(EditorState& state, const ArtCell& cell) {
     state.current_brush = cell.code;
     return;
   }
-  if (const int colour = colour_word(cell); key_of_colour(colour)) state.current_colour = colour;
+  if (const int colour = colour_word(cell); key_of_colour(colour)) {
+    state.current_colour = colour;
+    state.picture_screen.marked_colour = colour;
+    ++state.picture_screen.markers_shown;
+  }
   if (key_of_brush(cell.code)) state.current_brush = cell.code;
 }
 
@@ -29,11 +33,12 @@ void carry_out(EditorState& state, const ToolOutcome& outcome) {
   apply_step(state, outcome.edit);
 }
 
-void use_tool(EditorState& state, const Tool& tool) {
+bool use_tool(EditorState& state, const Tool& tool) {
   if (tool.instant) {
-    if (state.painting() || tool.any_time) carry_out(state, tool.finish(state));
+    if (!state.painting() && !tool.any_time) return false;
+    carry_out(state, tool.finish(state));
   } else if (state.painting()) {
-    if (tool.can_start && !tool.can_start(state)) return;
+    if (tool.can_start && !tool.can_start(state)) return false;
     state.tool = &tool;
     state.anchor = state.cursor;
   } else if (state.tool == &tool) {
@@ -41,7 +46,10 @@ void use_tool(EditorState& state, const Tool& tool) {
       finish_tool(state);
     else
       leave_tool(state);
+  } else {
+    return false;
   }
+  return true;
 }
 
 void finish_tool(EditorState& state) {

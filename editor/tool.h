@@ -78,8 +78,9 @@ ToolOutcome mirror_top_bottom(const EditorState& state);
 void carry_out(EditorState& state, const ToolOutcome& outcome);
 // The tool's key: with none active, starts it (anchored at the cursor), or
 // does an instant one's work; the same tool again finishes or leaves it;
-// another tool's key while one is active does nothing.
-void use_tool(EditorState& state, const Tool& tool);
+// another tool's key while one is active does nothing. Tells whether it did
+// anything.
+bool use_tool(EditorState& state, const Tool& tool);
 // Enter: the active tool finished, when it has a finish.
 void finish_tool(EditorState& state);
 // Esc or its key again: back to painting, the cursor where it is.

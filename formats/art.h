@@ -110,7 +110,8 @@ std::uint8_t art_attr(const ArtCell& cell);
 // The code of the VGA font of the piece's code page that draws each glyph of
 // its font: each code itself for the VGA font; for a font of its own, the
 // code whose glyph in the code page is exactly the same, else the nearest in
-// shape (with a warning of how many there are).
+// shape (with a warning of how many there are). Glyphs no cell shows are
+// not looked up: each keeps its own code.
 std::vector<std::uint8_t> codes_in_code_page(const ArtPiece& piece, Diagnostics& diagnostics);
 // The piece as text-mode cells of its code page, its own font's glyphs as
 // codes_in_code_page gives them.

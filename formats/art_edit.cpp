@@ -89,6 +89,11 @@ void EditHistory::close_step() {
   }
 }
 
+void EditHistory::close_step(ArtPlace cursor) {
+  if (open_) steps_.back().cursor = cursor;
+  close_step();
+}
+
 std::optional<ArtPlace> EditHistory::undo(ArtPiece& piece) {
   close_step();
   if (done_ == 0) return std::nullopt;

@@ -58,6 +58,9 @@ class EditHistory {
   void open_step(ArtPlace cursor);
   void apply_to_open_step(ArtPiece& piece, const Edit& edit);
   void close_step();
+  // Closes the open step as made with the cursor at `cursor`: a stroke is
+  // undone to where it ended.
+  void close_step(ArtPlace cursor);
   bool step_open() const { return open_; }
 
   // Takes back the last step done, or does again the last undone; returns the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <string>
 
 #include "code_pages.h"
@@ -47,6 +48,12 @@ GlyphRows glyph_rows(const ArtFont& font, int glyph) {
   return rows;
 }
 
+// The code page's glyphs made ready for look-ups once, as they never change.
+const GlyphMatcher& vga_glyphs_of(CodePage code_page) {
+  static const GlyphMatcher CP437(vga_font_437()), CP852(vga_font());
+  return code_page == CodePage::CP437 ? CP437 : CP852;
+}
+
 }  // namespace
 
 ArtCell art_cell(std::uint16_t code, std::uint8_t attr, bool ice_colours) {
@@ -83,25 +90,25 @@ std::string sauce_font_of(const ArtPiece& piece) {
 }
 
 std::vector<std::uint8_t> codes_in_code_page(const ArtPiece& piece, Diagnostics& diagnostics) {
-  if (!piece.font) {
-    std::vector<std::uint8_t> codes(256);
-    for (int code = 0; code < 256; ++code) codes[code] = static_cast<std::uint8_t>(code);
-    return codes;
-  }
+  std::vector<std::uint8_t> codes(piece.font ? piece.font->glyph_count : 256);
+  for (std::size_t code = 0; code < codes.size(); ++code) codes[code] = static_cast<std::uint8_t>(code & 0xFF);
+  if (!piece.font) return codes;
   const ArtFont& font = *piece.font;
   const VgaFont& vga = vga_font_of(piece.code_page);
-  const GlyphMatcher vga_glyphs(vga);
-  std::vector<std::uint8_t> codes(font.glyph_count);
+  // Only the glyphs that cells show are looked up, each glyph once.
+  std::vector<bool> shown(codes.size());
+  for (const ArtCell& cell : piece.cells)
+    if (cell.code < shown.size()) shown[cell.code] = true;
+  std::map<GlyphRows, std::uint8_t> matched;
   int differing = 0;
   for (int glyph = 0; glyph < font.glyph_count; ++glyph) {
     GlyphRows rows = glyph_rows(font, glyph);
-    std::uint8_t own = static_cast<std::uint8_t>(glyph & 0xFF);
-    if (font.height == GLYPH_HEIGHT && rows == vga[own]) {
-      codes[glyph] = own;
-    } else {
-      codes[glyph] = vga_glyphs.nearest(rows);
-      ++differing;
-    }
+    if (font.height == GLYPH_HEIGHT && rows == vga[codes[glyph]]) continue;
+    ++differing;
+    if (!shown[glyph]) continue;
+    auto [at, made] = matched.try_emplace(rows);
+    if (made) at->second = vga_glyphs_of(piece.code_page).nearest(rows);
+    codes[glyph] = at->second;
   }
   if (differing) {
     const std::string code_page = std::to_string(static_cast<int>(piece.code_page));

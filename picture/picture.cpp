@@ -9,22 +9,11 @@
 #include "picture_codec.h"
 #include "run_time_error.h"
 
-Picture picture;
-
-void clear_picture() {
-  for (auto& column : picture.cells)
-    for (Cell& cell : column) cell = {CLEAR_COLOUR, CLEAR_GLYPH};
-}
-
-void set_cell(int column, int row, std::uint16_t colour, std::uint16_t glyph) {
-  picture.at(column, row) = {colour, glyph};
-}
-
 namespace {
 
 // Reads the records in file order into the picture; a file that ends early
 // leaves the records before it in place.
-void read_picture_records(int fd, const std::string& path) {
+void read_picture_records(int fd, const std::string& path, Picture& picture) {
   PictureBytes bytes;
   std::size_t have = 0;
   while (have < bytes.size()) {
@@ -63,19 +52,21 @@ OpenedPicture open_picture(const std::string& path) {
   return file;
 }
 
-void load_opened_picture(const OpenedPicture& file, const std::string& path) {
+void load_opened_picture(const OpenedPicture& file, const std::string& path, Picture& picture) {
   if (file.fd < 0)
     run_time_error(error_number(file.error, path), error_place("load_picture", path),
                    file.not_a_file ? shown_name(path) + " nie jest zwyk\u0142ym plikiem" : "");
-  read_picture_records(file.fd, path);
+  read_picture_records(file.fd, path, picture);
 }
 
-void load_picture(const std::string& path) { load_opened_picture(open_picture(path), path); }
+void load_picture(const std::string& path, Picture& picture) {
+  load_opened_picture(open_picture(path), path, picture);
+}
 
-bool try_load_picture(const std::string& path) {
+bool try_load_picture(const std::string& path, Picture& picture) {
   OpenedPicture file = open_picture(path);
   if (file.fd < 0) return false;
-  read_picture_records(file.fd, path);
+  read_picture_records(file.fd, path, picture);
   return true;
 }
 
@@ -89,8 +80,10 @@ bool is_folder(const std::string& path) {
   return file_ops.stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-int write_picture_file(const std::string& path, WriteMode mode) {
+int write_picture_file(const std::string& path, const Picture& picture, WriteMode mode) {
   return replace_file_safely(path, encode_picture(picture), mode);
 }
 
-int save_picture(const std::string& name) { return write_picture_file(name + PICTURE_EXTENSION); }
+int save_picture(const std::string& name, const Picture& picture) {
+  return write_picture_file(name + PICTURE_EXTENSION, picture);
+}

@@ -1,5 +1,5 @@
-// The picture both programs work on and its file format (picture_screen.h
-// draws it).
+// The picture file's records and reading and writing them (the programs
+// work on the picture as a document: picture_document.h).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -30,12 +30,6 @@ struct Picture {
   bool operator==(const Picture&) const = default;
 };
 
-// The program's one picture.
-extern Picture picture;
-
-void clear_picture();
-void set_cell(int column, int row, std::uint16_t colour, std::uint16_t glyph);
-
 // A picture file opened for reading. Opening never waits (a FIFO with no
 // writer), and anything but a regular file (a folder, a FIFO, a device) does
 // not open: such a file is no picture.
@@ -45,16 +39,17 @@ struct OpenedPicture {
   bool not_a_file = false;
 };
 OpenedPicture open_picture(const std::string& path);
-// Reads an opened picture file into the picture and closes it; one that did
+// Reads an opened picture file into `picture` and closes it; one that did
 // not open, or any failure, ends the program as load_picture does.
-void load_opened_picture(const OpenedPicture& file, const std::string& path);
+void load_opened_picture(const OpenedPicture& file, const std::string& path, Picture& picture);
 
-// Reads a picture file into the picture; any failure ends the program, and
-// a name that is no regular file ends it with error 5 at once.
-void load_picture(const std::string& path);
+// Reads a picture file into `picture`; any failure ends the program, and a
+// name that is no regular file ends it with error 5 at once. A file cut short
+// leaves the records before its end read.
+void load_picture(const std::string& path, Picture& picture);
 // Like load_picture, but a file that does not open, or is not a regular
 // file, only returns false.
-bool try_load_picture(const std::string& path);
+bool try_load_picture(const std::string& path, Picture& picture);
 // Whether anything at all has that name: a file of any kind, or a link.
 bool name_exists(const std::string& path);
 // Whether the name is a folder, or a link to one; a name that can't be looked
@@ -62,6 +57,6 @@ bool name_exists(const std::string& path);
 bool is_folder(const std::string& path);
 // Writes the picture to path as replace_file_safely does; returns 0 or the
 // error number of the failure.
-int write_picture_file(const std::string& path, WriteMode mode = WriteMode::REPLACE);
+int write_picture_file(const std::string& path, const Picture& picture, WriteMode mode = WriteMode::REPLACE);
 // Writes the picture to name + ".rsn" as write_picture_file does.
-int save_picture(const std::string& name);
+int save_picture(const std::string& name, const Picture& picture);

@@ -1,18 +1,19 @@
 #include "picture_screen.h"
 
 #include "console.h"
+#include "picture_document.h"
 
-void show_picture_cell(int offset, int column, int row) {
-  const Cell& cell = picture.at(column, row);
+void show_picture_cell(const ArtPiece& piece, int offset, int column, int row) {
+  const ArtCell& cell = piece.at(column - 1, row - 1);
   goto_xy(column + offset, canvas_y(row));
-  set_text_color(cell.colour & 0xFF);
-  write_char(cell.glyph & 0xFF);
+  set_text_color(colour_word(cell) & 0xFF);
+  write_char(cell.code & 0xFF);
 }
 
-void render_picture(int offset, int delay) {
+void render_picture(const ArtPiece& piece, int offset, int delay) {
   for (int row = 1; row <= PICTURE_ROWS; ++row) {
     for (int column = 1; column <= PICTURE_COLUMNS; ++column) {
-      show_picture_cell(offset, column, row);
+      show_picture_cell(piece, offset, column, row);
       delay_ms(delay);
     }
     write_line();

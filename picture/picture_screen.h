@@ -1,6 +1,7 @@
 // The picture on the screen: where the canvas stands, drawing the picture
 // cell by cell, and the double-line frame around canvas and panel.
 #pragma once
+#include "art.h"
 #include "picture.h"
 #include "screen.h"
 
@@ -20,10 +21,11 @@ inline int canvas_y(int row) { return row + CANVAS.top - 1; }
 inline int picture_column(int x) { return x - CANVAS_OFFSET; }
 inline int picture_row(int y) { return y - CANVAS.top + 1; }
 
-// Every cell from the top left, row by row, each followed by a wait of delay
-// ms: its low bytes as colour and code, the codes 7, 8, 10 and 13 acting as
-// the controls they are.
-void render_picture(int offset, int delay);
-// Shows one cell where render_picture draws it, in its colour.
-void show_picture_cell(int offset, int column, int row);
+// Every cell of the picture's document from the top left, row by row, each
+// followed by a wait of delay ms: the low bytes of its words as colour and
+// code, the codes 7, 8, 10 and 13 acting as the controls they are.
+void render_picture(const ArtPiece& piece, int offset, int delay);
+// Shows one cell (column 1-53, row 1-22) where render_picture draws it, in
+// its colour.
+void show_picture_cell(const ArtPiece& piece, int offset, int column, int row);
 void draw_frame();

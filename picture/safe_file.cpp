@@ -4,8 +4,10 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <random>
 
@@ -18,6 +20,7 @@ constexpr char TEMPORARY_PREFIX[] = ".bazgr-";
 constexpr char TEMPORARY_SUFFIX[] = ".tmp";
 constexpr char TEMPORARY_LETTERS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr std::size_t TEMPORARY_RANDOM_LETTERS = 6;
+using TemporaryName = std::array<char, sizeof TEMPORARY_PREFIX + TEMPORARY_RANDOM_LETTERS + sizeof TEMPORARY_SUFFIX - 1>;
 constexpr int TEMPORARY_ATTEMPTS = 100;
 // A save takes far less; a temporary file untouched this long is left over.
 constexpr time_t STALE_TEMPORARY_S = 60;
@@ -82,16 +85,18 @@ bool is_temporary_name(std::string_view name) {
 }
 
 // A new hidden file in the folder, never ending in a picture's extension,
-// held locked while it is written so that no tidying up takes it; its name in
-// name.
-int make_temporary(int folder_fd, std::string& name) {
-  std::random_device source;
-  std::uniform_int_distribution<std::size_t> letter(0, sizeof TEMPORARY_LETTERS - 2);
+// held locked while it is written so that no tidying up takes it; its name,
+// drawn from seed, in name. Async-signal-safe.
+int make_temporary(int folder_fd, std::uint64_t seed, TemporaryName& name) {
+  constexpr std::size_t PREFIX = sizeof TEMPORARY_PREFIX - 1, LETTERS = sizeof TEMPORARY_LETTERS - 1;
+  std::memcpy(name.data(), TEMPORARY_PREFIX, PREFIX);
+  std::memcpy(name.data() + PREFIX + TEMPORARY_RANDOM_LETTERS, TEMPORARY_SUFFIX, sizeof TEMPORARY_SUFFIX);
   for (int attempt = 0; attempt < TEMPORARY_ATTEMPTS; ++attempt) {
-    name = TEMPORARY_PREFIX;
-    for (std::size_t i = 0; i < TEMPORARY_RANDOM_LETTERS; ++i) name += TEMPORARY_LETTERS[letter(source)];
-    name += TEMPORARY_SUFFIX;
-    int fd = file_ops.openat(folder_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    seed = seed * 6364136223846793005u + 1442695040888963407u;
+    std::uint64_t letters = seed >> 16;
+    for (std::size_t i = 0; i < TEMPORARY_RANDOM_LETTERS; ++i, letters /= LETTERS)
+      name[PREFIX + i] = TEMPORARY_LETTERS[letters % LETTERS];
+    int fd = file_ops.openat(folder_fd, name.data(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) {
       [[maybe_unused]] int locked = file_ops.flock(fd, LOCK_EX | LOCK_NB);
       return fd;
@@ -151,31 +156,47 @@ int replace_file_safely(const std::string& path, std::span<const std::uint8_t> b
     bits = 0666 & ~mask;
   }
 
-  std::string temporary;
-  int fd = make_temporary(folder_fd, temporary);
-  if (fd < 0) {
-    if (replacing) return write_in_place(folder_fd, target, target_path, bytes);
-    return failure(error_number(errno, target_path), errno);
+  std::random_device source;
+  std::uint64_t seed = (std::uint64_t{source()} << 32) | source();
+  switch (write_by_temporary(folder_fd, target.name.c_str(), bytes, mode, bits, replacing ? &old : nullptr, seed)) {
+    case Written::WHOLE:
+      return 0;
+    case Written::NO_TEMPORARY:
+      if (replacing) return write_in_place(folder_fd, target, target_path, bytes);
+      return failure(error_number(errno, target_path), errno);
+    case Written::NOT_WHOLE:
+      return failure(ERROR_SHORT_WRITE, errno);
+    case Written::NOT_RENAMED:
+      break;
   }
-  if (replacing) {
+  return failure(errno == EEXIST ? ERROR_FILE_EXISTS : error_number(errno, target_path), errno);
+}
+
+Written write_by_temporary(int folder_fd, const char* name, std::span<const std::uint8_t> bytes, WriteMode mode,
+                           mode_t bits, const struct stat* owner, std::uint64_t seed) {
+  TemporaryName temporary;
+  int fd = make_temporary(folder_fd, seed, temporary);
+  if (fd < 0) return Written::NO_TEMPORARY;
+  if (owner) {
     // The old owner where we may give it; elsewhere the copy stays ours.
-    [[maybe_unused]] int owner_kept = file_ops.fchown(fd, old.st_uid, old.st_gid);
+    [[maybe_unused]] int owner_kept = file_ops.fchown(fd, owner->st_uid, owner->st_gid);
   }
   bool written = write_all(fd, bytes) && file_ops.fchmod(fd, bits) == 0 && file_ops.fsync(fd) == 0;
   if (!closed_after(fd, written)) {
     int cause = errno;
-    file_ops.unlinkat(folder_fd, temporary.c_str(), 0);
-    return failure(ERROR_SHORT_WRITE, cause);
+    file_ops.unlinkat(folder_fd, temporary.data(), 0);
+    errno = cause;
+    return Written::NOT_WHOLE;
   }
   auto rename = mode == WriteMode::REPLACE ? file_ops.renameat : file_ops.renameat_new;
-  if (rename(folder_fd, temporary.c_str(), folder_fd, target.name.c_str()) != 0) {
+  if (rename(folder_fd, temporary.data(), folder_fd, name) != 0) {
     int cause = errno;
-    int number = cause == EEXIST ? ERROR_FILE_EXISTS : error_number(cause, target_path);
-    file_ops.unlinkat(folder_fd, temporary.c_str(), 0);
-    return failure(number, cause);
+    file_ops.unlinkat(folder_fd, temporary.data(), 0);
+    errno = cause;
+    return Written::NOT_RENAMED;
   }
   file_ops.fsync(folder_fd);
-  return 0;
+  return Written::WHOLE;
 }
 
 int remove_stale_temporary_files(const std::string& folder) {

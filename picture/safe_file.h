@@ -1,6 +1,8 @@
 // Whole files: written so that a failure at any step leaves the old one as it
 // was, and read through to their end.
 #pragma once
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -19,6 +21,16 @@ enum class WriteMode { REPLACE, NEW_ONLY };
 // The folder is looked up once: a link put in the place of its name, or of
 // the file's, while the save is under way changes nothing.
 int replace_file_safely(const std::string& path, std::span<const std::uint8_t> bytes, WriteMode mode);
+
+// The steps of a safe replacement, with nothing but async-signal-safe calls,
+// for a program dying of a fault as well: bytes to a new temporary file in
+// the folder open as folder_fd (its name drawn from seed), given bits and,
+// where owner is given, its owner, flushed, renamed to name as mode says,
+// the folder flushed. How far it came; errno tells the cause of a failure,
+// after which no temporary file is left.
+enum class Written { WHOLE, NO_TEMPORARY, NOT_WHOLE, NOT_RENAMED };
+Written write_by_temporary(int folder_fd, const char* name, std::span<const std::uint8_t> bytes, WriteMode mode,
+                           mode_t bits, const struct stat* owner, std::uint64_t seed);
 
 // Removes the temporary files an interrupted save left in the folder (one
 // killed part way): ours, untouched for a minute, held by no save under way.

@@ -319,8 +319,9 @@ TEST_F(Bazgrconv, FaultsThatRealArtAndAProbeShowed) {
   ASSERT_EQ(mkfifo("rura.ans", 0600), 0);
   write_bytes("urwana.ans", {'A', 'B', 0x1B, '[', '1', ';', '3'});
   write_bytes("obraz.dat", picture_bytes(patterned_picture(1)));
+  write_bytes("kot.ans", {'K', 'O', 'T'});
   std::set<std::string> present = fixtures;
-  present.insert({"wysoki.ans", "rura.ans", "urwana.ans", "obraz.dat"});
+  present.insert({"wysoki.ans", "rura.ans", "urwana.ans", "obraz.dat", "kot.ans"});
   struct Case {
     const char* name;
     std::vector<std::string> arguments;
@@ -355,6 +356,10 @@ TEST_F(Bazgrconv, FaultsThatRealArtAndAProbeShowed) {
        "bazgrconv: urwana.ans: warning: escape sequence at byte 2 cut off by the end of the file, left out\n",
        {"u.rsn"}},
       {"an unknown extension told by the contents", {"obraz.dat", "o.png"}, "", 0, "", {"o.png"}},
+      {"pieces of one name in two formats keep their whole names", {"-t", "png", "-o", "wyniki", "kot.rsn",
+       "kot.ans", "pies.rsn"}, "", 0, "", {"wyniki/kot.rsn.png", "wyniki/kot.ans.png", "wyniki/pies.png"}},
+      {"and so into a folder named last", {"-t", "xb", "kot.ans", "wyniki/../kot.rsn", "wyniki"}, "", 0, "",
+       {"wyniki/kot.ans.xb", "wyniki/kot.rsn.xb"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

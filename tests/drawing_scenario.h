@@ -6,6 +6,7 @@
 
 #include "editor.h"
 #include "keys.h"
+#include "picture_document.h"
 #include "scenario.h"
 
 inline const std::vector<int> UP = extended_key(SCAN_UP), DOWN = extended_key(SCAN_DOWN),
@@ -41,10 +42,12 @@ class Drawing : public InTemporaryFolder {
 
   ScriptRun run(std::vector<int> keys) {
     face = std::make_unique<ScriptFace>(std::move(keys));
-    editor = std::make_unique<EditorState>();
+    editor = std::make_unique<EditorRun>();
     return run_script(*face, [this] { return run_editor(*editor); });
   }
-  const DrawingSession& session() const { return editor->session; }
+  const EditorState& session() const { return editor->state; }
+  // The drawing as the picture file's records.
+  Picture picture() const { return picture_of_document(editor->state.document); }
   // Past the start-up prompt, then New Drawing.
   ScriptRun draw(const std::vector<int>& keys) { return run(keys_of(" 1") + keys); }
   // Past the start-up prompt, then a picture opened by name.
@@ -54,19 +57,20 @@ class Drawing : public InTemporaryFolder {
   }
 
   // The picture cell (column, row) as the screen shows it.
-  static void expect_shown(int column, int row) {
-    const Cell& cell = picture.at(column, row);
+  void expect_shown(int column, int row) const {
+    const Cell cell = picture().at(column, row);
     EXPECT_EQ(code_at(column + 25, row + 1), cell.glyph & 0xFF) << column << "," << row;
     EXPECT_EQ(attr_at(column + 25, row + 1), cell.colour & 0xFF) << column << "," << row;
   }
-  static void expect_whole_picture_shown() {
+  void expect_whole_picture_shown() const {
     for (int row = 1; row <= PICTURE_ROWS; ++row)
       for (int column = 1; column <= PICTURE_COLUMNS; ++column) expect_shown(column, row);
   }
-  static int cells_painted() {
+  int cells_painted() const {
+    const Picture drawn = picture();
     int count = 0;
     for (int row = 1; row <= PICTURE_ROWS; ++row)
-      for (int column = 1; column <= PICTURE_COLUMNS; ++column) count += !(picture.at(column, row) == BLANK);
+      for (int column = 1; column <= PICTURE_COLUMNS; ++column) count += !(drawn.at(column, row) == BLANK);
     return count;
   }
   bool end_question_shown() { return screen_text(4, 17, 18) == "Zako\xE4" "czy\x86 program?"; }
@@ -74,5 +78,5 @@ class Drawing : public InTemporaryFolder {
 
   const Picture demo = patterned_picture(99);
   std::unique_ptr<ScriptFace> face;
-  std::unique_ptr<EditorState> editor;
+  std::unique_ptr<EditorRun> editor;
 };

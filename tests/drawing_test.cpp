@@ -12,9 +12,9 @@ namespace {
 TEST_F(Drawing, UndoTakesBackOnePaintedCellAtATimeAndRedoPutsThemBack) {
   ASSERT_TRUE(draw(RIGHT + RIGHT + DOWN + UNDO).ran_out_of_keys);
   // Start (28, 4); painted (29, 4), (30, 4), then (30, 5) undone.
-  EXPECT_TRUE(picture.at(5, 4) == BLANK);
+  EXPECT_TRUE(picture().at(5, 4) == BLANK);
   expect_shown(5, 4);
-  EXPECT_TRUE(picture.at(5, 3) == (Cell{15, 177}));
+  EXPECT_TRUE(picture().at(5, 3) == (Cell{15, 177}));
   // The cursor is on the cell the undone step painted, not right of it.
   EXPECT_EQ(session().cursor_x(), 30);
   EXPECT_EQ(session().cursor_y(), 5);
@@ -23,9 +23,9 @@ TEST_F(Drawing, UndoTakesBackOnePaintedCellAtATimeAndRedoPutsThemBack) {
   EXPECT_TRUE(session().picture_modified);
 
   ASSERT_TRUE(draw(RIGHT + RIGHT + DOWN + UNDO + UNDO + UNDO + UNDO + REDO + REDO).ran_out_of_keys);
-  EXPECT_TRUE(picture.at(4, 3) == (Cell{15, 177}));
-  EXPECT_TRUE(picture.at(5, 3) == (Cell{15, 177}));
-  EXPECT_TRUE(picture.at(5, 4) == BLANK);
+  EXPECT_TRUE(picture().at(4, 3) == (Cell{15, 177}));
+  EXPECT_TRUE(picture().at(5, 3) == (Cell{15, 177}));
+  EXPECT_TRUE(picture().at(5, 4) == BLANK);
   for (int column : {4, 5}) expect_shown(column, 3);
   EXPECT_EQ(session().cursor_x(), 30);
   EXPECT_EQ(session().cursor_y(), 4);
@@ -35,7 +35,7 @@ TEST_F(Drawing, UndoRestoresTheExactWordsOfAnOpenedPicture) {
   Picture start = patterned_picture(5);
   start.at(4, 3) = {0x8C, 0x1DB};  // high bytes kept, as a file may hold them
   ASSERT_TRUE(draw_on(start, keys_of("5") + RIGHT + DOWN + UNDO + UNDO).ran_out_of_keys);
-  EXPECT_TRUE(picture == start);
+  EXPECT_TRUE(picture() == start);
   EXPECT_FALSE(session().picture_modified);
   expect_shown(4, 4);
   expect_shown(3, 4);
@@ -62,7 +62,7 @@ TEST_F(Drawing, UndoShowsControlCodesAsTheyActWhenThePictureIsDrawn) {
     const std::string painted = whole_screen();
     const int bells = face->bells;
     ASSERT_TRUE(draw_on(start, RIGHT + UNDO).ran_out_of_keys);
-    EXPECT_TRUE(picture == start) << code;
+    EXPECT_TRUE(picture() == start) << code;
     EXPECT_EQ(cells_differing(whole_screen(), painted), 0) << code;
     EXPECT_EQ(code_at(29, 4), 177) << code;
     EXPECT_EQ(face->bells, bells + (code == 7)) << code;
@@ -71,7 +71,7 @@ TEST_F(Drawing, UndoShowsControlCodesAsTheyActWhenThePictureIsDrawn) {
     // Undoing a clear: the canvas is drawn again whole, the control's cell
     // left blank as the clear left it.
     ASSERT_TRUE(draw_on(start, keys_of("c") + UNDO).ran_out_of_keys);
-    EXPECT_TRUE(picture == start) << code;
+    EXPECT_TRUE(picture() == start) << code;
     EXPECT_EQ(code_at(29, 4), ' ') << code;
     EXPECT_EQ(code_at(30, 4), start.at(5, 3).glyph) << code;
     EXPECT_EQ(face->bells, bells + (code == 7)) << code;
@@ -84,7 +84,7 @@ TEST_F(Drawing, ClearIsOneStepAndUndoBringsEveryCellBack) {
     ASSERT_TRUE(draw_on(start, RIGHT + clear + UNDO).ran_out_of_keys);
     Picture expected = start;
     expected.at(4, 3) = {15, 177};
-    EXPECT_TRUE(picture == expected);
+    EXPECT_TRUE(picture() == expected);
     expect_whole_picture_shown();
     EXPECT_TRUE(session().picture_modified);
     // The cursor where the clear was made; redo clears again.
@@ -105,7 +105,7 @@ TEST_F(Drawing, UndoKeepsTheBrushColourAndPen) {
   EXPECT_EQ(code_at(14, 7), 24);  // the marker under 3
   // What is painted next is in the colour and brush chosen.
   ASSERT_TRUE(draw(RIGHT + keys_of("5q") + UNDO + RIGHT).ran_out_of_keys);
-  EXPECT_TRUE(picture.at(5, 3) == (Cell{13, 219}));
+  EXPECT_TRUE(picture().at(5, 3) == (Cell{13, 219}));
   EXPECT_EQ(attr_at(30, 4), 13);
 }
 
@@ -130,7 +130,7 @@ TEST_F(Drawing, UndoneBackToTheStartEscGoesStraightToTheEndQuestion) {
 TEST_F(Drawing, UndoAtTheStartAndRedoAtTheEndDoNothing) {
   Picture start = patterned_picture(7);
   ASSERT_TRUE(draw_on(start, UNDO + UNDO + REDO + ESC).ran_out_of_keys);
-  EXPECT_TRUE(picture == start);
+  EXPECT_TRUE(picture() == start);
   EXPECT_TRUE(end_question_shown());
   ASSERT_TRUE(draw(RIGHT + REDO + REDO).ran_out_of_keys);
   EXPECT_EQ(cells_painted(), 1);
@@ -139,8 +139,8 @@ TEST_F(Drawing, UndoAtTheStartAndRedoAtTheEndDoNothing) {
 TEST_F(Drawing, ANewChangeCutsOffRedo) {
   ASSERT_TRUE(draw(RIGHT + RIGHT + UNDO + DOWN + REDO).ran_out_of_keys);
   // (30, 4) was undone; the move down from (30, 4) painted (30, 5); redo has nothing.
-  EXPECT_TRUE(picture.at(5, 3) == BLANK);
-  EXPECT_TRUE(picture.at(5, 4) == (Cell{15, 177}));
+  EXPECT_TRUE(picture().at(5, 3) == BLANK);
+  EXPECT_TRUE(picture().at(5, 4) == (Cell{15, 177}));
   EXPECT_EQ(cells_painted(), 2);
   EXPECT_EQ(session().cursor_y(), 5);
 }
@@ -164,7 +164,7 @@ TEST_F(Drawing, TheSecondCodeOfAnExtendedKeyActsAsItsCharacter) {
 
 TEST_F(Drawing, LeftButtonPaintsTheCellClickedAsAMoveOntoItDoes) {
   ASSERT_TRUE(draw(keys_of("6q") + click(40, 10)).ran_out_of_keys);
-  EXPECT_TRUE(picture.at(15, 9) == (Cell{14, 219}));
+  EXPECT_TRUE(picture().at(15, 9) == (Cell{14, 219}));
   expect_shown(15, 9);
   EXPECT_EQ(session().cursor_x(), 40);
   EXPECT_EQ(session().cursor_y(), 10);
@@ -189,10 +189,10 @@ TEST_F(Drawing, AFastDragPaintsTheWholeLineBetweenReports) {
   EXPECT_EQ(cells_painted(), 11 + 11);
   for (int x = 30; x <= 40; ++x) {
     int painted_in_column = 0;
-    for (int y = 5; y <= 9; ++y) painted_in_column += !(picture.at(x - 25, y - 1) == BLANK);
+    for (int y = 5; y <= 9; ++y) painted_in_column += !(picture().at(x - 25, y - 1) == BLANK);
     EXPECT_EQ(painted_in_column, 1) << x;  // one cell a column, so no gap
   }
-  for (int y = 9; y <= 20; ++y) EXPECT_FALSE(picture.at(15, y - 1) == BLANK) << y;
+  for (int y = 9; y <= 20; ++y) EXPECT_FALSE(picture().at(15, y - 1) == BLANK) << y;
   EXPECT_EQ(session().cursor_x(), 40);
   EXPECT_EQ(session().cursor_y(), 20);
 }
@@ -201,9 +201,9 @@ TEST_F(Drawing, ADragOffTheCanvasPaintsOnlyTheCanvasAndGoesOnWhenItComesBack) {
   ASSERT_TRUE(draw(press(75, 5) + drag(80, 5) + drag(80, 8) + drag(76, 8) + drag(5, 15) + drag(24, 15) +
                    drag(26, 15) + release(26, 15))
                   .ran_out_of_keys);
-  for (int x = 75; x <= 78; ++x) EXPECT_FALSE(picture.at(x - 25, 4) == BLANK) << x;
-  for (int x = 76; x <= 78; ++x) EXPECT_FALSE(picture.at(x - 25, 7) == BLANK) << x;
-  EXPECT_FALSE(picture.at(1, 14) == BLANK);
+  for (int x = 75; x <= 78; ++x) EXPECT_FALSE(picture().at(x - 25, 4) == BLANK) << x;
+  for (int x = 76; x <= 78; ++x) EXPECT_FALSE(picture().at(x - 25, 7) == BLANK) << x;
+  EXPECT_FALSE(picture().at(1, 14) == BLANK);
   // The frame and the panel are as they were.
   EXPECT_EQ(code_at(79, 5), 186);
   EXPECT_EQ(code_at(79, 8), 186);
@@ -220,18 +220,18 @@ TEST_F(Drawing, RightButtonErasesWithTheBrushAndKeepsTheColour) {
   ASSERT_TRUE(draw(keys_of("6") + RIGHT + RIGHT + keys_of("w") + press(29, 4, MouseButton::RIGHT) +
                    drag(30, 4, MouseButton::RIGHT) + release(30, 4, MouseButton::RIGHT) + DOWN)
                   .ran_out_of_keys);
-  EXPECT_TRUE(picture.at(4, 3) == (Cell{0, 176}));
-  EXPECT_TRUE(picture.at(5, 3) == (Cell{0, 176}));
+  EXPECT_TRUE(picture().at(4, 3) == (Cell{0, 176}));
+  EXPECT_TRUE(picture().at(5, 3) == (Cell{0, 176}));
   expect_shown(4, 3);
   EXPECT_EQ(session().current_colour, 14);
   EXPECT_EQ(code_at(17, 7), 24);  // the marker stays under 6
-  EXPECT_TRUE(picture.at(5, 4) == (Cell{14, 176}));
+  EXPECT_TRUE(picture().at(5, 4) == (Cell{14, 176}));
 }
 
 TEST_F(Drawing, AStrokeIsOneUndoStep) {
   ASSERT_TRUE(draw(RIGHT + press(30, 5) + drag(35, 5) + drag(35, 9) + release(35, 9) + UNDO).ran_out_of_keys);
   EXPECT_EQ(cells_painted(), 1);
-  EXPECT_TRUE(picture.at(4, 3) == (Cell{15, 177}));
+  EXPECT_TRUE(picture().at(4, 3) == (Cell{15, 177}));
   for (int x = 30; x <= 35; ++x) expect_shown(x - 25, 4);
   EXPECT_EQ(session().cursor_x(), 35);
   EXPECT_EQ(session().cursor_y(), 9);
@@ -241,7 +241,7 @@ TEST_F(Drawing, AStrokeIsOneUndoStep) {
   ASSERT_TRUE(draw(press(30, 5) + drag(35, 5) + release(35, 5) + press(32, 5, MouseButton::RIGHT) +
                    drag(33, 5, MouseButton::RIGHT) + release(33, 5, MouseButton::RIGHT) + UNDO)
                   .ran_out_of_keys);
-  for (int x = 30; x <= 35; ++x) EXPECT_TRUE(picture.at(x - 25, 4) == (Cell{15, 177})) << x;
+  for (int x = 30; x <= 35; ++x) EXPECT_TRUE(picture().at(x - 25, 4) == (Cell{15, 177})) << x;
 }
 
 TEST_F(Drawing, AKeyDuringAStrokeEndsIt) {
@@ -285,7 +285,7 @@ TEST_P(PanelSigns, ClickActsAsTheKey) {
   const DrawingKey* key = key_of_sign(c.x, c.y);
   ASSERT_NE(key, nullptr);
   ASSERT_TRUE(draw(BEFORE + std::vector<int>{key->code} + RIGHT).ran_out_of_keys);
-  Picture by_key = picture;
+  Picture by_key = picture();
   std::string panel_by_key;
   for (int row = 1; row <= 25; ++row) panel_by_key += screen_text(1, row, 80);
   auto state = [this] {
@@ -295,7 +295,7 @@ TEST_P(PanelSigns, ClickActsAsTheKey) {
   auto by_key_state = state();
 
   ASSERT_TRUE(draw(BEFORE + click(c.x, c.y) + RIGHT).ran_out_of_keys);
-  EXPECT_TRUE(picture == by_key);
+  EXPECT_TRUE(picture() == by_key);
   EXPECT_EQ(state(), by_key_state);
   std::string panel_by_click;
   for (int row = 1; row <= 25; ++row) panel_by_click += screen_text(1, row, 80);
@@ -330,7 +330,7 @@ TEST_F(Drawing, MouseReportsAreAskedForOnlyWhileTheLoopRuns) {
   EXPECT_EQ(face->mouse_requests, (std::vector<bool>{true, false}));
   // Reports left over reach no question and no name.
   ASSERT_TRUE(draw(RIGHT + ESC + click(40, 10) + keys_of("t") + click(40, 10) + keys_of("ab\r")).ran_out_of_keys);
-  EXPECT_EQ(read_bytes("ab.rsn"), picture_bytes(picture));
+  EXPECT_EQ(read_bytes("ab.rsn"), picture_bytes(picture()));
 }
 
 }  // namespace

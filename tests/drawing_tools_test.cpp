@@ -8,6 +8,11 @@ namespace {
 
 const std::vector<int> F1 = extended_key(SCAN_F1);
 
+// A cell of the picture, column 1-53 and row 1-22.
+struct PicturePlace {
+  int column, row;
+};
+
 // The whole screen, the cursor and the pen.
 struct ScreenShot {
   std::vector<ScreenCell> cells;
@@ -43,22 +48,22 @@ class Tools : public Drawing {
   }
   // Each cell as render_picture shows it; a cleared cell the canvas of a new
   // drawing shows blank may stay so.
-  static void expect_canvas_shows_picture() {
+  void expect_canvas_shows_picture() const {
     for (int row = 1; row <= PICTURE_ROWS; ++row)
       for (int column = 1; column <= PICTURE_COLUMNS; ++column) {
         std::uint8_t code = code_at(canvas_x(column), canvas_y(row)), attr = attr_at(canvas_x(column), canvas_y(row));
-        if (picture.at(column, row) == BLANK && code == ' ' && attr_background(attr) == 0) continue;
+        if (picture().at(column, row) == BLANK && code == ' ' && attr_background(attr) == 0) continue;
         expect_shown(column, row);
       }
   }
-  static int cells_holding(const Cell& cell) {
+  int cells_holding(const Cell& cell) const {
     int count = 0;
     for (int row = 1; row <= PICTURE_ROWS; ++row)
-      for (int column = 1; column <= PICTURE_COLUMNS; ++column) count += picture.at(column, row) == cell;
+      for (int column = 1; column <= PICTURE_COLUMNS; ++column) count += picture().at(column, row) == cell;
     return count;
   }
   void expect_cursor(int column, int row) {
-    EXPECT_EQ(session().cursor, (Place{column, row}));
+    EXPECT_EQ(session().cursor, (ArtPlace{column - 1, row - 1}));
     EXPECT_EQ(where_x(), canvas_x(column));
     EXPECT_EQ(where_y(), canvas_y(row));
   }
@@ -75,7 +80,7 @@ TEST_F(Tools, FillPaintsTheWholeEmptyCanvasAsOneStep) {
   expect_cursor(3, 3);
   EXPECT_EQ(screen().attr(), 15);
   EXPECT_TRUE(session().picture_modified);
-  EXPECT_EQ(session().tool, Tool::PAINTING);
+  EXPECT_EQ(session().tool, nullptr);
 
   ASSERT_TRUE(draw(keys_of("fu")).ran_out_of_keys);
   EXPECT_EQ(cells_painted(), 0);
@@ -98,7 +103,7 @@ TEST_F(Tools, FillStopsAtCellsThatLookOtherAndLeavesTheHoleAlone) {
   for (int row = 2; row <= 6; ++row)
     for (int column = 2; column <= 6; ++column)
       if (start.at(column, row) == BLANK) expected.at(column, row) = {14, 219};
-  EXPECT_TRUE(picture == expected);
+  EXPECT_TRUE(picture() == expected);
   EXPECT_EQ(cells_holding({14, 219}), 25 - 4 + 1);  // the yellow cell at (4, 4) was yellow already
   expect_canvas_shows_picture();
 }
@@ -113,22 +118,22 @@ TEST_F(Tools, AFillThatChangesNothingIsNoChange) {
 
 TEST_F(Tools, LineShowsAPreviewThatTheArrowsStretchAndEnterDraws) {
   const std::vector<int> STRETCH = keys_of("l") + times(6, RIGHT) + times(2, DOWN);
-  const std::vector<Place> LINE = {{3, 3}, {4, 3}, {5, 4}, {6, 4}, {7, 4}, {8, 5}, {9, 5}};
+  const std::vector<PicturePlace> LINE = {{3, 3}, {4, 3}, {5, 4}, {6, 4}, {7, 4}, {8, 5}, {9, 5}};
   ASSERT_TRUE(draw(STRETCH).ran_out_of_keys);
   // The preview, from the anchor (3, 3) to (9, 5); the picture as it was.
   EXPECT_EQ(cells_painted(), 0);
   EXPECT_FALSE(session().picture_modified);
-  for (Place place : LINE) expect_overlaid(place.column, place.row, 177, 15);
+  for (PicturePlace place : LINE) expect_overlaid(place.column, place.row, 177, 15);
   expect_cursor(9, 5);
 
   for (const std::vector<int>& finish : {ENTER, keys_of("l")}) {
     ASSERT_TRUE(draw(STRETCH + finish).ran_out_of_keys);
     EXPECT_EQ(cells_holding(PEN), 7);
-    for (Place place : LINE) EXPECT_EQ(picture.at(place.column, place.row), PEN);
+    for (PicturePlace place : LINE) EXPECT_EQ(picture().at(place.column, place.row), PEN);
     expect_canvas_shows_picture();
     expect_cursor(9, 5);
     EXPECT_TRUE(session().picture_modified);
-    EXPECT_EQ(session().tool, Tool::PAINTING);
+    EXPECT_EQ(session().tool, nullptr);
   }
   // Back to painting: the next arrow paints; the line is one step of undo.
   ASSERT_TRUE(draw(STRETCH + ENTER + RIGHT + UNDO + UNDO).ran_out_of_keys);
@@ -177,8 +182,8 @@ TEST_P(Shapes, DrawFromTheAnchorToTheCursorAsOneStep) {
       ASSERT_TRUE(draw(pen + keys_of(c.key) + times(5, RIGHT) + times(3, DOWN) + finish).ran_out_of_keys);
       EXPECT_EQ(cells_holding(PEN), c.cells);
       EXPECT_EQ(cells_painted(), c.cells);
-      EXPECT_EQ(picture.at(3, 3), PEN);
-      EXPECT_EQ(picture.at(8, 6), PEN);
+      EXPECT_EQ(picture().at(3, 3), PEN);
+      EXPECT_EQ(picture().at(8, 6), PEN);
       expect_canvas_shows_picture();
       expect_cursor(8, 6);
       ASSERT_TRUE(draw(pen + keys_of(c.key) + times(5, RIGHT) + times(3, DOWN) + finish + UNDO).ran_out_of_keys);
@@ -197,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, Shapes,
 TEST_F(Tools, TheBlockShowsMarkedAndLeavesThePictureAsItWas) {
   const Picture start = start_picture();
   ASSERT_TRUE(draw_on(start, keys_of("v") + RIGHT + RIGHT + DOWN).ran_out_of_keys);
-  EXPECT_TRUE(picture == start);
+  EXPECT_TRUE(picture() == start);
   EXPECT_FALSE(session().picture_modified);
   // (3, 3) to (5, 4) on a light grey ground, black cells grey.
   expect_overlaid(3, 3, 176, 0x7C);
@@ -215,9 +220,9 @@ TEST_F(Tools, TheBlockShowsMarkedAndLeavesThePictureAsItWas) {
     ASSERT_TRUE(draw_on(start, keys_of("v") + RIGHT + RIGHT + DOWN + drop).ran_out_of_keys);
     expect_canvas_shows_picture();
     EXPECT_FALSE(end_question_shown());
-    EXPECT_EQ(session().tool, Tool::PAINTING);
+    EXPECT_EQ(session().tool, nullptr);
     ASSERT_TRUE(draw_on(start, keys_of("v") + RIGHT + RIGHT + DOWN + drop + RIGHT).ran_out_of_keys);
-    EXPECT_EQ(picture.at(6, 4), PEN);
+    EXPECT_EQ(picture().at(6, 4), PEN);
   }
 }
 
@@ -228,38 +233,50 @@ TEST_F(Tools, ShiftArrowsStretchTheBlockAsTheArrowsDo) {
   const std::vector<int> SHIFT_RIGHT = modified_key({.shift = true}, RIGHT),
                          SHIFT_DOWN = modified_key({.shift = true}, DOWN);
   ASSERT_TRUE(draw_on(start, keys_of("v") + SHIFT_RIGHT + SHIFT_DOWN + keys_of("y")).ran_out_of_keys);
-  EXPECT_TRUE(picture == start);
+  EXPECT_TRUE(picture() == start);
   EXPECT_EQ(session().clipboard.columns, 2);
   EXPECT_EQ(session().clipboard.rows, 2);
   expect_cursor(4, 4);
   ASSERT_TRUE(draw_on(start, SHIFT_RIGHT + SHIFT_DOWN).ran_out_of_keys);
-  EXPECT_EQ(picture.at(4, 3), PEN);
-  EXPECT_EQ(picture.at(4, 4), PEN);
+  EXPECT_EQ(picture().at(4, 3), PEN);
+  EXPECT_EQ(picture().at(4, 4), PEN);
 }
 
-TEST_F(Tools, CopyKeepsTheBlockAndCutClearsItAsOneStep) {
+TEST_F(Tools, CopyKeepsTheBlockAndCutClearsItAsOneStepAndDropsIt) {
   const Picture start = start_picture();
-  const CellBlock COPIED{2, 2, {start.at(3, 3), start.at(4, 3), start.at(3, 4), start.at(4, 4)}};
+  auto cell = [&](int column, int row) { return cell_of_words(start.at(column, row).colour, start.at(column, row).glyph); };
+  const CellBlock COPIED{2, 2, {cell(3, 3), cell(4, 3), cell(3, 4), cell(4, 4)}};
   ASSERT_TRUE(draw_on(start, keys_of("v") + RIGHT + DOWN + keys_of("y")).ran_out_of_keys);
-  EXPECT_TRUE(picture == start);
+  EXPECT_TRUE(picture() == start);
   EXPECT_EQ(session().clipboard.columns, 2);
   EXPECT_EQ(session().clipboard.cells, COPIED.cells);
-  EXPECT_EQ(session().tool, Tool::BLOCK);
+  EXPECT_EQ(session().tool, &BLOCK_TOOL);
   EXPECT_FALSE(session().picture_modified);
 
   ASSERT_TRUE(draw_on(start, keys_of("v") + RIGHT + DOWN + keys_of("x")).ran_out_of_keys);
   EXPECT_EQ(session().clipboard.cells, COPIED.cells);
-  for (Place place : std::vector<Place>{{3, 3}, {4, 3}, {3, 4}, {4, 4}})
-    EXPECT_EQ(picture.at(place.column, place.row), BLANK);
+  for (PicturePlace place : std::vector<PicturePlace>{{3, 3}, {4, 3}, {3, 4}, {4, 4}})
+    EXPECT_EQ(picture().at(place.column, place.row), BLANK);
   EXPECT_EQ(cells_painted(), 0);
   EXPECT_TRUE(session().picture_modified);
-  // Still marked: the cleared cells grey.
-  expect_overlaid(3, 3, ' ', 0x70);
-  EXPECT_EQ(session().tool, Tool::BLOCK);
+  // Dropped: the cleared cells show as cleared, the panel names no tool.
+  EXPECT_EQ(session().tool, nullptr);
+  expect_canvas_shows_picture();
+  EXPECT_EQ(screen_text(3, 14, 20), std::string(20, ' '));
   expect_cursor(4, 4);
 
-  ASSERT_TRUE(draw_on(start, keys_of("v") + RIGHT + DOWN + keys_of("x") + ESC + UNDO).ran_out_of_keys);
-  EXPECT_TRUE(picture == start);
+  // A second x, or a y, finds no block: the clipboard keeps what was cut.
+  for (const char* after : {"x", "y"}) {
+    ASSERT_TRUE(draw_on(start, keys_of("v") + RIGHT + DOWN + keys_of("x") + keys_of(after)).ran_out_of_keys);
+    EXPECT_EQ(session().clipboard.cells, COPIED.cells) << after;
+    ASSERT_TRUE(draw_on(start, keys_of("v") + RIGHT + DOWN + keys_of("x") + keys_of(after) + RIGHT + keys_of("b") + ENTER)
+                    .ran_out_of_keys);
+    EXPECT_EQ(picture().at(5, 4), start.at(3, 3)) << after;
+    EXPECT_EQ(picture().at(6, 5), start.at(4, 4)) << after;
+  }
+
+  ASSERT_TRUE(draw_on(start, keys_of("v") + RIGHT + DOWN + keys_of("x") + UNDO).ran_out_of_keys);
+  EXPECT_TRUE(picture() == start);
   expect_canvas_shows_picture();
   EXPECT_FALSE(session().picture_modified);
 }
@@ -278,17 +295,17 @@ TEST_F(Tools, FillAndMirrorsChangeTheBlockWhichStaysMarked) {
                         Case{"J", {2, 220}, start.at(4, 4), start.at(3, 3), start.at(4, 3)},
                         Case{"jj", start.at(3, 3), start.at(4, 3), start.at(3, 4), start.at(4, 4)}}) {
     ASSERT_TRUE(draw_on(start, BLOCK + keys_of(c.key)).ran_out_of_keys) << c.key;
-    EXPECT_EQ(picture.at(3, 3), c.top_left) << c.key;
-    EXPECT_EQ(picture.at(4, 3), c.top_right) << c.key;
-    EXPECT_EQ(picture.at(3, 4), c.bottom_left) << c.key;
-    EXPECT_EQ(picture.at(4, 4), c.bottom_right) << c.key;
-    EXPECT_EQ(session().tool, Tool::BLOCK) << c.key;
+    EXPECT_EQ(picture().at(3, 3), c.top_left) << c.key;
+    EXPECT_EQ(picture().at(4, 3), c.top_right) << c.key;
+    EXPECT_EQ(picture().at(3, 4), c.bottom_left) << c.key;
+    EXPECT_EQ(picture().at(4, 4), c.bottom_right) << c.key;
+    EXPECT_EQ(session().tool, &BLOCK_TOOL) << c.key;
     EXPECT_EQ(attr_at(canvas_x(3), canvas_y(3)) & 0x70, 0x70) << c.key;
     expect_cursor(4, 4);
     // Each is one step: undone after the block is dropped.
     ASSERT_TRUE(draw_on(start, BLOCK + keys_of(c.key) + ESC + UNDO).ran_out_of_keys) << c.key;
     if (std::string(c.key) != "jj") {
-      EXPECT_TRUE(picture == start) << c.key;
+      EXPECT_TRUE(picture() == start) << c.key;
     }
     expect_canvas_shows_picture();
   }
@@ -297,13 +314,13 @@ TEST_F(Tools, FillAndMirrorsChangeTheBlockWhichStaysMarked) {
 TEST_F(Tools, BlockKeysWithoutABlockAndOtherToolsKeysInOneDoNothing) {
   const Picture start = start_picture();
   ASSERT_TRUE(draw_on(start, keys_of("yxjJ\r") + ESC).ran_out_of_keys);
-  EXPECT_TRUE(picture == start);
+  EXPECT_TRUE(picture() == start);
   EXPECT_TRUE(session().clipboard.cells.empty());
   EXPECT_TRUE(end_question_shown());
   // In a block: the shapes' keys, paste, clear and undo wait till it is dropped.
   ASSERT_TRUE(draw_on(start, RIGHT + keys_of("v") + DOWN + keys_of("loObcuU")).ran_out_of_keys);
-  EXPECT_EQ(session().tool, Tool::BLOCK);
-  EXPECT_EQ(picture.at(4, 3), PEN);
+  EXPECT_EQ(session().tool, &BLOCK_TOOL);
+  EXPECT_EQ(picture().at(4, 3), PEN);
   EXPECT_EQ(code_at(12, 10), 'c');  // the panel was not drawn again by a clear
   EXPECT_EQ(session().history.steps_done(), 1u);
 }
@@ -315,34 +332,35 @@ TEST_F(Tools, PasteFloatsAtTheCursorMovesWithTheArrowsAndEnterStampsIt) {
   const std::vector<int> COPY = keys_of("v") + RIGHT + DOWN + keys_of("y") + ESC + keys_of("a");
   const std::vector<int> FLOATING = COPY + times(6, RIGHT) + keys_of("b") + RIGHT;
   ASSERT_TRUE(draw_on(start, FLOATING).ran_out_of_keys);
-  // Floating at (11, 4): the picture as it was, the clipboard shown over it.
-  EXPECT_TRUE(picture == start);
-  expect_overlaid(11, 4, 176, 12);
-  expect_overlaid(12, 4, 16, 9);
-  expect_overlaid(11, 5, 223, 2);
-  expect_overlaid(12, 5, 219, 14);
+  // Floating at (11, 4): the picture as it was, the clipboard shown over it
+  // blinking, as floating.
+  EXPECT_TRUE(picture() == start);
+  expect_overlaid(11, 4, 176, 0x80 | 12);
+  expect_overlaid(12, 4, 16, 0x80 | 9);
+  expect_overlaid(11, 5, 223, 0x80 | 2);
+  expect_overlaid(12, 5, 219, 0x80 | 14);
   expect_shown(10, 4);  // where it floated a step before
   expect_cursor(11, 4);
 
   ASSERT_TRUE(draw_on(start, FLOATING + ENTER + RIGHT + RIGHT + ENTER).ran_out_of_keys);
   for (int column : {11, 13}) {
-    EXPECT_EQ(picture.at(column, 4), start.at(3, 3)) << column;
-    EXPECT_EQ(picture.at(column + 1, 4), start.at(4, 3)) << column;
-    EXPECT_EQ(picture.at(column, 5), start.at(3, 4)) << column;
-    EXPECT_EQ(picture.at(column + 1, 5), start.at(4, 4)) << column;
+    EXPECT_EQ(picture().at(column, 4), start.at(3, 3)) << column;
+    EXPECT_EQ(picture().at(column + 1, 4), start.at(4, 3)) << column;
+    EXPECT_EQ(picture().at(column, 5), start.at(3, 4)) << column;
+    EXPECT_EQ(picture().at(column + 1, 5), start.at(4, 4)) << column;
   }
-  EXPECT_EQ(session().tool, Tool::PASTE);
+  EXPECT_EQ(session().tool, &PASTE_TOOL);
   EXPECT_TRUE(session().picture_modified);
   // Each stamp is one step; b or Esc drops the paste.
   for (const std::vector<int>& drop : {keys_of("b"), ESC}) {
     ASSERT_TRUE(draw_on(start, FLOATING + ENTER + RIGHT + RIGHT + ENTER + drop + UNDO).ran_out_of_keys);
-    EXPECT_EQ(session().tool, Tool::PAINTING);
-    EXPECT_EQ(picture.at(13, 4), BLANK);
-    EXPECT_EQ(picture.at(12, 4), start.at(4, 3));
+    EXPECT_EQ(session().tool, nullptr);
+    EXPECT_EQ(picture().at(13, 4), BLANK);
+    EXPECT_EQ(picture().at(12, 4), start.at(4, 3));
     expect_canvas_shows_picture();
     EXPECT_FALSE(end_question_shown());
     ASSERT_TRUE(draw_on(start, FLOATING + ENTER + RIGHT + RIGHT + ENTER + drop + UNDO + UNDO).ran_out_of_keys);
-    EXPECT_TRUE(picture == start);
+    EXPECT_TRUE(picture() == start);
     EXPECT_FALSE(session().picture_modified);
   }
 }
@@ -350,8 +368,8 @@ TEST_F(Tools, PasteFloatsAtTheCursorMovesWithTheArrowsAndEnterStampsIt) {
 TEST_F(Tools, PasteIsClippedAtTheCanvasEdgeAndWithoutAClipboardDoesNothing) {
   const Picture start = start_picture();
   ASSERT_TRUE(draw_on(start, keys_of("b") + RIGHT).ran_out_of_keys);
-  EXPECT_EQ(session().tool, Tool::PAINTING);
-  EXPECT_EQ(picture.at(4, 3), PEN);
+  EXPECT_EQ(session().tool, nullptr);
+  EXPECT_EQ(picture().at(4, 3), PEN);
   // Two by two, taken from the block's corner (4, 4) round the edges to the
   // canvas's last cell (53, 22): only its top left cell is stamped.
   ASSERT_TRUE(draw_on(start, keys_of("v") + RIGHT + DOWN + keys_of("y") + ESC + keys_of("a") + times(4, UP) +
@@ -359,7 +377,7 @@ TEST_F(Tools, PasteIsClippedAtTheCanvasEdgeAndWithoutAClipboardDoesNothing) {
                   .ran_out_of_keys);
   Picture expected = start;
   expected.at(PICTURE_COLUMNS, PICTURE_ROWS) = start.at(3, 3);
-  EXPECT_TRUE(picture == expected);
+  EXPECT_TRUE(picture() == expected);
   expect_canvas_shows_picture();
 }
 
@@ -367,8 +385,8 @@ TEST_F(Tools, TheClipboardLastsIntoTheNextDrawing) {
   const Picture start = start_picture();
   // Copied, the drawing ended unchanged; "n" to ending, then a new drawing.
   ASSERT_TRUE(draw_on(start, keys_of("v") + RIGHT + keys_of("y") + ESC + ESC + keys_of("n1b\r")).ran_out_of_keys);
-  EXPECT_EQ(picture.at(3, 3), start.at(3, 3));
-  EXPECT_EQ(picture.at(4, 3), start.at(4, 3));
+  EXPECT_EQ(picture().at(3, 3), start.at(3, 3));
+  EXPECT_EQ(picture().at(4, 3), start.at(4, 3));
   EXPECT_EQ(cells_painted(), 2);
 }
 
@@ -381,7 +399,7 @@ TEST_F(Tools, PickerTakesColourAndBrushAndMovesTheMarker) {
   EXPECT_EQ(session().current_brush, 176);
   EXPECT_EQ(code_at(15, 7), 24);  // under 4
   EXPECT_EQ(code_at(18, 7), 219);
-  EXPECT_EQ(picture.at(4, 3), (Cell{12, 176}));
+  EXPECT_EQ(picture().at(4, 3), (Cell{12, 176}));
   // A colour the panel lacks stays out, and the marker with it; a glyph that is
   // no brush likewise.
   start.at(3, 3) = {3, 178};
@@ -410,8 +428,8 @@ TEST_F(Tools, HelpShowsOverTheScreenAndAnyKeyPutsItBackWithoutActing) {
   for (const std::vector<int>& closing : {keys_of("c"), ENTER, ESC, RIGHT, F1, keys_of("x")}) {
     ASSERT_TRUE(draw_on(start, BEFORE + F1 + closing).ran_out_of_keys);
     EXPECT_EQ(ScreenShot::now(), before);
-    EXPECT_EQ(session().cursor, (Place{5, 3}));
-    EXPECT_EQ(session().tool, Tool::LINE);
+    EXPECT_EQ(session().cursor, (ArtPlace{4, 2}));
+    EXPECT_EQ(session().tool, &LINE_TOOL);
     EXPECT_FALSE(end_question_shown());
   }
   // Typed, F1's scan code is a semicolon, which does nothing.
@@ -438,18 +456,18 @@ TEST_P(ExtendedKeys, StartNoTool) {
   // Something copied, so that paste would have something to float.
   const std::vector<int> COPIED = keys_of("v") + RIGHT + keys_of("y") + ESC;
   ASSERT_TRUE(draw_on(start, COPIED + extended_key(c.scan) + DOWN).ran_out_of_keys);
-  EXPECT_EQ(session().tool, Tool::PAINTING);
+  EXPECT_EQ(session().tool, nullptr);
   Picture expected = start;
   expected.at(4, 4) = PEN;
-  EXPECT_TRUE(picture == expected);
+  EXPECT_TRUE(picture() == expected);
   EXPECT_EQ(session().current_colour, 15);
   EXPECT_EQ(session().current_brush, 177);
   expect_canvas_shows_picture();
   // Nor does it act on a block.
   ASSERT_TRUE(draw_on(start, keys_of("v") + RIGHT + extended_key(c.scan)).ran_out_of_keys);
-  EXPECT_TRUE(picture == start);
+  EXPECT_TRUE(picture() == start);
   EXPECT_TRUE(session().clipboard.cells.empty());
-  EXPECT_EQ(session().tool, Tool::BLOCK);
+  EXPECT_EQ(session().tool, &BLOCK_TOOL);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -473,11 +491,11 @@ TEST_F(Tools, WithALineArmedTheMouseAnchorsDragsAndDraws) {
   expect_shown(3, 3);  // the anchor the key set, moved by the press
   ASSERT_TRUE(draw(ARMED + drag(40, 9) + release(40, 9)).ran_out_of_keys);
   EXPECT_EQ(cells_painted(), 11);
-  EXPECT_EQ(picture.at(5, 4), PEN);
-  EXPECT_EQ(picture.at(15, 8), PEN);
+  EXPECT_EQ(picture().at(5, 4), PEN);
+  EXPECT_EQ(picture().at(15, 8), PEN);
   expect_canvas_shows_picture();
   expect_cursor(15, 8);
-  EXPECT_EQ(session().tool, Tool::PAINTING);
+  EXPECT_EQ(session().tool, nullptr);
   ASSERT_TRUE(draw(ARMED + drag(40, 9) + release(40, 9) + UNDO).ran_out_of_keys);
   EXPECT_EQ(cells_painted(), 0);
   // Dragged off the canvas, the end stays on its edge.
@@ -489,25 +507,26 @@ TEST_F(Tools, WithALineArmedTheMouseAnchorsDragsAndDraws) {
 TEST_F(Tools, WithABlockArmedTheMouseMarksItForTheBlocksKeys) {
   const Picture start = start_picture();
   ASSERT_TRUE(draw_on(start, keys_of("v") + press(28, 4) + drag(29, 5) + release(29, 5) + keys_of("y")).ran_out_of_keys);
-  EXPECT_EQ(session().tool, Tool::BLOCK);
+  EXPECT_EQ(session().tool, &BLOCK_TOOL);
   EXPECT_EQ(session().clipboard.cells,
-            (std::vector<Cell>{start.at(3, 3), start.at(4, 3), start.at(3, 4), start.at(4, 4)}));
-  EXPECT_TRUE(picture == start);
+            (std::vector<ArtCell>{document_of_picture(start).at(2, 2), document_of_picture(start).at(3, 2),
+                                  document_of_picture(start).at(2, 3), document_of_picture(start).at(3, 3)}));
+  EXPECT_TRUE(picture() == start);
   // A paste follows the mouse and the release stamps it.
   ASSERT_TRUE(draw_on(start, keys_of("v") + RIGHT + keys_of("y") + ESC + keys_of("b") + press(40, 10) +
                                  drag(45, 12) + release(45, 12))
                   .ran_out_of_keys);
-  EXPECT_EQ(picture.at(20, 11), start.at(3, 3));
-  EXPECT_EQ(picture.at(21, 11), start.at(4, 3));
-  EXPECT_EQ(picture.at(15, 9), BLANK);
-  EXPECT_EQ(session().tool, Tool::PASTE);
+  EXPECT_EQ(picture().at(20, 11), start.at(3, 3));
+  EXPECT_EQ(picture().at(21, 11), start.at(4, 3));
+  EXPECT_EQ(picture().at(15, 9), BLANK);
+  EXPECT_EQ(session().tool, &PASTE_TOOL);
   expect_cursor(20, 11);
 }
 
 TEST_F(Tools, PanelSignsStillActWithAToolAndEscsSignDropsIt) {
   ASSERT_TRUE(draw(keys_of("l") + RIGHT + click(15, 6) + click(13, 12)).ran_out_of_keys);
   EXPECT_EQ(session().current_colour, 12);
-  EXPECT_EQ(session().tool, Tool::PAINTING);
+  EXPECT_EQ(session().tool, nullptr);
   EXPECT_FALSE(end_question_shown());
   EXPECT_EQ(cells_painted(), 0);
   expect_canvas_shows_picture();

@@ -218,7 +218,7 @@ TEST_F(Editor, NewDrawingShowsFramePanelAndEmptyCanvas) {
   EXPECT_EQ(code_at(25, 1), 203);
   EXPECT_TRUE(canvas_blank());
   for (int column = 1; column <= 53; ++column)
-    for (int row = 1; row <= 22; ++row) ASSERT_TRUE((picture.at(column, row) == Cell{0, 219}));
+    for (int row = 1; row <= 22; ++row) ASSERT_TRUE((picture().at(column, row) == Cell{0, 219}));
   // Title letters in their colours, then the version.
   const int TITLE[] = {9, 12, 11, 13, 14};
   EXPECT_EQ(screen_text(8, 2, 13), "BAZGR 0.0.6.5");
@@ -246,10 +246,10 @@ TEST_F(Editor, WalkWithThePenDownPaintsTheCellsMovedOnto) {
   EXPECT_TRUE(session().picture_modified);
   // Start (28, 4) is picture cell (3, 3); painted: (4, 3), (5, 3), (5, 4).
   const Cell PAINT{15, 177};
-  EXPECT_TRUE(picture.at(3, 3) == (Cell{0, 219}));
-  EXPECT_TRUE(picture.at(4, 3) == PAINT);
-  EXPECT_TRUE(picture.at(5, 3) == PAINT);
-  EXPECT_TRUE(picture.at(5, 4) == PAINT);
+  EXPECT_TRUE(picture().at(3, 3) == (Cell{0, 219}));
+  EXPECT_TRUE(picture().at(4, 3) == PAINT);
+  EXPECT_TRUE(picture().at(5, 3) == PAINT);
+  EXPECT_TRUE(picture().at(5, 4) == PAINT);
   EXPECT_EQ(code_at(28, 4), ' ');
   for (auto [column, row] : {std::pair{29, 4}, {30, 4}, {30, 5}}) {
     EXPECT_EQ(code_at(column, row), 177);
@@ -278,14 +278,14 @@ TEST_F(Editor, CanvasWrapsAtItsEdgesPaintingTheLandingCell) {
   ScriptRun result = draw(keys_of("a") + UP + UP + keys_of("a") + UP);
   ASSERT_TRUE(result.ran_out_of_keys);
   EXPECT_EQ(session().cursor_y(), 23);
-  EXPECT_TRUE(picture.at(3, 22) == (Cell{15, 177}));
+  EXPECT_TRUE(picture().at(3, 22) == (Cell{15, 177}));
   EXPECT_EQ(code_at(28, 23), 177);
   // Right from column 78 lands on 26; the step onto 78 paints too.
   result = draw(keys_of("a") + times(49, RIGHT) + keys_of("a") + RIGHT + RIGHT);
   ASSERT_TRUE(result.ran_out_of_keys);
   EXPECT_EQ(session().cursor_x(), 26);
-  EXPECT_TRUE(picture.at(53, 3) == (Cell{15, 177}));
-  EXPECT_TRUE(picture.at(1, 3) == (Cell{15, 177}));
+  EXPECT_TRUE(picture().at(53, 3) == (Cell{15, 177}));
+  EXPECT_TRUE(picture().at(1, 3) == (Cell{15, 177}));
   EXPECT_EQ(code_at(78, 4), 177);
   EXPECT_EQ(code_at(26, 4), 177);
   // Down from 23 and left from 26.
@@ -293,8 +293,8 @@ TEST_F(Editor, CanvasWrapsAtItsEdgesPaintingTheLandingCell) {
   ASSERT_TRUE(result.ran_out_of_keys);
   EXPECT_EQ(session().cursor_x(), 78);
   EXPECT_EQ(session().cursor_y(), 2);
-  EXPECT_TRUE(picture.at(53, 1) == (Cell{15, 177}));
-  EXPECT_TRUE(picture.at(1, 1) == (Cell{15, 177}));
+  EXPECT_TRUE(picture().at(53, 1) == (Cell{15, 177}));
+  EXPECT_TRUE(picture().at(1, 1) == (Cell{15, 177}));
 }
 
 TEST_F(Editor, PaintingOnColumn78LeavesTheCursorOnTheFrame) {
@@ -319,7 +319,7 @@ TEST_F(Editor, ColourKeysMoveTheMarkerAndPaintInTheirColour) {
       EXPECT_EQ(code_at(column, 7), column == c.column ? 24 : 219) << c.key << " " << column;
     EXPECT_EQ(attr_at(c.column, 7), 15);
     EXPECT_EQ(code_at(14, 8), 219);
-    EXPECT_TRUE(picture.at(4, 3) == (Cell{static_cast<std::uint16_t>(c.colour), 177})) << c.key;
+    EXPECT_TRUE(picture().at(4, 3) == (Cell{static_cast<std::uint16_t>(c.colour), 177})) << c.key;
     EXPECT_EQ(attr_at(29, 4), c.colour);
   }
 }
@@ -333,7 +333,7 @@ TEST_F(Editor, EraserShowsItsArrowAndPaintsBlack) {
     EXPECT_EQ(code_at(column, 7), 219);
     EXPECT_EQ(attr_at(column, 7), 0);
   }
-  EXPECT_TRUE(picture.at(4, 3) == (Cell{0, 177}));
+  EXPECT_TRUE(picture().at(4, 3) == (Cell{0, 177}));
   EXPECT_TRUE(session().picture_modified);
   // Any colour afterwards takes the arrow away again.
   result = draw(keys_of("05"));
@@ -352,7 +352,7 @@ TEST_F(Editor, BrushKeysAreLowerCaseOnly) {
     ScriptRun result = draw(keys_of(c.keys) + RIGHT);
     ASSERT_TRUE(result.ran_out_of_keys);
     EXPECT_EQ(session().current_brush, c.brush) << c.keys;
-    EXPECT_EQ(picture.at(4, 3).glyph, c.brush) << c.keys;
+    EXPECT_EQ(picture().at(4, 3).glyph, c.brush) << c.keys;
   }
 }
 
@@ -365,15 +365,15 @@ TEST_F(Editor, ClearRedrawsThePanelWithTheMarkerUnderSevenAndKeepsTheColour) {
   EXPECT_EQ(code_at(15, 7), ' ');
   EXPECT_EQ(session().current_colour, 12);
   // The pen came down: the step after the clear painted, nothing else is left.
-  EXPECT_TRUE(picture.at(4, 3) == (Cell{0, 219}));
-  EXPECT_TRUE(picture.at(5, 3) == (Cell{12, 177}));
+  EXPECT_TRUE(picture().at(4, 3) == (Cell{0, 219}));
+  EXPECT_TRUE(picture().at(5, 3) == (Cell{12, 177}));
   EXPECT_EQ(code_at(29, 4), ' ');
   EXPECT_EQ(code_at(30, 4), 177);
   // The eraser does not survive a clear.
   result = draw(keys_of("0C") + RIGHT);
   ASSERT_TRUE(result.ran_out_of_keys);
   EXPECT_EQ(session().current_colour, 15);
-  EXPECT_TRUE(picture.at(4, 3) == (Cell{15, 177}));
+  EXPECT_TRUE(picture().at(4, 3) == (Cell{15, 177}));
 }
 
 TEST_F(Editor, ExtendedKeysActAsTheCharactersOfTheirScanCodes) {
@@ -390,7 +390,7 @@ TEST_F(Editor, ExtendedKeysActAsTheCharactersOfTheirScanCodes) {
   ASSERT_TRUE(result.ran_out_of_keys);
   EXPECT_TRUE(session().picture_modified);
   result = draw(extended_key(119) + RIGHT);
-  EXPECT_EQ(picture.at(4, 3).glyph, 176);
+  EXPECT_EQ(picture().at(4, 3).glyph, 176);
   for (auto [scan, colour] : {std::pair{48, 0}, {49, 1}, {50, 2}}) {
     result = draw(extended_key(scan));
     EXPECT_EQ(session().current_colour, colour) << scan;
@@ -483,8 +483,8 @@ TEST_F(Editor, ExistingFileIsOverwrittenOnlyAfterYes) {
 
   result = draw(RIGHT + ESC + keys_of("t") + keys_of("kot\rnkot\rt"));
   ASSERT_TRUE(result.ran_out_of_keys);
-  EXPECT_EQ(read_bytes("kot.rsn"), picture_bytes(picture));
-  EXPECT_EQ(picture.at(4, 3).glyph, 177);
+  EXPECT_EQ(read_bytes("kot.rsn"), picture_bytes(picture()));
+  EXPECT_EQ(picture().at(4, 3).glyph, 177);
   EXPECT_EQ(screen_text(36, 14, 27), "Plik zapisano jako: kot.rsn");
   EXPECT_EQ(attr_at(36, 14), 12);  // the colour the warning left
 }
@@ -566,8 +566,8 @@ TEST_F(Editor, FailedSaveKeepsTheDrawingAndAsksAgain) {
     // Another name asked for, and the drawing is still there.
     result = draw(RIGHT + ESC + keys_of("t") + keys_of(c.keys) + keys_of("t") + keys_of("inny\r"));
     ASSERT_TRUE(result.ran_out_of_keys) << c.what;
-    EXPECT_EQ(read_bytes("inny.rsn"), picture_bytes(picture)) << c.what;
-    EXPECT_EQ(picture.at(4, 3).glyph, 177);
+    EXPECT_EQ(read_bytes("inny.rsn"), picture_bytes(picture())) << c.what;
+    EXPECT_EQ(picture().at(4, 3).glyph, 177);
     fs::remove("inny.rsn");
   }
   EXPECT_EQ(read_bytes("locked.rsn"), picture_bytes(patterned_picture(6)));
@@ -596,8 +596,8 @@ TEST_F(Editor, NoAtTheEndQuestionBringsBackTheDemoAndMenu) {
   ASSERT_TRUE(result.ran_out_of_keys);
   expect_demo_on_screen();
   EXPECT_EQ(screen_text(67, 4, 9), "(M E N U)");
-  // The drawing of that pass is gone: the picture holds the demo.
-  EXPECT_TRUE(picture == demo);
+  // The drawing of that pass is given up: nothing keeps it any more.
+  EXPECT_FALSE(editor->holds_unsaved_drawing());
 }
 
 // --- the open dialog ---------------------------------------------------------
@@ -607,7 +607,7 @@ TEST_F(Editor, OpenDialogLoadsAndShowsAPicture) {
   write_bytes("kot.rsn", picture_bytes(kot));
   ScriptRun result = run(keys_of(" 2kot\r"));
   ASSERT_TRUE(result.ran_out_of_keys);
-  EXPECT_TRUE(picture == kot);
+  EXPECT_TRUE(picture() == kot);
   for (int row = 1; row <= 22; ++row)
     for (int column = 1; column <= 53; ++column)
       ASSERT_EQ(code_at(column + 25, row + 1), kot.at(column, row).glyph);
@@ -621,7 +621,7 @@ TEST_F(Editor, PictureGivenAtTheStartIsDrawnOnAfterThePromptThenTheMenuAsAlways)
   const Picture given = patterned_picture(8);
   auto run_opening = [&](std::vector<int> keys) {
     face = std::make_unique<ScriptFace>(std::move(keys));
-    editor = std::make_unique<EditorState>();
+    editor = std::make_unique<EditorRun>();
     editor->picture_at_start = &given;
     return run_script(*face, [&] { return run_editor(*editor); });
   };
@@ -632,7 +632,7 @@ TEST_F(Editor, PictureGivenAtTheStartIsDrawnOnAfterThePromptThenTheMenuAsAlways)
 
   result = run_opening(keys_of(" "));
   ASSERT_TRUE(result.ran_out_of_keys);
-  EXPECT_TRUE(picture == given);
+  EXPECT_TRUE(picture() == given);
   for (int row = 1; row <= 22; ++row)
     for (int column = 1; column <= 53; ++column)
       ASSERT_EQ(code_at(column + 25, row + 1), given.at(column, row).glyph);
@@ -683,7 +683,7 @@ TEST_F(Editor, OpenMissingFileThenNoStartsOnACleanPicture) {
         ASSERT_EQ(attr_at(column, row), 0);
       }
     for (int column = 1; column <= 53; ++column)
-      for (int row = 1; row <= 22; ++row) ASSERT_TRUE((picture.at(column, row) == Cell{0, 219}));
+      for (int row = 1; row <= 22; ++row) ASSERT_TRUE((picture().at(column, row) == Cell{0, 219}));
   }
 }
 
@@ -694,7 +694,7 @@ TEST_F(Editor, OpenOfAFifoOrADeviceSaysThereIsNoSuchFile) {
     ScriptRun result = run(keys_of(" 2") + keys_of(name) + ENTER);
     ASSERT_TRUE(result.ran_out_of_keys) << name;
     EXPECT_EQ(screen_text(26, 15, 21), "NIE MA TAKIEGO PLIKU!") << name;
-    EXPECT_FALSE(picture == patterned_picture(14)) << name;
+    EXPECT_FALSE(picture() == patterned_picture(14)) << name;
   }
 }
 
@@ -703,7 +703,7 @@ TEST_F(Editor, OpenRetryWithAGoodName) {
   write_bytes("kot.rsn", picture_bytes(kot));
   ScriptRun result = run(keys_of(" 2brak\rxt") + keys_of("kot\r"));
   ASSERT_TRUE(result.ran_out_of_keys);
-  EXPECT_TRUE(picture == kot);
+  EXPECT_TRUE(picture() == kot);
 }
 
 TEST_F(Editor, OpenShortFileEndsWithError100) {
@@ -721,7 +721,7 @@ TEST_F(Editor, OpenFindsPolishNamesAndReadOnlyFiles) {
   fs::permissions("źdźbło.rsn", fs::perms::owner_read);
   ScriptRun result = run(keys_of(" 2\xAB" "d\xAB" "b\x88o\r"));
   ASSERT_TRUE(result.ran_out_of_keys);
-  EXPECT_TRUE(picture == p);
+  EXPECT_TRUE(picture() == p);
 }
 
 }  // namespace
@@ -746,14 +746,14 @@ TEST_F(Recovery, HangupWhileDrawingKeepsTheDrawingInANewFile) {
   EXPECT_EQ(result.exit.notice, kept_in("odzysk1.rsn"));
   EXPECT_EQ(read_bytes("odzysk.rsn"), picture_bytes(patterned_picture(30)));
   std::vector<unsigned char> saved = read_bytes("odzysk1.rsn");
-  EXPECT_EQ(saved, picture_bytes(picture));
-  EXPECT_EQ(picture.at(4, 4).colour, 13);
+  EXPECT_EQ(saved, picture_bytes(picture()));
+  EXPECT_EQ(picture().at(4, 4).colour, 13);
 }
 
 TEST_F(Recovery, TerminationInTheSaveDialogKeepsTheDrawing) {
   ScriptRun result = draw(RIGHT + ESC + keys_of("tpo\xB3") + std::vector<int>{script_signal(SIGTERM)});
   EXPECT_EQ(result.exit.code, 128 + SIGTERM);
-  EXPECT_EQ(read_bytes("odzysk.rsn"), picture_bytes(picture));
+  EXPECT_EQ(read_bytes("odzysk.rsn"), picture_bytes(picture()));
 }
 
 TEST_F(Recovery, NothingIsWrittenWhenNoDrawingIsAtRisk) {
@@ -778,7 +778,7 @@ TEST_F(Recovery, EverySignalThatEndsTheProgramKeepsTheDrawing) {
                      SIGPWR, SIGSYS, SIGTRAP}) {
     ScriptRun result = draw(RIGHT + keys_of("6") + DOWN + std::vector<int>{script_signal(signal)});
     EXPECT_EQ(result.exit.code, 128 + signal) << signal;
-    EXPECT_EQ(read_bytes("odzysk.rsn"), picture_bytes(picture)) << signal;
+    EXPECT_EQ(read_bytes("odzysk.rsn"), picture_bytes(picture())) << signal;
     EXPECT_EQ(result.exit.notice, kept_in("odzysk.rsn"));
     fs::remove("odzysk.rsn");
   }
@@ -787,7 +787,7 @@ TEST_F(Recovery, EverySignalThatEndsTheProgramKeepsTheDrawing) {
 TEST_F(Recovery, CtrlBreakEndsWith255KeepingTheDrawing) {
   ScriptRun result = draw(RIGHT + std::vector<int>{CODE_CTRL_BREAK});
   EXPECT_EQ(result.exit.code, 255);
-  EXPECT_EQ(read_bytes("odzysk.rsn"), picture_bytes(picture));
+  EXPECT_EQ(read_bytes("odzysk.rsn"), picture_bytes(picture()));
   EXPECT_EQ(result.exit.notice, kept_in("odzysk.rsn"));
   // The only way out of a save dialog whose every name fails.
   fs::remove("odzysk.rsn");
@@ -797,7 +797,7 @@ TEST_F(Recovery, CtrlBreakEndsWith255KeepingTheDrawing) {
   };
   result = draw(RIGHT + ESC + keys_of("tpe\xB3na\r ") + std::vector<int>{CODE_CTRL_BREAK});
   EXPECT_EQ(result.exit.code, 255);
-  EXPECT_EQ(read_bytes("odzysk.rsn"), picture_bytes(picture));
+  EXPECT_EQ(read_bytes("odzysk.rsn"), picture_bytes(picture()));
 }
 
 // The current folder can't take the copy: $HOME, then $TMPDIR or /tmp do.
@@ -858,7 +858,7 @@ TEST_F(RecoveryElsewhere, CopyGoesToTheFirstFolderThatTakesIt) {
     fs::path copy = result.exit.notice.substr(PREFIX.size());
     EXPECT_EQ(copy.parent_path(), c.expected_folder) << c.refusal;
     EXPECT_TRUE(copy.filename().string().starts_with("odzysk")) << copy;
-    EXPECT_EQ(read_bytes(copy), picture_bytes(picture)) << copy;
+    EXPECT_EQ(read_bytes(copy), picture_bytes(picture())) << copy;
     fs::remove(copy);
   }
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 3);

@@ -40,7 +40,7 @@ TEST(HelpLines, NameEveryKeyOnceAndFitTheirColumns) {
   const std::vector<HelpLine> lines = help_lines();
   EXPECT_NE(std::find(lines.begin(), lines.end(), HelpLine{"a A", "podnie\x98 lub opu\x98\x86 pi\xA2ro"}), lines.end());
   EXPECT_NE(std::find(lines.begin(), lines.end(), HelpLine{"F1", "ta pomoc"}), lines.end());
-  EXPECT_EQ(lines.size(), drawing_keys().size() - 2);
+  EXPECT_EQ(lines.size(), drawing_keys().size() - 3);  // a A, c C, and f with a block or without
 }
 
 // The rows of README's table of drawing keys: their keys and help texts.

@@ -316,6 +316,16 @@ TEST(KeyDecoder, EachKeyKeepsTheBytesItCameFrom) {
   EXPECT_EQ(keys, expected);
 }
 
+// A cursor position report is marked as one; on the first row it is also
+// the key it reads as, F3 with modifiers, which only the face can tell apart.
+TEST(KeyDecoder, MarksCursorPositionReports) {
+  std::vector<DecodedKey> keys = decode_keys("\x1b[25;2R\x1b[1;2R\x1b[1;5R\x1bOR\x1b[R\x1b[2;3;4R");
+  std::vector<DecodedKey> expected = {{{}, NONE, "\x1b[25;2R", true},   {{0, 86}, SHIFT, "\x1b[1;2R", true},
+                                      {{0, 96}, CTRL, "\x1b[1;5R", true}, {{0, 61}, NONE, "\x1bOR"},
+                                      {{0, 61}, NONE, "\x1b[R"},          {{0, 106}, ALT, "\x1b[2;3;4R"}};
+  EXPECT_EQ(keys, expected);
+}
+
 TEST(KeyDecoder, FaceCodesTellEachKeyItsModifiers) {
   auto face_codes = [](const DecodedKey& key) {
     std::vector<int> codes;

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdio>
 
 #include "converter.h"
 #include "page_files.h"
@@ -88,6 +91,12 @@ std::vector<std::uint8_t> with_extra_byte() {
 
 constexpr const char* REFUSED = "nie wgrano: ";
 
+std::string repeated(const std::string& text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += text;
+  return all;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     PageUploads, Uploads,
     ::testing::Values(
@@ -105,10 +114,62 @@ INSTANTIATE_TEST_SUITE_P(
                    "wgrano jako ukryty.rsn (bez kropek"},
         UploadCase{"a control character", "ko\x01t.rsn", file_of(sample_picture()), "ko_t.rsn", ""},
         UploadCase{"nothing but dots before the extension", "...rsn", file_of(sample_picture()), "", REFUSED},
-        UploadCase{"picture file too short", "maly.rsn", bytes_of("abc"), "", "nie wgrano: plik jest uszkodzony ("},
-        UploadCase{"XBin without its header", "zly.xb", bytes_of("XB"), "", "nie wgrano: plik jest uszkodzony ("},
+        UploadCase{"picture file too short", "maly.rsn", bytes_of("abc"), "", "nie wgrano: plik jest uszkodzony"},
+        UploadCase{"XBin without its header", "zly.xb", bytes_of("XB"), "", "nie wgrano: plik jest uszkodzony"},
+        UploadCase{"a name of 255 bytes", std::string(251, 'a') + ".ans", bytes_of("xyz"),
+                   std::string(251, 'a') + ".rsn", ""},
+        UploadCase{"a name of 256 bytes", std::string(252, 'a') + ".rsn", file_of(sample_picture()), "",
+                   "nie wgrano: nazwa by\u0142aby d\u0142u\u017csza ni\u017c 255 bajt\u00f3w"},
+        UploadCase{"130 Polish letters, 256 bytes", repeated("\u0105", 126) + ".rsn", file_of(sample_picture()), "",
+                   "nie wgrano: nazwa"},
         UploadCase{"a PNG, written only", "obraz.png", bytes_of("\x89PNG"), "", "nie wgrano: to nie jest rysunek"},
         UploadCase{"no extension", "plik", bytes_of("abc"), "", "nie wgrano: to nie jest rysunek"}));
+
+// The page speaks Polish: what a reader says of a file, in English, stays out
+// of the page's messages.
+TEST(PageUploads, SayWhatHappenedWithoutTheReadersEnglish) {
+  struct Said {
+    std::string file_name;
+    std::vector<std::uint8_t> bytes;
+  };
+  for (const Said& c : {Said{"duzy.rsn", with_extra_byte()}, Said{"maly.rsn", bytes_of("abc")},
+                        Said{"zly.xb", bytes_of("XB")}, Said{"szeroka.ans", bytes_of(std::string(200, 'x'))}}) {
+    ImportedPicture imported = import_picture(c.file_name, c.bytes);
+    Diagnostics diagnostics;
+    std::string readers;
+    try {
+      write_rsn(read_format(*format_from_extension(c.file_name), c.bytes, diagnostics), diagnostics);
+    } catch (const FormatError& error) {
+      readers = error.what();
+    }
+    ASSERT_FALSE(readers.empty() && diagnostics.warnings.empty()) << c.file_name << ": the reader says something";
+    EXPECT_FALSE(imported.message.empty()) << c.file_name;
+    if (!readers.empty()) {
+      EXPECT_EQ(imported.message.find(readers), std::string::npos) << imported.message;
+    }
+    for (const std::string& warning : diagnostics.warnings)
+      EXPECT_EQ(imported.message.find(warning), std::string::npos) << imported.message;
+  }
+}
+
+std::string zlib_crc_hex(std::string_view text) {
+  char hex[9];
+  std::snprintf(hex, sizeof hex, "%08lx", crc32(0, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size())));
+  return hex;
+}
+
+TEST(PageLinks, CheckTheNameAndThePictureAsZlibsCrc) {
+  std::vector<std::uint8_t> file = file_of(sample_picture());
+  std::string joined = std::string("kot") + '\0' + std::string(file.begin(), file.end());
+  EXPECT_EQ(link_checksum("kot", file), zlib_crc_hex(joined));
+  EXPECT_EQ(link_checksum("", bytes_of("123456789")), zlib_crc_hex(std::string(1, '\0') + "123456789"));
+  // A changed byte, a changed name, and the name's end moved each tell.
+  std::vector<std::uint8_t> changed = file;
+  changed[100] ^= 1;
+  EXPECT_NE(link_checksum("kot", changed), link_checksum("kot", file));
+  EXPECT_NE(link_checksum("kos", file), link_checksum("kot", file));
+  EXPECT_NE(link_checksum("ab", bytes_of("c")), link_checksum("a", bytes_of("bc")));
+}
 
 TEST(PageUploads, AnsiArtKeepsItsColoursAndLetters) {
   ImportedPicture imported = import_picture("art.ans", bytes_of("\x1b[1;31mAB"));

@@ -162,3 +162,18 @@ TEST(PageDrawingKeys, TheKeyRowsKeysAreDescribedByTheEditorsTable) {
 }
 
 }  // namespace
+
+TEST(PageTaps, OnAnAnswerPressItsKey) {
+  const std::string line = "   Powtarza\x86? (t)ak / (n)ie  (x) ()  ";
+  auto at = [&line](std::string_view part, int offset = 0) { return static_cast<int>(line.find(part)) + offset; };
+  struct Tap {
+    int at;
+    char key;
+  };
+  for (Tap tap : {Tap{at("(t)ak"), 't'}, Tap{at("(t)ak", 2), 't'}, Tap{at("(t)ak", 4), 't'}, Tap{at("(n)ie", 1), 'n'},
+                  Tap{at("(x)", 1), 'x'}, Tap{at("/"), 0}, Tap{at("(t)ak", -1), 0}, Tap{at("Powtarza"), 0},
+                  Tap{at("()"), 0}, Tap{-1, 0}, Tap{static_cast<int>(line.size()), 0}})
+    EXPECT_EQ(tapped_answer(line, tap.at), tap.key) << "at " << tap.at;
+  EXPECT_EQ(tapped_answer("(t)ak", 0), 't');
+  EXPECT_EQ(tapped_answer("(n)", 2), 'n');
+}

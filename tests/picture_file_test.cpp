@@ -34,6 +34,11 @@ class PictureFile : public InTemporaryFolder {
   }
 };
 
+// The records the file routines read into and write from.
+Picture picture;
+
+void load_into_picture(const std::string& path) { load_picture(path, picture); }
+
 ProgramExit exit_of(void (*action)(const std::string&), const std::string& argument) {
   try {
     action(argument);
@@ -57,11 +62,11 @@ Picture every_word_picture() {
 
 TEST_F(PictureFile, SaveWritesRecordsRowByRowLittleEndian) {
   picture = Picture{};
-  set_cell(1, 1, 0x0102, 0x0304);
-  set_cell(53, 1, 15, 219);
-  set_cell(1, 2, 9, 176);
-  set_cell(53, 22, 0xFFFF, 0x8000);
-  ASSERT_EQ(save_picture("kot"), 0);
+  picture.at(1, 1) = {0x0102, 0x0304};
+  picture.at(53, 1) = {15, 219};
+  picture.at(1, 2) = {9, 176};
+  picture.at(53, 22) = {0xFFFF, 0x8000};
+  ASSERT_EQ(save_picture("kot", picture), 0);
   std::vector<unsigned char> bytes = read_bytes("kot.rsn");
   ASSERT_EQ(bytes.size(), 4664u);
   EXPECT_EQ(std::vector<unsigned char>(bytes.begin(), bytes.begin() + 4),
@@ -77,9 +82,9 @@ TEST_F(PictureFile, SaveWritesRecordsRowByRowLittleEndian) {
 TEST_F(PictureFile, EveryWordSurvivesSaveAndLoad) {
   Picture original = every_word_picture();
   picture = original;
-  ASSERT_EQ(save_picture("round"), 0);
+  ASSERT_EQ(save_picture("round", picture), 0);
   picture = Picture{};
-  load_picture("round.rsn");
+  load_picture("round.rsn", picture);
   EXPECT_TRUE(picture == original);
 }
 
@@ -89,7 +94,7 @@ TEST_F(PictureFile, BytesAfterTheLastRecordAreNeverRead) {
   bytes.push_back(0xAA);
   write_bytes("long.rsn", bytes);
   picture = Picture{};
-  load_picture("long.rsn");
+  load_picture("long.rsn", picture);
   EXPECT_TRUE(picture == original);
 }
 
@@ -99,7 +104,7 @@ TEST_F(PictureFile, ShortFileStopsWithError100KeepingTheRecordsRead) {
   bytes.pop_back();
   write_bytes("short.rsn", bytes);
   picture = Picture{};
-  ProgramExit exit = exit_of(load_picture, "short.rsn");
+  ProgramExit exit = exit_of(load_into_picture, "short.rsn");
   EXPECT_EQ(exit.code, 100);
   EXPECT_EQ(exit.message, "Runtime error 100 at load_picture(short.rsn).");
   EXPECT_TRUE(picture.at(52, 22) == original.at(52, 22));
@@ -113,7 +118,7 @@ TEST_F(PictureFile, OpenFailuresGiveTheirErrorNumbers) {
     int code;
   };
   for (Case c : {Case{"missing.rsn", 2}, Case{"nowhere/missing.rsn", 3}, Case{"folder.rsn", 5}}) {
-    ProgramExit exit = exit_of(load_picture, c.path);
+    ProgramExit exit = exit_of(load_into_picture, c.path);
     EXPECT_EQ(exit.code, c.code) << c.path;
     char expected[80];
     std::snprintf(expected, sizeof expected, "Runtime error %03d at load_picture(%s).", c.code, c.path);
@@ -126,7 +131,7 @@ TEST_F(PictureFile, ReadOnlyPictureLoads) {
   write_bytes("locked.rsn", picture_bytes(original));
   fs::permissions("locked.rsn", fs::perms::owner_read);
   picture = Picture{};
-  load_picture("locked.rsn");
+  load_picture("locked.rsn", picture);
   EXPECT_TRUE(picture == original);
 }
 
@@ -183,14 +188,14 @@ TEST_F(PictureFile, FilesThatAreNotRegularFilesNeverLoadOrAreWrittenOver) {
   fs::create_directory("folder.rsn");
   for (const char* name : {"rura.rsn", "zera.rsn", "folder.rsn"}) {
     picture = patterned_picture(22);
-    ProgramExit exit = exit_of(load_picture, name);
+    ProgramExit exit = exit_of(load_into_picture, name);
     EXPECT_EQ(exit.code, 5) << name;
     EXPECT_EQ(exit.message, std::string("Runtime error 005 at load_picture(") + name + ").");
     EXPECT_EQ(exit.notice, std::string(name) + " nie jest zwyk\u0142ym plikiem");
-    EXPECT_FALSE(try_load_picture(name)) << name;
+    EXPECT_FALSE(try_load_picture(name, picture)) << name;
     EXPECT_TRUE(picture == patterned_picture(22)) << name;
     EXPECT_TRUE(name_exists(name)) << name;
-    EXPECT_EQ(write_picture_file(name), 5) << name;
+    EXPECT_EQ(write_picture_file(name, picture), 5) << name;
   }
   EXPECT_TRUE(fs::is_fifo("rura.rsn"));
   EXPECT_TRUE(fs::is_symlink("zera.rsn"));
@@ -226,7 +231,7 @@ TEST_F(PictureFile, SaveReplacesAnOldFileKeepingItsPermissionBits) {
   write_bytes("old.rsn", picture_bytes(patterned_picture(4)));
   fs::permissions("old.rsn", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   picture = patterned_picture(5);
-  EXPECT_EQ(write_picture_file("old.rsn"), 0);
+  EXPECT_EQ(write_picture_file("old.rsn", picture), 0);
   EXPECT_EQ(read_bytes("old.rsn"), picture_bytes(patterned_picture(5)));
   EXPECT_EQ(fs::status("old.rsn").permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
@@ -237,7 +242,7 @@ TEST_F(PictureFile, SaveThroughALinkReplacesTheFileItPointsTo) {
   write_bytes("target.rsn", picture_bytes(patterned_picture(6)));
   fs::create_symlink("target.rsn", "link.rsn");
   picture = patterned_picture(7);
-  EXPECT_EQ(write_picture_file("link.rsn"), 0);
+  EXPECT_EQ(write_picture_file("link.rsn", picture), 0);
   EXPECT_TRUE(fs::is_symlink("link.rsn"));
   EXPECT_EQ(read_bytes("target.rsn"), picture_bytes(patterned_picture(7)));
 }
@@ -246,7 +251,7 @@ TEST_F(PictureFile, SaveRefusesAReadOnlyFileEvenForRoot) {
   write_bytes("locked.rsn", picture_bytes(patterned_picture(8)));
   fs::permissions("locked.rsn", fs::perms::owner_read);
   picture = patterned_picture(9);
-  EXPECT_EQ(write_picture_file("locked.rsn"), 5);
+  EXPECT_EQ(write_picture_file("locked.rsn", picture), 5);
   EXPECT_EQ(read_bytes("locked.rsn"), picture_bytes(patterned_picture(8)));
   EXPECT_EQ(entries(), std::vector<std::string>{"locked.rsn"});
 }
@@ -254,8 +259,8 @@ TEST_F(PictureFile, SaveRefusesAReadOnlyFileEvenForRoot) {
 TEST_F(PictureFile, SaveIntoAMissingFolderIsError3AndIntoAFolderError5) {
   fs::create_directory("dir.rsn");
   picture = patterned_picture(10);
-  EXPECT_EQ(write_picture_file("nowhere/x.rsn"), 3);
-  EXPECT_EQ(save_picture("dir"), 5);
+  EXPECT_EQ(write_picture_file("nowhere/x.rsn", picture), 3);
+  EXPECT_EQ(save_picture("dir", picture), 5);
 }
 
 // Each step of a save failing in turn: the old file stays, nothing is left
@@ -319,7 +324,7 @@ TEST_F(PictureFile, FailingStepsOfASaveLeaveTheOldFileAndNoTemporary) {
     picture = patterned_picture(12);
     file_ops = c.ops;
     errno = 0;
-    EXPECT_EQ(write_picture_file("old.rsn"), c.number) << c.step;
+    EXPECT_EQ(write_picture_file("old.rsn", picture), c.number) << c.step;
     EXPECT_EQ(errno, c.cause) << c.step;
     file_ops = system_file_ops();
     EXPECT_EQ(read_bytes("old.rsn"), picture_bytes(patterned_picture(11))) << c.step;
@@ -342,7 +347,7 @@ TEST_F(PictureFile, ASaveRefusedTellsItsCause) {
                         Case{"brak/kot.rsn", WriteMode::REPLACE, 3, ENOENT},
                         Case{"odzysk.rsn", WriteMode::NEW_ONLY, ERROR_FILE_EXISTS, EEXIST}}) {
     errno = 0;
-    EXPECT_EQ(write_picture_file(c.path, c.mode), c.number) << c.path;
+    EXPECT_EQ(write_picture_file(c.path, picture, c.mode), c.number) << c.path;
     EXPECT_EQ(errno, c.cause) << c.path;
   }
 }
@@ -366,7 +371,7 @@ TEST_F(PictureFile, AFolderSwappedForALinkDuringASaveTakesNothingThroughTheLink)
       return ::write(fd, buffer, count);
     };
     picture = patterned_picture(31);
-    EXPECT_EQ(write_picture_file("a/kot.rsn"), 0) << replacing;
+    EXPECT_EQ(write_picture_file("a/kot.rsn", picture), 0) << replacing;
     file_ops = system_file_ops();
     EXPECT_TRUE(swapped);
     EXPECT_EQ(read_bytes("a.old/kot.rsn"), picture_bytes(patterned_picture(31))) << replacing;
@@ -393,7 +398,7 @@ TEST_F(PictureFile, APictureSwappedForALinkIsNeverWrittenThrough) {
   };
   picture = patterned_picture(34);
   errno = 0;
-  EXPECT_EQ(write_picture_file("kot.rsn"), 5);
+  EXPECT_EQ(write_picture_file("kot.rsn", picture), 5);
   EXPECT_EQ(errno, EINVAL);
   file_ops = system_file_ops();
   EXPECT_EQ(read_bytes("ofiara.rsn"), VICTIM);
@@ -444,7 +449,7 @@ TEST_F(PictureFile, ASaveHoldsItsTemporaryFileWhileItWrites) {
     return ::write(fd, buffer, count);
   };
   picture = patterned_picture(35);
-  EXPECT_EQ(write_picture_file("kot.rsn"), 0);
+  EXPECT_EQ(write_picture_file("kot.rsn", picture), 0);
   EXPECT_EQ(held_when_written, 1);
 }
 
@@ -481,7 +486,7 @@ TEST_F(PictureFile, SaveWritesInPlaceWhenNoFileCanBeMadeBesideIt) {
   syncs = 0;
   file_ops = no_new_file;
   picture = patterned_picture(25);
-  EXPECT_EQ(write_picture_file("old.rsn"), 0);
+  EXPECT_EQ(write_picture_file("old.rsn", picture), 0);
   EXPECT_EQ(read_bytes("old.rsn"), picture_bytes(patterned_picture(25)));
   struct stat after;
   ASSERT_EQ(stat("old.rsn", &after), 0);
@@ -499,9 +504,9 @@ TEST_F(PictureFile, SaveWritesInPlaceWhenNoFileCanBeMadeBesideIt) {
     return ::write(fd, buffer, 1000);
   };
   file_ops = no_new_file;
-  EXPECT_EQ(write_picture_file("old.rsn"), 101);
+  EXPECT_EQ(write_picture_file("old.rsn", picture), 101);
   EXPECT_EQ(fs::file_size("old.rsn"), static_cast<std::uintmax_t>(PICTURE_FILE_BYTES));
-  EXPECT_EQ(write_picture_file("new.rsn"), 5);
+  EXPECT_EQ(write_picture_file("new.rsn", picture), 5);
   EXPECT_EQ(entries(), std::vector<std::string>{"old.rsn"});
 }
 
@@ -527,7 +532,7 @@ TEST_F(PictureFile, SaveIntoAFolderThatTakesNoNewFileWritesInPlace) {
   int result = in_child([&] {
     if (as_root && (setgroups(0, nullptr) != 0 || setgid(NOBODY) != 0 || setuid(NOBODY) != 0)) return 99;
     if (access(path.c_str(), W_OK) != 0) return UNREACHABLE;
-    return write_picture_file(path);
+    return write_picture_file(path, picture);
   });
   if (result == UNREACHABLE) GTEST_SKIP() << "another user can't reach " << folder;
   EXPECT_EQ(result, 0);
@@ -544,7 +549,7 @@ TEST_F(PictureFile, FileSizeLimitFailsTheSaveAndLeavesTheOldFile) {
     std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit limit = {1000, 1000};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 99;
-    return write_picture_file("old.rsn");
+    return write_picture_file("old.rsn", picture);
   });
   EXPECT_EQ(result, 101);
   EXPECT_EQ(read_bytes("old.rsn"), picture_bytes(patterned_picture(28)));
@@ -596,7 +601,7 @@ TEST_F(PictureFile, FailingStepsOfALoadReportTheirErrorAndHoldNothingOpen) {
                         Case{"read error", failing_read, 100}}) {
     file_ops = c.ops;
     picture = Picture{};
-    ProgramExit exit = exit_of(load_picture, "kot.rsn");
+    ProgramExit exit = exit_of(load_into_picture, "kot.rsn");
     file_ops = system_file_ops();
     EXPECT_EQ(exit.code, c.number) << c.step;
     if (c.number == 0) {
@@ -606,8 +611,8 @@ TEST_F(PictureFile, FailingStepsOfALoadReportTheirErrorAndHoldNothingOpen) {
   }
   for (int i = 0; i < 20; ++i) {
     write_bytes("stary.rsn", picture_bytes(patterned_picture(14)));
-    EXPECT_EQ(write_picture_file("stary.rsn"), 0);
-    EXPECT_TRUE(try_load_picture("stary.rsn"));
+    EXPECT_EQ(write_picture_file("stary.rsn", picture), 0);
+    EXPECT_TRUE(try_load_picture("stary.rsn", picture));
   }
   EXPECT_EQ(open_descriptors(), before);
 }
@@ -615,14 +620,14 @@ TEST_F(PictureFile, FailingStepsOfALoadReportTheirErrorAndHoldNothingOpen) {
 TEST_F(PictureFile, NewOnlyNeverTakesThePlaceOfAFile) {
   write_bytes("odzysk.rsn", picture_bytes(patterned_picture(15)));
   picture = patterned_picture(16);
-  EXPECT_EQ(write_picture_file("odzysk.rsn", WriteMode::NEW_ONLY), ERROR_FILE_EXISTS);
+  EXPECT_EQ(write_picture_file("odzysk.rsn", picture, WriteMode::NEW_ONLY), ERROR_FILE_EXISTS);
   EXPECT_EQ(read_bytes("odzysk.rsn"), picture_bytes(patterned_picture(15)));
   // Made by someone else between the look and the rename: still not replaced.
   file_ops.renameat_new = [](int from_folder, const char* from, int to_folder, const char* to) {
     write_bytes(fs::path(path_of_descriptor(to_folder)) / to, {1, 2, 3});
     return renameat2(from_folder, from, to_folder, to, RENAME_NOREPLACE);
   };
-  EXPECT_EQ(write_picture_file("inny.rsn", WriteMode::NEW_ONLY), ERROR_FILE_EXISTS);
+  EXPECT_EQ(write_picture_file("inny.rsn", picture, WriteMode::NEW_ONLY), ERROR_FILE_EXISTS);
   EXPECT_EQ(read_bytes("inny.rsn"), (std::vector<unsigned char>{1, 2, 3}));
   EXPECT_EQ(entries(), (std::vector<std::string>{"inny.rsn", "odzysk.rsn"}));
 }

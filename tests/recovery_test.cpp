@@ -59,7 +59,7 @@ class RecoveryCopyFile : public InTemporaryFolder {
   // Saves the copy of a picture; its name in the folder, or "" where the
   // copy went elsewhere or nowhere.
   std::string save(const Picture& p) {
-    std::string path = copy.save(p);
+    std::string path = copy.save(document_of_picture(p));
     return path.starts_with(here) ? path.substr(here.size()) : path;
   }
   std::string here;
@@ -257,8 +257,7 @@ TEST_F(RecoveryCopyFile, APictureSavedInPlaceOverTheCopyIsNotRemoved) {
     }
     return ::openat(folder_fd, name, flags, mode);
   };
-  picture = patterned_picture(60);
-  ASSERT_EQ(save_picture("odzysk"), 0);
+  ASSERT_EQ(save_picture("odzysk", patterned_picture(60)), 0);
   copy.remove(here + "odzysk.rsn");
   EXPECT_EQ(read_bytes("odzysk.rsn"), picture_bytes(patterned_picture(60)));
   // A picture saved elsewhere leaves the copy to go.
@@ -299,7 +298,11 @@ class TimedCopy : public InTemporaryFolder {
   // runs after the last key.
   ScriptRun draw(const std::vector<int>& keys) {
     face = std::make_unique<ScriptFace>(keys_of(" 1") + keys);
-    return run_script(*face, bazgr_main);
+    editor = std::make_unique<EditorRun>();
+    return run_script(*face, [this] { return run_editor(*editor); });
+  }
+  std::vector<unsigned char> drawing_bytes() const {
+    return picture_bytes(picture_of_document(editor->state.document));
   }
   // The picture with cells painted (the brush and colour the drawing starts
   // with) at picture columns and rows.
@@ -309,6 +312,7 @@ class TimedCopy : public InTemporaryFolder {
     return picture_bytes(p);
   }
   std::unique_ptr<ScriptFace> face;
+  std::unique_ptr<EditorRun> editor;
   std::optional<std::string> saved_setting;
 };
 
@@ -319,7 +323,7 @@ TEST_F(TimedCopy, EveryThirtySecondsOfWaitingTheDrawingIsCopiedToTheSameFile) {
   EXPECT_EQ(face->clock_us, DRAWING_STARTS_US + 30 * SECOND_US);
   // Killed after the copy: the copy holds the drawing as it was at 30 s.
   EXPECT_EQ(read_bytes("odzysk.rsn"), painted({{4, 3}}));
-  EXPECT_EQ(picture_bytes(picture), painted({{4, 3}, {4, 4}}));
+  EXPECT_EQ(drawing_bytes(), painted({{4, 3}, {4, 4}}));
 
   result = draw(RIGHT + NO_KEY_COMES + DOWN + NO_KEY_COMES + UP);
   ASSERT_TRUE(result.ran_out_of_keys);

@@ -34,8 +34,7 @@ TEST(RenderPicture, DrawsEachCellAtItsPlaceWithItsColour) {
   drawn.at(3, 1) = {31, 178};
   ScriptFace face({});
   run_script(face, [&] {
-    picture = drawn;
-    render_picture(25, 0);
+    render_picture(document_of_picture(drawn), 25, 0);
     return 0;
   });
   for (int row = 1; row <= 22; ++row)
@@ -57,8 +56,7 @@ TEST(RenderPicture, DrawsEachCellAtItsPlaceWithItsColour) {
 TEST(RenderPicture, DelayPerCellMakesTheRevealTake1166Milliseconds) {
   ScriptFace face({});
   run_script(face, [] {
-    clear_picture();
-    render_picture(14, 1);
+    render_picture(cleared_document(), 14, 1);
     return 0;
   });
   EXPECT_EQ(face.clock_us, 1166 * 1000);
@@ -71,11 +69,11 @@ TEST(RenderPicture, ControlGlyphsActAsControls) {
   ScriptFace face({});
   run_script(face, [] {
     clear_window();
-    clear_picture();
-    set_cell(10, 1, 15, 13);  // carriage return: nothing drawn there
-    set_cell(20, 1, 15, 7);   // bell: it rings, nothing drawn
-    set_cell(53, 22, 15, 10); // line feed after the last cell: the cursor ends a row lower
-    render_picture(25, 0);
+    Picture drawn = cleared_picture();
+    drawn.at(10, 1) = {15, 13};  // carriage return: nothing drawn there
+    drawn.at(20, 1) = {15, 7};   // bell: it rings, nothing drawn
+    drawn.at(53, 22) = {15, 10}; // line feed after the last cell: the cursor ends a row lower
+    render_picture(document_of_picture(drawn), 25, 0);
     return 0;
   });
   EXPECT_EQ(code_at(35, 2), ' ');

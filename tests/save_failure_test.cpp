@@ -64,7 +64,11 @@ class SaveFailure : public InTemporaryFolder {
   // dialog with the name typed, then the keys.
   ScriptRun save_as(const std::string& name, const std::vector<int>& keys) {
     face = std::make_unique<ScriptFace>(keys_of(" 1") + RIGHT + ESC + keys_of("t" + name + "\r") + keys);
-    return run_script(*face, bazgr_main);
+    editor = std::make_unique<EditorRun>();
+    return run_script(*face, [this] { return run_editor(*editor); });
+  }
+  std::vector<unsigned char> drawing_bytes() const {
+    return picture_bytes(picture_of_document(editor->state.document));
   }
   static std::vector<unsigned char> painted(std::initializer_list<std::pair<int, int>> cells) {
     Picture p = cleared_picture();
@@ -81,6 +85,7 @@ class SaveFailure : public InTemporaryFolder {
   static inline bool refused_everywhere = false;
   std::map<std::string, std::optional<std::string>> saved_environment;
   std::unique_ptr<ScriptFace> face;
+  std::unique_ptr<EditorRun> editor;
 };
 
 TEST_F(SaveFailure, AFolderThatTakesNoFileSaysWhyAndAnotherFolderTakesThePicture) {
@@ -127,8 +132,8 @@ TEST_F(SaveFailure, LeavingTheDialogLeavesTheDrawingInItsRecoveryCopy) {
     result = save_as("kot", std::vector<int>{answer, ' ', 'n', '1'} + RIGHT + RIGHT + NO_KEY_COMES);
     ASSERT_TRUE(result.ran_out_of_keys) << answer;
     EXPECT_EQ(read_bytes(copy), painted({{4, 3}})) << answer;
-    EXPECT_EQ(read_bytes(here + "/dom/odzysk1.rsn"), picture_bytes(picture)) << answer;
-    EXPECT_NE(picture_bytes(picture), painted({{4, 3}})) << answer;
+    EXPECT_EQ(read_bytes(here + "/dom/odzysk1.rsn"), drawing_bytes()) << answer;
+    EXPECT_NE(drawing_bytes(), painted({{4, 3}})) << answer;
     for (const char* name : {"dom/odzysk.rsn", "dom/odzysk1.rsn"}) fs::remove(name);
   }
 }

@@ -7,6 +7,7 @@
 
 #include "editor.h"
 #include "file_ops.h"
+#include "picture_document.h"
 #include "scenario.h"
 
 namespace fs = std::filesystem;
@@ -14,11 +15,13 @@ namespace fs = std::filesystem;
 namespace {
 
 std::map<std::string, std::vector<unsigned char>> saved_pictures;
+// The editor's run whose drawing each save is to hold.
+const EditorRun* running = nullptr;
 
 int rename_and_remember(int from_folder, const char* from, int to_folder, const char* to) {
   int result = ::renameat(from_folder, from, to_folder, to);
   if (result == 0) saved_pictures[fs::weakly_canonical(path_of_descriptor(to_folder) + "/" + to).string()] =
-      picture_bytes(picture);
+      picture_bytes(picture_of_document(running->state.document));
   return result;
 }
 
@@ -70,7 +73,9 @@ TEST_F(Soak, RandomKeysLoseNoPicture) {
   int runs = 0;
   for (std::size_t at = 0; at < keys.size(); ++runs) {
     ScriptFace face(std::vector<int>(keys.begin() + at, keys.end()));
-    ScriptRun run = run_script(face, bazgr_main);
+    EditorRun editor;
+    running = &editor;
+    ScriptRun run = run_script(face, [&] { return run_editor(editor); });
     ASSERT_TRUE(run.ran_out_of_keys || run.exit.code == 0) << run.exit.code << " " << run.exit.message;
     at = keys.size() - face.keys_left();
   }

@@ -31,6 +31,7 @@ TerminalFacts xterm_256_facts() {
   TerminalFacts facts;
   facts.colours = {256, false, "xterm-256color", "", false, ""};
   facts.terminfo_found = true;
+  facts.places_cursor = true;
   facts.codeset = "UTF-8";
   facts.locale_setting = "LANG=pl_PL.UTF-8";
   facts.xterm_alt_modes = true;
@@ -339,6 +340,37 @@ TEST(TerminalReport, TellsWhyTheWidthsAreUnknownAndTheColoursAtEachDepth) {
   EXPECT_NE(report.find("  14 yellow         #FFFF55  colour 3 bold\n"), std::string::npos) << report;
   EXPECT_NE(report.find("mouse: not asked for (BAZGR_MOUSE=0)\n"), std::string::npos) << report;
   EXPECT_NE(report.find("glyph widths: every glyph one cell\n"), std::string::npos) << report;
+}
+
+// No terminfo entry, or one that cannot place the cursor (dumb): the programs
+// would not start, so no depth is made up and no colour is listed.
+TEST(TerminalReport, SaysWhenThereIsNoUsableTerminalDescription) {
+  struct Case {
+    const char* term;
+    bool found, places_cursor;
+    const char* terminfo_line;
+  };
+  for (const Case& c : {Case{"", false, false, "terminfo: none, TERM is unset\n"},
+                        Case{"nosuch", false, false, "terminfo: no entry for TERM\n"},
+                        Case{"dumb", true, false,
+                             "terminfo: the entry for TERM cannot place the cursor (cup) or clear the screen "
+                             "(clear)\n"}}) {
+    TerminalFacts facts = xterm_256_facts();
+    facts.colours = {c.found ? 0 : -1, false, c.term, "", false, ""};
+    facts.terminfo_found = c.found;
+    facts.places_cursor = c.places_cursor;
+    std::string report = terminal_report(facts, utf8_glyph_table(), widths_of_one(), "");
+    for (const char* line :
+         {c.terminfo_line,
+          "terminal: no usable terminal description, so bazgr and bazgrwju do not start here (each says why and "
+          "ends with exit code 1; bazgrconv needs none): set TERM to the terminal's name, such as xterm-256color, "
+          "tmux-256color or linux\n",
+          "colour depth: none, without a usable terminal description\n",
+          "colours: none sent, without a usable terminal description\n", "glyph widths: every glyph one cell\n"})
+      EXPECT_NE(report.find(line), std::string::npos) << c.term << ": " << line << report;
+    EXPECT_EQ(report.find("colour depth: 8"), std::string::npos) << report;
+    EXPECT_EQ(report.find(" black "), std::string::npos) << report;
+  }
 }
 
 }  // namespace

@@ -1,37 +1,59 @@
-// The drawing tools as tables, without a console: each from a small picture
-// and a session to the cells it changes.
+// The tools as tables on the editor's state, without a console: each from a
+// small map laid on a document wider and taller than any screen to what it
+// shows and what it changes. The tools are pure: the state is never written.
 #include <algorithm>
 #include <map>
 #include <set>
 
-#include "drawing_session.h"
-#include "overlay.h"
+#include "editor_state.h"
 #include "scenario.h"
-#include "tools.h"
+#include "tool.h"
 
-void PrintTo(const Place& place, std::ostream* out);
+void PrintTo(const ArtPlace& place, std::ostream* out);
 
 namespace {
 
-const Cell CLEARED{CLEAR_COLOUR, CLEAR_GLYPH};
-const Cell RED{12, 219}, RED_SHADE{12, 176}, BLUE{1, 219};
+constexpr int COLUMNS = 120, ROWS = 40;  // more than any screen holds at once
 
-// A picture cleared but for the map, laid from its top left corner: '.' a
-// cleared cell, '#' red, '+' a red shade, 'b' blue, and '0' to '3' black
-// cells of other words.
-Picture picture_of(const std::vector<std::string>& map) {
-  const std::map<char, Cell> CELLS = {{'.', CLEARED},    {'#', RED},        {'+', RED_SHADE}, {'b', BLUE},
-                                      {'0', {0, 176}},   {'1', {16, 177}},  {'2', {5, ' '}},  {'3', {0x100, 219}}};
-  Picture p = cleared_picture();
+const ArtCell BLANK = BLANK_ART_CELL;
+const ArtCell RED{219, 12}, RED_SHADE{176, 12}, BLUE{219, 1};
+const ArtCell PEN{178, 14};  // a yellow dark shade
+
+// A blank document but for the map, laid from its top left corner: '.' a
+// blank cell, '#' red, '+' a red shade, 'b' blue, and '0' to '3' black cells
+// of other words.
+ArtPiece document_of(const std::vector<std::string>& map) {
+  const std::map<char, ArtCell> CELLS = {{'.', BLANK},
+                                         {'#', RED},
+                                         {'+', RED_SHADE},
+                                         {'b', BLUE},
+                                         {'0', cell_of_words(0, 176)},
+                                         {'1', cell_of_words(16, 177)},
+                                         {'2', cell_of_words(5, ' ')},
+                                         {'3', cell_of_words(0x100, 219)}};
+  ArtPiece document;
+  document.columns = COLUMNS;
+  document.rows = ROWS;
+  document.cells.assign(COLUMNS * ROWS, BLANK);
   for (std::size_t row = 0; row < map.size(); ++row)
     for (std::size_t column = 0; column < map[row].size(); ++column)
-      p.at(static_cast<int>(column) + 1, static_cast<int>(row) + 1) = CELLS.at(map[row][column]);
-  return p;
+      document.at(static_cast<int>(column), static_cast<int>(row)) = CELLS.at(map[row][column]);
+  return document;
 }
 
-std::set<std::pair<int, int>> places_of(const Changes& changes) {
+// A state on the map's document, its pen a yellow dark shade.
+EditorState on(const std::vector<std::string>& map) {
+  EditorState state;
+  state.mode = EditorMode::ART;
+  state.document = document_of(map);
+  state.current_colour = PEN.foreground;
+  state.current_brush = PEN.code;
+  return state;
+}
+
+std::set<std::pair<int, int>> places_of(const Edit& edit) {
   std::set<std::pair<int, int>> places;
-  for (const ChangedCell& change : changes) places.insert({change.place.column, change.place.row});
+  for (const CellChange& change : edit.cells) places.insert({change.place.column, change.place.row});
   return places;
 }
 
@@ -40,30 +62,26 @@ std::set<std::pair<int, int>> marked_places(const std::vector<std::string>& map)
   std::set<std::pair<int, int>> places;
   for (std::size_t row = 0; row < map.size(); ++row)
     for (std::size_t column = 0; column < map[row].size(); ++column)
-      if (map[row][column] == 'x') places.insert({static_cast<int>(column) + 1, static_cast<int>(row) + 1});
+      if (map[row][column] == 'x') places.insert({static_cast<int>(column), static_cast<int>(row)});
   return places;
 }
 
-// A session on a picture of its own, its pen a yellow dark shade.
-struct OnPicture {
-  explicit OnPicture(const Picture& start) : picture(start) {
-    session.current_colour = 14;
-    session.current_brush = 178;
-  }
-  Picture picture;
-  DrawingSession session{picture};
-};
-
-const Cell PEN{14, 178};
+// What the tool's finish makes, the state left as it was.
+ToolOutcome finished(const Tool& tool, const EditorState& state) {
+  const ArtPiece before = state.document;
+  ToolOutcome outcome = tool.finish(state);
+  EXPECT_EQ(state.document, before);
+  return outcome;
+}
 
 // --- flood fill ----------------------------------------------------------------
 
 struct FillCase {
   const char* what;
-  std::vector<std::string> picture;
-  Place cursor;
+  std::vector<std::string> map;
+  ArtPlace cursor;
   std::vector<std::string> filled;  // 'x' where the fill changes a cell
-  int filled_elsewhere = 0;         // cells beyond the maps' width or height
+  int filled_elsewhere = 0;         // cells beyond the map's width or height
 };
 
 void PrintTo(const FillCase& c, std::ostream* out) { *out << c.what; }
@@ -72,200 +90,223 @@ class FloodFill : public ::testing::TestWithParam<FillCase> {};
 
 TEST_P(FloodFill, ChangesTheRegionThatLooksLikeTheCursorsCell) {
   const FillCase& c = GetParam();
-  OnPicture on(picture_of(c.picture));
-  on.session.cursor = c.cursor;
-  const Picture before = on.picture;
-  Changes changes = flood_fill(on.session);
-  EXPECT_TRUE(on.picture == before);
-  for (const ChangedCell& change : changes) EXPECT_EQ(change.cell, PEN);
-  EXPECT_EQ(places_of(changes).size(), changes.size());  // each cell once
-  std::set<std::pair<int, int>> within_maps, beyond;
-  const int map_columns = static_cast<int>(c.picture.empty() ? 0 : c.picture[0].size());
-  const int map_rows = static_cast<int>(c.picture.size());
-  for (auto place : places_of(changes))
-    (place.first <= map_columns && place.second <= map_rows ? within_maps : beyond).insert(place);
-  EXPECT_EQ(within_maps, marked_places(c.filled));
+  EditorState state = on(c.map);
+  state.cursor = c.cursor;
+  const Edit edit = finished(FLOOD_FILL_TOOL, state).edit;
+  for (const CellChange& change : edit.cells) EXPECT_EQ(change.cell, PEN);
+  EXPECT_EQ(places_of(edit).size(), edit.cells.size());  // each cell once
+  std::set<std::pair<int, int>> within_map, beyond;
+  const int map_columns = static_cast<int>(c.map.empty() ? 0 : c.map[0].size());
+  const int map_rows = static_cast<int>(c.map.size());
+  for (auto place : places_of(edit)) (place.first < map_columns && place.second < map_rows ? within_map : beyond).insert(place);
+  EXPECT_EQ(within_map, marked_places(c.filled));
   EXPECT_EQ(static_cast<int>(beyond.size()), c.filled_elsewhere);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Regions, FloodFill,
     ::testing::Values(
-        FillCase{"empty canvas", {}, {20, 10}, {}, PICTURE_COLUMNS * PICTURE_ROWS},
+        FillCase{"empty document", {}, {100, 30}, {}, COLUMNS * ROWS},
         FillCase{"inside a ring, not the hole's outside",
                  {"#####.", "#...#.", "#.#.#.", "#...#.", "#####."},
-                 {2, 2},
+                 {1, 1},
                  {"......", ".xxx..", ".x.x..", ".xxx..", "......"}},
         FillCase{"outside a ring, round it, not into it",
                  {"#####.", "#...#.", "#####."},
-                 {6, 1},
+                 {5, 0},
                  {".....x", ".....x", ".....x"},
-                 PICTURE_COLUMNS * PICTURE_ROWS - 18},
-        FillCase{"the ring itself",
-                 {".###.", ".#.#.", ".###."},
-                 {2, 1},
-                 {".xxx.", ".x.x.", ".xxx."}},
-        FillCase{"no corner to corner step",
-                 {"#.", ".#"},
-                 {1, 1},
-                 {"x.", ".."}},
+                 COLUMNS * ROWS - 18},
+        FillCase{"the ring itself", {".###.", ".#.#.", ".###."}, {1, 0}, {".xxx.", ".x.x.", ".xxx."}},
+        FillCase{"no corner to corner step", {"#.", ".#"}, {0, 0}, {"x.", ".."}},
         FillCase{"never round the left edge to the right",
-                 {".#", ".#", ".#", ".#", ".#", ".#", ".#", ".#", ".#", ".#", ".#",
-                  ".#", ".#", ".#", ".#", ".#", ".#", ".#", ".#", ".#", ".#", ".#"},
-                 {1, 5},
-                 {"x.", "x.", "x.", "x.", "x.", "x.", "x.", "x.", "x.", "x.", "x.",
-                  "x.", "x.", "x.", "x.", "x.", "x.", "x.", "x.", "x.", "x.", "x."}},
-        FillCase{"nor round the top edge to the bottom",
-                 {"bbb", "###"},
-                 {2, 1},
-                 {"xxx", "..."}},
-        FillCase{"every black cell looks alike",
-                 {"0123#", "#####"},
-                 {1, 1},
-                 {"xxxx.", "....."}},
-        FillCase{"the same glyph in another colour is another region",
-                 {"#b#", "###"},
-                 {1, 1},
-                 {"x.x", "xxx"}},
-        FillCase{"the same colour in another glyph is another region",
-                 {"#+#", "###"},
-                 {2, 1},
-                 {".x.", "..."}}),
+                 std::vector<std::string>(ROWS, ".#"),
+                 {0, 4},
+                 std::vector<std::string>(ROWS, "x.")},
+        FillCase{"nor round the top edge to the bottom", {"bbb", "###"}, {1, 0}, {"xxx", "..."}},
+        FillCase{"every black cell looks alike", {"0123#", "#####"}, {0, 0}, {"xxxx.", "....."}},
+        FillCase{"the same glyph in another colour is another region", {"#b#", "###"}, {0, 0}, {"x.x", "xxx"}},
+        FillCase{"the same colour in another glyph is another region", {"#+#", "###"}, {1, 0}, {".x.", "..."}}),
     [](const ::testing::TestParamInfo<FillCase>& info) { return test_name(info.param.what); });
 
 TEST(FloodFillPen, LeavesOutTheCellsThatHoldThePenAlready) {
-  OnPicture on(picture_of({"##", "##"}));
-  on.session.current_colour = 12;
-  on.session.current_brush = 219;
-  on.session.cursor = {1, 1};
-  EXPECT_TRUE(flood_fill(on.session).empty());
-  // A fill of the eraser over black cells changes those that are not (0, brush).
-  OnPicture black(picture_of({"0.#"}));
-  black.session.current_colour = 0;
-  black.session.current_brush = 176;
-  black.session.cursor = {2, 1};
-  Changes changes = flood_fill(black.session);
-  EXPECT_EQ(changes.size(), static_cast<std::size_t>(PICTURE_COLUMNS * PICTURE_ROWS - 2));
-  EXPECT_EQ(places_of(changes).count({1, 1}), 0u);
-  EXPECT_EQ(places_of(changes).count({3, 1}), 0u);
+  EditorState state = on({"##", "##"});
+  state.current_colour = 12;
+  state.current_brush = 219;
+  state.cursor = {0, 0};
+  EXPECT_TRUE(finished(FLOOD_FILL_TOOL, state).edit.empty());
+  // The eraser over black cells changes those that are not (176, black).
+  EditorState black = on({"0.#"});
+  black.current_colour = 0;
+  black.current_brush = 176;
+  black.cursor = {1, 0};
+  const Edit edit = finished(FLOOD_FILL_TOOL, black).edit;
+  EXPECT_EQ(edit.cells.size(), static_cast<std::size_t>(COLUMNS * ROWS - 2));
+  EXPECT_EQ(places_of(edit).count({0, 0}), 0u);
+  EXPECT_EQ(places_of(edit).count({2, 0}), 0u);
 }
 
 // --- lines and rectangles ------------------------------------------------------
 
 struct LineCase {
   const char* what;
-  Place from, to;
+  ArtPlace from, to;
 };
 
 void PrintTo(const LineCase& c, std::ostream* out) { *out << c.what; }
 
-class LineCells : public ::testing::TestWithParam<LineCase> {};
+class LineTool : public ::testing::TestWithParam<LineCase> {};
 
 // From the anchor to the cursor, both included, one neighbouring cell a step
-// without a gap, as many cells as the longer side, never stepping back.
-TEST_P(LineCells, RunWithoutGapsFromTheAnchorToTheCursor) {
+// without a gap, as many cells as the longer side, never stepping back; shown
+// in the pen before it is drawn, then drawn as shown, the tool left.
+TEST_P(LineTool, RunsWithoutGapsFromTheAnchorToTheCursor) {
   const LineCase& c = GetParam();
-  OnPicture on(picture_of({}));
-  on.session.anchor = c.from;
-  on.session.cursor = c.to;
-  std::vector<Place> line = shape_places(Tool::LINE, c.from, c.to);
+  EditorState state = on({});
+  state.anchor = c.from;
+  state.cursor = c.to;
+  state.tool = &LINE_TOOL;
+  const ToolOutcome drawn = finished(LINE_TOOL, state);
+  const std::vector<CellChange>& line = drawn.edit.cells;
   int dx = c.to.column - c.from.column, dy = c.to.row - c.from.row;
   ASSERT_EQ(static_cast<int>(line.size()), std::max(std::abs(dx), std::abs(dy)) + 1);
-  EXPECT_EQ(line.front(), c.from);
-  EXPECT_EQ(line.back(), c.to);
+  EXPECT_EQ(line.front().place, c.from);
+  EXPECT_EQ(line.back().place, c.to);
   for (std::size_t i = 1; i < line.size(); ++i) {
-    int step_x = line[i].column - line[i - 1].column, step_y = line[i].row - line[i - 1].row;
+    int step_x = line[i].place.column - line[i - 1].place.column, step_y = line[i].place.row - line[i - 1].place.row;
     EXPECT_LE(std::abs(step_x), 1);
     EXPECT_LE(std::abs(step_y), 1);
     EXPECT_TRUE(step_x == 0 || (step_x > 0) == (dx > 0));
     EXPECT_TRUE(step_y == 0 || (step_y > 0) == (dy > 0));
+    EXPECT_EQ(line[i].cell, PEN);
   }
-  Changes cells = line_cells(on.session);
-  EXPECT_EQ(cells.size(), line.size());
-  for (std::size_t i = 0; i < cells.size(); ++i) EXPECT_EQ(cells[i], (ChangedCell{line[i], PEN}));
+  EXPECT_TRUE(drawn.leaves_tool);
+  const std::vector<ShownCell> shown = tool_overlay(state);
+  ASSERT_EQ(shown.size(), line.size());
+  for (std::size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i], (ShownCell{line[i].place, cell_look(PEN)}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Octants, LineCells,
-    ::testing::Values(LineCase{"one cell", {9, 9}, {9, 9}}, LineCase{"east", {9, 9}, {20, 9}},
-                      LineCase{"west", {9, 9}, {1, 9}}, LineCase{"north", {9, 9}, {9, 1}},
-                      LineCase{"south", {9, 9}, {9, 22}}, LineCase{"east north east", {9, 9}, {20, 5}},
-                      LineCase{"north north east", {9, 9}, {12, 1}}, LineCase{"north north west", {9, 9}, {6, 1}},
-                      LineCase{"west north west", {20, 9}, {1, 3}}, LineCase{"west south west", {20, 9}, {1, 14}},
-                      LineCase{"south south west", {20, 9}, {14, 22}}, LineCase{"south south east", {20, 9}, {27, 22}},
-                      LineCase{"east south east", {1, 1}, {53, 22}}, LineCase{"diagonal", {5, 5}, {15, 15}}),
+    Octants, LineTool,
+    ::testing::Values(LineCase{"one cell", {8, 8}, {8, 8}}, LineCase{"east", {8, 8}, {100, 8}},
+                      LineCase{"west", {8, 8}, {0, 8}}, LineCase{"north", {8, 8}, {8, 0}},
+                      LineCase{"south", {8, 8}, {8, 39}}, LineCase{"east north east", {8, 8}, {90, 4}},
+                      LineCase{"north north east", {8, 30}, {11, 0}}, LineCase{"north north west", {8, 30}, {5, 0}},
+                      LineCase{"west north west", {100, 8}, {0, 2}}, LineCase{"west south west", {100, 8}, {0, 13}},
+                      LineCase{"south south west", {19, 8}, {13, 39}}, LineCase{"south south east", {19, 8}, {26, 39}},
+                      LineCase{"east south east", {0, 0}, {119, 39}}, LineCase{"diagonal", {4, 4}, {38, 38}}),
     [](const ::testing::TestParamInfo<LineCase>& info) { return test_name(info.param.what); });
 
-TEST(LineCellsExactly, AreTheCellsNearestTheStraightLine) {
-  // Where the straight line passes nearer one cell than the other.
-  EXPECT_EQ(shape_places(Tool::LINE, {1, 1}, {7, 3}),
-            (std::vector<Place>{{1, 1}, {2, 1}, {3, 2}, {4, 2}, {5, 2}, {6, 3}, {7, 3}}));
-  EXPECT_EQ(shape_places(Tool::LINE, {3, 7}, {1, 1}),
-            (std::vector<Place>{{3, 7}, {3, 6}, {2, 5}, {2, 4}, {2, 3}, {1, 2}, {1, 1}}));
+std::vector<ArtPlace> line_places(ArtPlace from, ArtPlace to) {
+  EditorState state = on({});
+  state.anchor = from;
+  state.cursor = to;
+  std::vector<ArtPlace> places;
+  for (const CellChange& change : LINE_TOOL.finish(state).edit.cells) places.push_back(change.place);
+  return places;
+}
+
+TEST(LineToolExactly, TakesTheCellsNearestTheStraightLine) {
+  EXPECT_EQ(line_places({0, 0}, {6, 2}),
+            (std::vector<ArtPlace>{{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1}, {5, 2}, {6, 2}}));
+  EXPECT_EQ(line_places({2, 6}, {0, 0}),
+            (std::vector<ArtPlace>{{2, 6}, {2, 5}, {1, 4}, {1, 3}, {1, 2}, {0, 1}, {0, 0}}));
   // Cells that hold the pen already are no change.
-  OnPicture on(picture_of({}));
-  on.picture.at(3, 1) = PEN;
-  on.session.anchor = {1, 1};
-  on.session.cursor = {5, 1};
-  EXPECT_EQ(places_of(line_cells(on.session)), (std::set<std::pair<int, int>>{{1, 1}, {2, 1}, {4, 1}, {5, 1}}));
+  EditorState state = on({});
+  state.document.at(2, 0) = PEN;
+  state.anchor = {0, 0};
+  state.cursor = {4, 0};
+  EXPECT_EQ(places_of(LINE_TOOL.finish(state).edit), (std::set<std::pair<int, int>>{{0, 0}, {1, 0}, {3, 0}, {4, 0}}));
 }
 
 struct RectangleCase {
   const char* what;
-  Place anchor, end;
+  ArtPlace anchor, end;
   std::vector<std::string> outline, filled;  // 'x' for the shape's cells
 };
 
 void PrintTo(const RectangleCase& c, std::ostream* out) { *out << c.what; }
 
-class RectCells : public ::testing::TestWithParam<RectangleCase> {};
+class RectangleTools : public ::testing::TestWithParam<RectangleCase> {};
 
-TEST_P(RectCells, OutlineAndFilledEachCellOnce) {
+TEST_P(RectangleTools, OutlineAndFilledEachCellOnce) {
   const RectangleCase& c = GetParam();
-  for (bool filled : {false, true}) {
-    OnPicture on(picture_of({}));
-    on.session.anchor = c.anchor;
-    on.session.cursor = c.end;
-    Changes cells = rect_cells(on.session, filled);
-    EXPECT_EQ(places_of(cells).size(), cells.size()) << filled;
-    EXPECT_EQ(places_of(cells), marked_places(filled ? c.filled : c.outline)) << filled;
-    for (const ChangedCell& cell : cells) EXPECT_EQ(cell.cell, PEN);
+  for (const Tool* tool : {&RECTANGLE_TOOL, &FILLED_RECTANGLE_TOOL}) {
+    const bool filled = tool == &FILLED_RECTANGLE_TOOL;
+    EditorState state = on({});
+    state.anchor = c.anchor;
+    state.cursor = c.end;
+    const Edit edit = finished(*tool, state).edit;
+    EXPECT_EQ(places_of(edit).size(), edit.cells.size()) << filled;
+    EXPECT_EQ(places_of(edit), marked_places(filled ? c.filled : c.outline)) << filled;
+    for (const CellChange& change : edit.cells) EXPECT_EQ(change.cell, PEN);
     // Its corners may be given either way round.
-    on.session.anchor = c.end;
-    on.session.cursor = c.anchor;
-    EXPECT_EQ(places_of(rect_cells(on.session, filled)), places_of(cells)) << filled;
+    state.anchor = c.end;
+    state.cursor = c.anchor;
+    EXPECT_EQ(places_of(tool->finish(state).edit), places_of(edit)) << filled;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Sizes, RectCells,
-    ::testing::Values(RectangleCase{"one cell", {2, 2}, {2, 2}, {"...", ".x."}, {"...", ".x."}},
-                      RectangleCase{"width one", {2, 1}, {2, 4}, {".x", ".x", ".x", ".x"}, {".x", ".x", ".x", ".x"}},
-                      RectangleCase{"height one", {1, 2}, {4, 2}, {"....", "xxxx"}, {"....", "xxxx"}},
-                      RectangleCase{"two by two", {1, 1}, {2, 2}, {"xx", "xx"}, {"xx", "xx"}},
-                      RectangleCase{"three by three", {3, 3}, {1, 1}, {"xxx", "x.x", "xxx"}, {"xxx", "xxx", "xxx"}},
+    Sizes, RectangleTools,
+    ::testing::Values(RectangleCase{"one cell", {1, 1}, {1, 1}, {"...", ".x."}, {"...", ".x."}},
+                      RectangleCase{"width one", {1, 0}, {1, 3}, {".x", ".x", ".x", ".x"}, {".x", ".x", ".x", ".x"}},
+                      RectangleCase{"height one", {0, 1}, {3, 1}, {"....", "xxxx"}, {"....", "xxxx"}},
+                      RectangleCase{"two by two", {0, 0}, {1, 1}, {"xx", "xx"}, {"xx", "xx"}},
+                      RectangleCase{"three by three", {2, 2}, {0, 0}, {"xxx", "x.x", "xxx"}, {"xxx", "xxx", "xxx"}},
                       RectangleCase{"five by four",
-                                    {1, 4},
-                                    {5, 1},
+                                    {0, 3},
+                                    {4, 0},
                                     {"xxxxx", "x...x", "x...x", "xxxxx"},
                                     {"xxxxx", "xxxxx", "xxxxx", "xxxxx"}},
-                      RectangleCase{"height two", {1, 1}, {4, 2}, {"xxxx", "xxxx"}, {"xxxx", "xxxx"}}),
+                      RectangleCase{"height two", {0, 0}, {3, 1}, {"xxxx", "xxxx"}, {"xxxx", "xxxx"}}),
     [](const ::testing::TestParamInfo<RectangleCase>& info) { return test_name(info.param.what); });
+
+TEST(RectangleTools, ReachTheFarCornerOfADocumentWiderAndTallerThanTheScreen) {
+  EditorState state = on({});
+  state.anchor = {100, 30};
+  state.cursor = {COLUMNS - 1, ROWS - 1};
+  EXPECT_EQ(finished(FILLED_RECTANGLE_TOOL, state).edit.cells.size(), 20u * 10u);
+  EXPECT_EQ(finished(RECTANGLE_TOOL, state).edit.cells.size(), 2u * 20u + 2u * 8u);
+}
 
 // --- the block -------------------------------------------------------------------
 
-TEST(Block, CopiedRowByRowFilledAndCutToClearedCells) {
-  OnPicture on(picture_of({"#b.", "+0#"}));
-  on.session.anchor = {3, 2};
-  on.session.cursor = {2, 1};
-  CellBlock copied = copied_block(on.session);
-  EXPECT_EQ(copied.columns, 2);
-  EXPECT_EQ(copied.rows, 2);
-  EXPECT_EQ(copied.cells, (std::vector<Cell>{BLUE, CLEARED, Cell{0, 176}, RED}));
-  EXPECT_EQ(cut_cells(on.session),
-            (Changes{{{2, 1}, CLEARED}, {{2, 2}, CLEARED}, {{3, 2}, CLEARED}}));  // (3, 1) is cleared already
-  EXPECT_EQ(places_of(block_fill_cells(on.session)),
-            (std::set<std::pair<int, int>>{{2, 1}, {3, 1}, {2, 2}, {3, 2}}));
+TEST(Block, CopiedRowByRowFilledAndCutToBlankCellsThenDropped) {
+  EditorState state = on({"#b.", "+0#"});
+  state.tool = &BLOCK_TOOL;
+  state.anchor = {2, 1};
+  state.cursor = {1, 0};
+  const ToolOutcome copied = copy_block(state);
+  ASSERT_TRUE(copied.clipboard);
+  EXPECT_EQ(copied.clipboard->columns, 2);
+  EXPECT_EQ(copied.clipboard->rows, 2);
+  EXPECT_EQ(copied.clipboard->cells, (std::vector<ArtCell>{BLUE, BLANK, cell_of_words(0, 176), RED}));
+  EXPECT_TRUE(copied.edit.empty());
+  EXPECT_FALSE(copied.leaves_tool);
+
+  const ToolOutcome cut = cut_block(state);
+  EXPECT_EQ(cut.clipboard, copied.clipboard);
+  EXPECT_EQ(cut.edit.cells, (std::vector<CellChange>{{{1, 0}, BLANK}, {{1, 1}, BLANK}, {{2, 1}, BLANK}}));
+  EXPECT_TRUE(cut.leaves_tool);
+  EXPECT_EQ(places_of(fill_block(state).edit), (std::set<std::pair<int, int>>{{1, 0}, {2, 0}, {1, 1}, {2, 1}}));
+
+  // Carried out: the clipboard keeps what was cut, the block is gone, and a
+  // second cut or a copy finds no block to take the clipboard's place.
+  carry_out(state, cut);
+  EXPECT_EQ(state.tool, nullptr);
+  run_command(state, BLOCK_TOOL, cut_block);
+  run_command(state, BLOCK_TOOL, copy_block);
+  EXPECT_EQ(state.clipboard, *copied.clipboard);
+  EXPECT_EQ(state.history.steps_done(), 1u);
+}
+
+// What a mirror of one cell holding the code makes of the code.
+std::uint16_t mirrored(std::uint16_t code, ToolCommand mirror) {
+  EditorState state = on({});
+  state.document.at(5, 5) = {code, 7};
+  state.anchor = state.cursor = {5, 5};
+  const Edit edit = mirror(state).edit;
+  return edit.cells.empty() ? code : edit.cells[0].cell.code;
 }
 
 struct MirrorPair {
@@ -273,134 +314,220 @@ struct MirrorPair {
 };
 
 // Each pair is the other's mirror image; either way round, and twice is none.
-TEST(MirroredGlyph, PairsBothWaysAndEveryOtherGlyphStays) {
+TEST(Mirrors, PairGlyphsBothWaysAndLeaveEveryOtherGlyph) {
   const std::vector<MirrorPair> LEFT_RIGHT = {
       {16, 17},   {26, 27},   {'<', '>'}, {'(', ')'}, {'[', ']'}, {'{', '}'}, {'/', '\\'},
       {174, 175}, {180, 195}, {185, 204}, {187, 201}, {188, 200}, {191, 218}, {192, 217}};
   const std::vector<MirrorPair> TOP_BOTTOM = {{24, 25},   {30, 31},   {'/', '\\'}, {220, 223}, {191, 217},
                                               {218, 192}, {194, 193}, {187, 188},  {201, 200}, {203, 202}};
-  for (auto [mirror, pairs] : {std::pair{Mirror::LEFT_RIGHT, LEFT_RIGHT}, std::pair{Mirror::TOP_BOTTOM, TOP_BOTTOM}}) {
+  for (auto [mirror, pairs] : {std::pair{&mirror_left_right, LEFT_RIGHT}, std::pair{&mirror_top_bottom, TOP_BOTTOM}}) {
     std::set<int> paired;
     for (MirrorPair pair : pairs) {
-      EXPECT_EQ(mirrored_glyph(pair.one, mirror), pair.other) << int(pair.one);
-      EXPECT_EQ(mirrored_glyph(pair.other, mirror), pair.one) << int(pair.other);
+      EXPECT_EQ(mirrored(pair.one, mirror), pair.other) << int(pair.one);
+      EXPECT_EQ(mirrored(pair.other, mirror), pair.one) << int(pair.other);
       paired.insert({pair.one, pair.other});
     }
     for (int code = 0; code < 256; ++code) {
-      EXPECT_EQ(mirrored_glyph(mirrored_glyph(code, mirror), mirror), code) << code;
+      EXPECT_EQ(mirrored(mirrored(code, mirror), mirror), code) << code;
       if (!paired.count(code)) {
-        EXPECT_EQ(mirrored_glyph(code, mirror), code) << code;
+        EXPECT_EQ(mirrored(code, mirror), code) << code;
       }
     }
-    // The high byte stays as it was.
-    EXPECT_EQ(mirrored_glyph(0x1200 | pairs[0].one, mirror), 0x1200 | pairs[0].other);
+    // A picture's high byte stays as it was.
+    EXPECT_EQ(mirrored(0x1200 | pairs[0].one, mirror), 0x1200 | pairs[0].other);
   }
   // Symmetric glyphs, and the letters at 221 and 222 where other code pages
   // have half blocks.
   for (std::uint16_t code : {219, 176, 177, 178, 196, 197, 206, 221, 222, int{'A'}})
-    EXPECT_EQ(mirrored_glyph(code, Mirror::LEFT_RIGHT), code) << code;
+    EXPECT_EQ(mirrored(code, mirror_left_right), code) << code;
   for (std::uint16_t code : {219, 179, 186, 197, 195, 180, 204, 185, int{'<'}, int{'('}})
-    EXPECT_EQ(mirrored_glyph(code, Mirror::TOP_BOTTOM), code) << code;
+    EXPECT_EQ(mirrored(code, mirror_top_bottom), code) << code;
 }
 
-TEST(MirrorCells, TurnTheBlockAndItsGlyphs) {
-  Picture p = picture_of({});
-  const Cell LEFT_ARROW{15, 17}, RIGHT_ARROW{15, 16}, CORNER{9, 218}, HALF_UP{2, 223};
-  p.at(2, 2) = RIGHT_ARROW;  // block (2, 2) - (4, 3)
-  p.at(3, 2) = RED;
-  p.at(4, 3) = CORNER;
-  p.at(3, 3) = HALF_UP;
-  OnPicture on(p);
-  on.session.anchor = {2, 2};
-  on.session.cursor = {4, 3};
-  Changes left_right = mirror_cells(on.session, Mirror::LEFT_RIGHT);
-  std::map<std::pair<int, int>, Cell> after;
-  for (const ChangedCell& change : left_right) after[{change.place.column, change.place.row}] = change.cell;
+TEST(Mirrors, TurnTheBlockAndItsGlyphs) {
+  EditorState state = on({});
+  const ArtCell LEFT_ARROW{17, 15}, RIGHT_ARROW{16, 15}, CORNER{218, 9}, HALF_UP{223, 2};
+  state.document.at(101, 31) = RIGHT_ARROW;  // block (101, 31) - (103, 32)
+  state.document.at(102, 31) = RED;
+  state.document.at(103, 32) = CORNER;
+  state.document.at(102, 32) = HALF_UP;
+  state.anchor = {101, 31};
+  state.cursor = {103, 32};
+  auto after = [](const Edit& edit) {
+    std::map<std::pair<int, int>, ArtCell> cells;
+    for (const CellChange& change : edit.cells) cells[{change.place.column, change.place.row}] = change.cell;
+    return cells;
+  };
   // The middle column stays where it is; only cells that change are listed.
-  EXPECT_EQ(after, (std::map<std::pair<int, int>, Cell>{
-                       {{2, 2}, CLEARED}, {{4, 2}, LEFT_ARROW}, {{2, 3}, Cell{9, 191}}, {{4, 3}, CLEARED}}));
-  Changes top_bottom = mirror_cells(on.session, Mirror::TOP_BOTTOM);
-  after.clear();
-  for (const ChangedCell& change : top_bottom) after[{change.place.column, change.place.row}] = change.cell;
-  EXPECT_EQ(after, (std::map<std::pair<int, int>, Cell>{{{2, 2}, CLEARED},
-                                                        {{3, 2}, Cell{2, 220}},
-                                                        {{4, 2}, Cell{9, 192}},
-                                                        {{2, 3}, RIGHT_ARROW},
-                                                        {{3, 3}, RED},
-                                                        {{4, 3}, CLEARED}}));
+  EXPECT_EQ(after(mirror_left_right(state).edit),
+            (std::map<std::pair<int, int>, ArtCell>{
+                {{101, 31}, BLANK}, {{103, 31}, LEFT_ARROW}, {{101, 32}, ArtCell{191, 9}}, {{103, 32}, BLANK}}));
+  EXPECT_EQ(after(mirror_top_bottom(state).edit), (std::map<std::pair<int, int>, ArtCell>{{{101, 31}, BLANK},
+                                                                                          {{102, 31}, ArtCell{220, 2}},
+                                                                                          {{103, 31}, ArtCell{192, 9}},
+                                                                                          {{101, 32}, RIGHT_ARROW},
+                                                                                          {{102, 32}, RED},
+                                                                                          {{103, 32}, BLANK}}));
 }
 
 // --- paste -------------------------------------------------------------------------
 
-TEST(PasteCells, TheClipboardAtTheCursorAsFarAsTheCanvasReaches) {
-  OnPicture on(picture_of({}));
-  on.session.clipboard = {3, 2, {RED, BLUE, CLEARED, RED_SHADE, RED, BLUE}};
+TEST(Paste, FloatsTheClipboardAtTheCursorAsFarAsTheDocumentReaches) {
+  EditorState state = on({});
+  EXPECT_FALSE(use_tool(state, PASTE_TOOL));  // nothing to paste
+  EXPECT_EQ(state.tool, nullptr);
+  state.clipboard = {3, 2, {RED, BLUE, BLANK, RED_SHADE, RED, BLUE}};
+  EXPECT_TRUE(use_tool(state, PASTE_TOOL));
   struct Case {
-    Place cursor;
-    std::vector<Place> places;
+    ArtPlace cursor;
+    std::vector<ArtPlace> places;
   };
-  for (const Case& c : {Case{{1, 1}, {{1, 1}, {2, 1}, {3, 1}, {1, 2}, {2, 2}, {3, 2}}},
-                        Case{{52, 21}, {{52, 21}, {53, 21}, {52, 22}, {53, 22}}}, Case{{53, 22}, {{53, 22}}},
-                        Case{{20, 22}, {{20, 22}, {21, 22}, {22, 22}}}}) {
-    on.session.cursor = c.cursor;
-    Changes floating = floating_cells(on.session);
+  for (const Case& c : {Case{{0, 0}, {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}}},
+                        Case{{118, 38}, {{118, 38}, {119, 38}, {118, 39}, {119, 39}}}, Case{{119, 39}, {{119, 39}}},
+                        Case{{60, 39}, {{60, 39}, {61, 39}, {62, 39}}}}) {
+    state.cursor = c.cursor;
+    const std::vector<ShownCell> floating = tool_overlay(state);
     ASSERT_EQ(floating.size(), c.places.size()) << c.cursor.column << "," << c.cursor.row;
     for (std::size_t i = 0; i < floating.size(); ++i) {
       EXPECT_EQ(floating[i].place, c.places[i]);
       int column = floating[i].place.column - c.cursor.column, row = floating[i].place.row - c.cursor.row;
-      EXPECT_EQ(floating[i].cell, on.session.clipboard.cells[row * 3 + column]);
+      EXPECT_EQ(floating[i].look, floating_look(cell_look(state.clipboard.cells[row * 3 + column])));
     }
   }
-  // Stamping leaves out what the picture holds already.
-  on.session.cursor = {1, 1};
-  on.picture.at(1, 1) = RED;
-  EXPECT_EQ(places_of(paste_cells(on.session)),
-            (std::set<std::pair<int, int>>{{2, 1}, {1, 2}, {2, 2}, {3, 2}}));  // (3, 1) is cleared already
+  // Stamping leaves out what the document holds already, and floats on.
+  state.cursor = {0, 0};
+  state.document.at(0, 0) = RED;
+  const ToolOutcome stamped = finished(PASTE_TOOL, state);
+  EXPECT_EQ(places_of(stamped.edit), (std::set<std::pair<int, int>>{{1, 0}, {0, 1}, {1, 1}, {2, 1}}));
+  EXPECT_FALSE(stamped.leaves_tool);
+}
+
+// Floating, the clipboard blinks, its black cells a blinking shade: it never
+// looks like the document.
+TEST(Paste, LooksFloatingOverEveryCell) {
+  for (const ArtCell& cell : {RED, BLUE, BLANK, RED_SHADE, ArtCell{'A', 15, 1}, ArtCell{' ', 7, 4}}) {
+    const ScreenCell look = cell_look(cell), floating = floating_look(look);
+    EXPECT_NE(floating, look);
+    EXPECT_TRUE(attr_blink(floating.attr));
+  }
+  EXPECT_EQ(floating_look(cell_look(BLANK)), (ScreenCell{176, 0x88}));
+}
+
+// --- a marked block shows over every cell ----------------------------------------------
+
+// The colour a look shows alone, or -1.
+int solid_of(const ScreenCell& look) {
+  return solid_colour({look.code, static_cast<std::uint8_t>(attr_foreground(look.attr)),
+                       static_cast<std::uint8_t>(attr_background(look.attr))});
+}
+
+TEST(MarkedBlock, ShowsOverEveryCellAFullBlockABlankAndGreyToo) {
+  for (int colour = 0; colour < 16; ++colour)
+    for (std::uint16_t code : {219, 32, 0, 255, 176, 177, 178, int{'A'}, 223}) {
+      const ArtCell cell{code, static_cast<std::uint8_t>(colour), static_cast<std::uint8_t>(colour < 8 ? 0 : 1)};
+      const ScreenCell look = cell_look(cell), marked = marked_look(look);
+      const int solid = solid_of(look);
+      // Where the cell shows one colour, the mark shows another or a pattern.
+      if (solid >= 0) {
+        EXPECT_NE(solid_of(marked), solid) << colour << " " << code;
+      }
+      EXPECT_NE(marked, look) << colour << " " << code;
+    }
+  // A cleared picture cell marks grey, as it always did.
+  EXPECT_EQ(marked_look(cell_look(BLANK)), (ScreenCell{' ', 0x70}));
+}
+
+TEST(MarkedBlock, IsShownOverTheBlockOnly) {
+  EditorState state = on({"#0.", "b+."});
+  state.cursor = {1, 1};
+  EXPECT_TRUE(tool_overlay(state).empty());  // painting shows nothing over the document
+  use_tool(state, BLOCK_TOOL);
+  state.cursor = {0, 0};
+  const std::vector<ShownCell> shown = tool_overlay(state);
+  ASSERT_EQ(shown.size(), 4u);
+  for (const ShownCell& cell : shown)
+    EXPECT_EQ(cell.look, marked_look(cell_look(state.document.at(cell.place.column, cell.place.row))));
 }
 
 // --- the colour picker ----------------------------------------------------------------
 
-TEST(Picked, TakesThePanelsColoursAndTheBrushesOnly) {
+TEST(Picker, TakesThePanelsColoursAndTheBrushesInThePictureModeAndAllInTheArtMode) {
   struct Case {
-    Cell cell;
-    Picked taken;
+    std::uint16_t colour, glyph;
+    int colour_taken, brush_taken;  // -1: kept
   };
-  for (const Case& c : {Case{{12, 219}, {12, 219}}, Case{{0, 176}, {0, 176}}, Case{{15, 177}, {15, 177}},
-                        Case{{3, 178}, {std::nullopt, 178}}, Case{{12, 'A'}, {12, std::nullopt}},
-                        Case{{0x10C, 0x1DB}, {std::nullopt, std::nullopt}}, Case{{28, 219}, {std::nullopt, 219}}}) {
-    OnPicture on(picture_of({}));
-    on.session.cursor = {7, 8};
-    on.picture.at(7, 8) = c.cell;
-    EXPECT_EQ(picked(on.session), c.taken) << c.cell.colour << "," << c.cell.glyph;
+  for (const Case& c : {Case{12, 219, 12, 219}, Case{0, 176, 0, 176}, Case{15, 177, 15, 177}, Case{3, 178, -1, 178},
+                        Case{12, 'A', 12, -1}, Case{0x10C, 0x1DB, -1, -1}, Case{28, 219, -1, 219}}) {
+    EditorState state = on({});
+    state.mode = EditorMode::PICTURE;
+    state.current_colour = 9;
+    state.current_brush = 178;
+    state.cursor = {70, 30};
+    state.document.at(70, 30) = cell_of_words(c.colour, c.glyph);
+    EXPECT_TRUE(use_tool(state, COLOUR_PICKER_TOOL));
+    EXPECT_EQ(state.current_colour, c.colour_taken < 0 ? 9 : c.colour_taken) << c.colour << "," << c.glyph;
+    EXPECT_EQ(state.current_brush, c.brush_taken < 0 ? 178 : c.brush_taken) << c.colour << "," << c.glyph;
+    EXPECT_EQ(state.history.steps_done(), 0u);
   }
+  EditorState art = on({});
+  art.document.at(3, 4) = {'Q', 13, 5};
+  art.cursor = {3, 4};
+  use_tool(art, COLOUR_PICKER_TOOL);
+  EXPECT_EQ(art.current_brush, 'Q');
+  EXPECT_EQ(art.current_colour, 13);
+  EXPECT_EQ(art.current_background, 5);
 }
 
-// --- what the tools show over the picture ------------------------------------------------
+// --- driving a tool -------------------------------------------------------------------
 
-TEST(OverlayOf, ShowsTheShapeTheBlockAndThePasteWithoutThePicture) {
-  OnPicture on(picture_of({"#0.", "b+."}));
-  const Picture before = on.picture;
-  on.session.anchor = {1, 1};
-  on.session.cursor = {3, 1};
-  EXPECT_TRUE(overlay_of(on.session).empty());  // painting shows nothing over the picture
+TEST(DrivingATool, TheArrowsAndTheMouseStopAtTheDocumentsEdge) {
+  EditorState state = on({});
+  state.cursor = {COLUMNS - 2, ROWS - 2};
+  use_tool(state, LINE_TOOL);
+  EXPECT_EQ(state.anchor, (ArtPlace{COLUMNS - 2, ROWS - 2}));
+  move_tool(state, 5, 3);
+  EXPECT_EQ(state.cursor, (ArtPlace{COLUMNS - 1, ROWS - 1}));
+  move_tool(state, -500, -500);
+  EXPECT_EQ(state.cursor, (ArtPlace{0, 0}));
+  EXPECT_EQ(state.held_in_document({-3, 200}), (ArtPlace{0, ROWS - 1}));
 
-  on.session.tool = Tool::LINE;
-  EXPECT_EQ(overlay_of(on.session),
-            (Overlay{{{1, 1}, 178, 14}, {{2, 1}, 178, 14}, {{3, 1}, 178, 14}}));
-  // The block: its cells on a light grey ground, black ones grey.
-  on.session.tool = Tool::BLOCK;
-  on.session.cursor = {2, 2};
-  EXPECT_EQ(overlay_of(on.session),
-            (Overlay{{{1, 1}, 219, 0x7C}, {{2, 1}, ' ', 0x70}, {{1, 2}, 219, 0x71}, {{2, 2}, 176, 0x7C}}));
-  // The paste at the cursor, its colours' low bytes as the text colour takes
-  // them (above 15: blinking).
-  on.session.tool = Tool::PASTE;
-  on.session.clipboard = {2, 1, {Cell{0x1C, 0x1B1}, Cell{3, 7}}};
-  on.session.cursor = {52, 5};
-  EXPECT_EQ(overlay_of(on.session), (Overlay{{{52, 5}, 0xB1, 0x8C}, {{53, 5}, 7, 3}}));
-  on.session.cursor = {53, 5};
-  EXPECT_EQ(overlay_of(on.session), (Overlay{{{53, 5}, 0xB1, 0x8C}}));
-  EXPECT_TRUE(on.picture == before);
+  // Pressed, dragged and released: the line drawn from the press, one step.
+  tool_press(state, {10, 10});
+  tool_drag(state, {20, 10});
+  EXPECT_EQ(tool_overlay(state).size(), 11u);
+  tool_release(state, {30, 10});
+  EXPECT_EQ(state.tool, nullptr);
+  EXPECT_EQ(state.history.steps_done(), 1u);
+  EXPECT_EQ(state.document.at(30, 10), PEN);
+  EXPECT_EQ(state.document.at(31, 10), BLANK);
+
+  // A block stays as the mouse stretched it; its key again drops it.
+  use_tool(state, BLOCK_TOOL);
+  tool_press(state, {1, 1});
+  tool_release(state, {4, 3});
+  EXPECT_EQ(state.tool, &BLOCK_TOOL);
+  EXPECT_EQ(state.block(), (Area{1, 1, 4, 3}));
+  EXPECT_FALSE(use_tool(state, LINE_TOOL));  // another tool's key does nothing
+  EXPECT_TRUE(use_tool(state, BLOCK_TOOL));
+  EXPECT_EQ(state.tool, nullptr);
+}
+
+TEST(DrivingATool, AShapesKeyAgainDrawsItAndEnterDoesToo) {
+  for (bool by_enter : {false, true}) {
+    EditorState state = on({});
+    state.cursor = {5, 5};
+    use_tool(state, RECTANGLE_TOOL);
+    move_tool(state, 2, 2);
+    if (by_enter)
+      finish_tool(state);
+    else
+      use_tool(state, RECTANGLE_TOOL);
+    EXPECT_EQ(state.tool, nullptr) << by_enter;
+    EXPECT_EQ(state.history.steps_done(), 1u) << by_enter;
+    EXPECT_EQ(state.document.at(5, 5), PEN) << by_enter;
+    EXPECT_EQ(state.document.at(6, 6), BLANK) << by_enter;
+    EXPECT_EQ(state.document.at(7, 7), PEN) << by_enter;
+  }
 }
 
 }  // namespace

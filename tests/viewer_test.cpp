@@ -18,6 +18,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Whether the canvas shows the picture: each cell's glyph in its colour.
+bool canvas_shows(const Picture& shown) {
+  for (int row = 1; row <= PICTURE_ROWS; ++row)
+    for (int column = 1; column <= PICTURE_COLUMNS; ++column) {
+      const Cell& cell = shown.at(column, row);
+      if (code_at(canvas_x(column), canvas_y(row)) != (cell.glyph & 0xFF) ||
+          attr_at(canvas_x(column), canvas_y(row)) != (cell.colour & 0xFF))
+        return false;
+    }
+  return true;
+}
+
 class Viewer : public InTemporaryFolder {
  public:
   // Picture files in the order the folder lists them.
@@ -287,7 +299,7 @@ TEST_F(Slideshow, NamedFilesShowInTheOrderGivenWithTheirNamesAsGiven) {
   ScriptRun result = run(std::vector<int>(2, ' '));
   ASSERT_TRUE(result.ran_out_of_keys);
   EXPECT_EQ(names_shown(), (std::vector<std::string>{"sub/b.rsn", "obraz.txt", "./bez"}));
-  EXPECT_TRUE(picture == last);
+  EXPECT_TRUE(canvas_shows(last));
 
   options.order = PictureOrder::NAME;
   ASSERT_TRUE(run(std::vector<int>(3, ' ')).ran_out_of_keys);
@@ -305,7 +317,7 @@ TEST_F(Slideshow, FolderShowsItsPicturesByTheirNames) {
     options.folder = folder;
     ASSERT_TRUE(run(keys_of(" ")).ran_out_of_keys) << folder;
     EXPECT_EQ(names_shown(), std::vector<std::string>{"kot.rsn"}) << folder;
-    EXPECT_TRUE(picture == kot) << folder;
+    EXPECT_TRUE(canvas_shows(kot)) << folder;
     EXPECT_TRUE(asked_to_repeat()) << folder;
   }
 }

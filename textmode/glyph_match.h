@@ -19,12 +19,25 @@ class GlyphMatcher {
   // glyph only to a blank, a glyph with any pixel only to another.
   std::uint8_t nearest(const GlyphRows& rows, const std::bitset<256>& candidates = std::bitset<256>().set()) const;
 
-  // Each pixel as the count of lit pixels in the 3 x 3 square around it.
-  using Blurred = std::array<std::array<std::uint8_t, GLYPH_WIDTH>, GLYPH_HEIGHT>;
+  // Each pixel as the count of lit pixels in the 3 x 3 square around it (0
+  // to 9), told by nine masks of the glyph's 128 pixels, each in two words:
+  // mask k holds the pixels whose count is more than k. The sum of the
+  // counts' differences of two glyphs is then the bits their masks differ in.
+  struct Blurred {
+    std::array<std::uint64_t, 18> masks{};
+    // The pixels of each mask: two glyphs differ at least by the differences
+    // of these, which are quicker to add up than the masks.
+    std::array<int, 9> mask_pixels{};
+    int sum = 0;  // of all the counts, and so of mask_pixels
+  };
 
  private:
   std::vector<Blurred> blurred_;
   std::bitset<256> lit_;
+  // The codes by the sums of their counts, least first: two glyphs differ at
+  // least by the difference of their sums, so a look-up goes out from the
+  // sum of the glyph it looks for and stops where that alone is too far.
+  std::array<std::uint8_t, 256> by_sum_;
 };
 
 // One look-up in font.

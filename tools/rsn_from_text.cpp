@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   read_grid(lines, at, "shades:", shades);
+  Picture picture;
   for (int row = 1; row <= PICTURE_ROWS; ++row)
     for (int column = 1; column <= PICTURE_COLUMNS; ++column) {
       const std::string& colour_line = colours[row - 1];
@@ -80,9 +81,9 @@ int main(int argc, char** argv) {
                   << "' or '" << s << "'\n";
         return 1;
       }
-      set_cell(column, row, colour, glyph);
+      picture.at(column, row) = {static_cast<std::uint16_t>(colour), static_cast<std::uint16_t>(glyph)};
     }
-  if (int error = write_picture_file(argv[2])) {
+  if (int error = write_picture_file(argv[2], picture)) {
     std::cerr << argv[2] << ": cannot write (error " << error << ")\n";
     return 1;
   }

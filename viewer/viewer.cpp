@@ -14,6 +14,7 @@
 #include "cp852.h"
 #include "file_ops.h"
 #include "picture.h"
+#include "picture_document.h"
 #include "picture_screen.h"
 #include "picture_search.h"
 #include "run_time_error.h"
@@ -116,8 +117,9 @@ bool show_picture(const SlidePicture& slide) {
   use_whole_terminal(false);
   ++picture_count;
   draw_viewer_panel(slide.shown_name, picture_count, name_colour());
-  load_opened_picture(file, slide.path);
-  render_picture(CANVAS_OFFSET, 0);
+  Picture shown;
+  load_opened_picture(file, slide.path, shown);
+  render_picture(document_of_picture(shown), CANVAS_OFFSET, 0);
   return true;
 }
 
@@ -221,7 +223,6 @@ void draw_viewer_panel(const std::string& name, int number, int name_colour) {
 bool natural_less(const std::string& a, const std::string& b) { return natural_compare(a, b) < 0; }
 
 int run_slideshow(const SlideshowOptions& options) {
-  picture = Picture{};
   clear_window();
   randomize();
   int shown;

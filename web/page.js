@@ -316,11 +316,16 @@
   page.mouse_reporting = false;
   let pointer_cell = -1;
 
+  // The cell under a pointer event: column and row from 1.
+  function cell_under(event) {
+    const box = canvas.getBoundingClientRect();
+    return [Math.min(screen_columns, Math.max(1, Math.floor((event.clientX - box.left) * screen_columns / box.width) + 1)),
+            Math.min(screen_rows, Math.max(1, Math.floor((event.clientY - box.top) * screen_rows / box.height) + 1))];
+  }
+
   function pointer(kind, button, event) {
     if (page.running === null || !page.mouse_reporting) return;
-    const box = canvas.getBoundingClientRect();
-    const column = Math.min(screen_columns, Math.max(1, Math.floor((event.clientX - box.left) * screen_columns / box.width) + 1));
-    const row = Math.min(screen_rows, Math.max(1, Math.floor((event.clientY - box.top) * screen_rows / box.height) + 1));
+    const [column, row] = cell_under(event);
     const cell = (row - 1) * screen_columns + column - 1;
     if (kind === POINTER_MOVE && cell === pointer_cell) return;
     pointer_cell = cell;
@@ -341,7 +346,7 @@
 
   // A finger's tap where the program takes no mouse is the key a keyboard
   // user would press to go on: Tab, which types nothing into a name and
-  // answers no question.
+  // answers no question; on an answer the screen shows, as "(t)ak", its key.
   const ANY_KEY = 'Tab';
   const TAP_SLOP_PX = 12, TAP_MS = 600;
   let tap = null;
@@ -357,7 +362,10 @@
     const tapped = tap && Math.hypot(event.clientX - tap.x, event.clientY - tap.y) < TAP_SLOP_PX &&
                    event.timeStamp - tap.at < TAP_MS;
     tap = null;
-    if (tapped && !page.mouse_reporting) send_key(ANY_KEY, 0, event.timeStamp);
+    if (tapped && !page.mouse_reporting && page.running !== null) {
+      const answer = Module._tapped_key(...cell_under(event));
+      send_key(answer ? String.fromCharCode(answer) : ANY_KEY, 0, event.timeStamp);
+    }
     pointer(POINTER_UP, event.button, event);
   });
   canvas.addEventListener('contextmenu', event => {
@@ -389,8 +397,8 @@
     [['1'], ['2'], ['3'], ['4'], ['5'], ['6'], ['7'], ['8'], ['9'], ['0']],
     [['q'], ['w'], ['e'], ['r'], ['a'], ['c'], ['u'], ['U'], ['t', 'tak'], ['n', 'nie']],
     [['f'], ['l'], ['o'], ['O'], ['v'], ['b'], ['i'], ['y'], ['x'], ['j'], ['J'], ['F1']],
-    [['Escape', 'Esc'], ['ArrowLeft'], ['ArrowUp'], ['ArrowDown'], ['ArrowRight'], ['Backspace', 'Backspace'],
-     ['Enter', 'Enter']],
+    [['Escape', 'Esc: koniec, porzucenie'], ['ArrowLeft'], ['ArrowUp'], ['ArrowDown'], ['ArrowRight'],
+     ['Backspace', 'Backspace: usuwa ostatnią literę nazwy'], ['Enter', 'Enter: zatwierdzenie']],
     [['PageUp', 'grafika: 24 wiersze w górę'], ['PageDown', 'grafika: 24 wiersze w dół'],
      ['Home', 'grafika: lewy górny róg'], ['End', 'grafika: prawy dolny róg']],
   ];
@@ -702,9 +710,16 @@
 
   // ---- One tab at a time ----------------------------------------------------------
 
-  // One tab at a time holds the folder; another waits until it is let go.
+  // One tab at a time holds the folder; another waits until it is let go,
+  // or asks the holder to let go of it (the holder ends its program as a
+  // termination would, keeps the folder, and says so). A holder that does
+  // not let go in a while has the browser's lock taken from it.
   // Without the browser's locks (a page neither on HTTPS nor from localhost)
   // the tabs keep a lock of their own in the page's storage.
+  const TAKE_OVER_MS = 3000;
+  const TAKE_OVER_KEY = 'bazgr-take-over';
+  let release_folder = () => {};
+
   function hold_folder() {
     if (navigator.locks) return hold_by_browser_lock();
     lasting_notice('Przeglądarka nie daje tej stronie blokad (strona nie jest otwarta przez HTTPS ani z localhost): ' +
@@ -712,30 +727,99 @@
     return hold_by_own_lock();
   }
 
-  function waiting_for_folder(waiting) {
+  // Where the folder is held elsewhere: said under the screen, with the way
+  // to take it here; null once this tab holds it.
+  function folder_elsewhere(text) {
     const notice = element('folder-notice');
-    notice.textContent = 'Folder jest otwarty w innej karcie tej strony. ' +
-                         'Ta karta przejmie go, gdy tamta zostanie zamknięta.';
-    notice.hidden = !waiting;
+    notice.hidden = text === null;
+    if (text === null) return;
+    element('folder-elsewhere').textContent = text;
+    element('take-over').hidden = !channel;
   }
 
+  function waiting_for_folder(waiting) {
+    folder_elsewhere(waiting ? 'Folder jest otwarty w innej karcie tej strony. ' +
+                               'Ta karta przejmie go, gdy tamta zostanie zamknięta, albo od razu tym przyciskiem.' : null);
+    if (waiting && sessionStorage_taken()) take_over();
+  }
+
+  // Whether this tab was reloaded to take the folder back.
+  function sessionStorage_taken() {
+    try {
+      const asked = sessionStorage.getItem(TAKE_OVER_KEY) !== null;
+      sessionStorage.removeItem(TAKE_OVER_KEY);
+      return asked;
+    } catch {
+      return false;
+    }
+  }
+
+  // The tab waiting for the folder asks its holder to let go; the browser's
+  // lock is taken from a holder that does not.
+  let taking_over = false, holding = false;
+  function take_over() {
+    if (taking_over || !channel) return;
+    taking_over = true;
+    element('take-over').disabled = true;
+    channel.postMessage({ let_go_asked: TAB });
+    if (navigator.locks) setTimeout(() => {
+      if (!holding) navigator.locks.request('bazgr-folder', { steal: true }, folder_granted);
+    }, TAKE_OVER_MS);
+  }
+
+  // The browser's lock granted (null where it was not free): held until the
+  // folder is let go; a later grant, once held, is let go at once.
+  let folder_granted = () => null;
+
   function hold_by_browser_lock() {
-    const held = () => new Promise(() => {});
+    const lost = () => folder_lost('Inna karta tej strony odebrała tej karcie folder.');
     return new Promise(resolve => {
+      folder_granted = lock => {
+        if (!lock || holding) return null;
+        holding = true;
+        waiting_for_folder(false);
+        resolve();
+        return new Promise(release => { release_folder = release; });
+      };
       navigator.locks.request('bazgr-folder', { ifAvailable: true }, lock => {
-        if (lock) {
-          resolve();
-          return held();
-        }
+        if (lock) return folder_granted(lock);
         waiting_for_folder(true);
-        navigator.locks.request('bazgr-folder', () => {
-          waiting_for_folder(false);
-          resolve();
-          return held();
-        });
+        navigator.locks.request('bazgr-folder', folder_granted).catch(lost);
         return null;
-      });
+      }).catch(lost);
     });
+  }
+
+  // The folder went to another tab: nothing more is written, and the way
+  // back is offered.
+  function folder_lost(text) {
+    storage_works = false;
+    folder_ready = false;
+    element('ended').hidden = true;
+    folder_elsewhere(`${text} Ta karta już go nie zmieni.`);
+    element('take-over').textContent = 'Przejmij folder z powrotem';
+    element('take-over').disabled = false;
+    taken_from_here = true;
+  }
+
+  // Another tab asked for the folder: the program ends as a termination
+  // would end it, the folder is kept, and let go.
+  let taken_from_here = false;
+  async function let_go_to_other_tab() {
+    if (!folder_ready || taken_from_here) return;
+    next_program = null;
+    if (page.running !== null) {
+      if (in_program) {
+        Module._stop_program();
+        wake();
+      }
+      await program_end;
+    }
+    await keep_folder();
+    await keeping;
+    folder_lost('Folder przejęła inna karta tej strony.');
+    let_go_of_folder();
+    release_folder();
   }
 
   // The page's own lock: the holder's name in localStorage, and a channel on
@@ -759,6 +843,7 @@
   if (channel) {
     channel.addEventListener('message', ({ data }) => {
       if (data.alive_asked === TAB && holder() === TAB) channel.postMessage({ alive: TAB });
+      if (data.let_go_asked && data.let_go_asked !== TAB) let_go_to_other_tab();
     });
   }
 
@@ -929,6 +1014,26 @@
                   button('×', `Usuń ${name}`, () => delete_picture(name)));
       list.append(item);
     }
+    show_left_copies();
+  }
+
+  // The recovery copies found in the folder at the start, left by a tab that
+  // went with a drawing not saved: each offered for opening in the editor
+  // (as `bazgr odzysk.rsn` opens one), or for deleting.
+  const RECOVERY_COPY = /^odzysk\d*\.rsn$/;
+  let left_copies = [];
+
+  function show_left_copies() {
+    left_copies = left_copies.filter(name => FS.analyzePath(`${FOLDER}/${name}`).exists);
+    const box = element('recovered');
+    box.hidden = left_copies.length === 0;
+    box.replaceChildren(...left_copies.map(name => {
+      const line = document.createElement('p');
+      line.append(`Kopia niezapisanego rysunku: ${name}`,
+                  button('Otwórz w edytorze', `Otwórz ${name} w edytorze`, () => { run(EDITOR, '', FOLDER, `${FOLDER}/${name}`); }),
+                  button('Usuń', `Usuń ${name}`, () => delete_picture(name)));
+      return line;
+    }));
   }
 
   // The art an upload kept beside its picture, under the picture's name.
@@ -968,7 +1073,7 @@
   // The picture as bazgrconv draws it, encoded by the browser.
   page.png_of = name => {
     const drawn = in_module(FS.readFile(`${FOLDER}/${name}`), (at, length) => Module._image_of_picture(at, length));
-    if (!drawn) return Promise.reject(new Error(UTF8ToString(Module._result_message())));
+    if (!drawn) return Promise.reject(new Error('plik jest uszkodzony'));
     const width = Module._image_width(), height = Module._image_height();
     const colours = result_bytes();
     const drawing = document.createElement('canvas');
@@ -986,7 +1091,7 @@
     try {
       download(await page.png_of(name), name.replace(/\.rsn$/i, '') + '.png', 'image/png');
     } catch (error) {
-      say(`${name}: ${error.message}`);
+      say(`${name}: nie da się narysować obrazu PNG, ${error.message}`);
     }
   }
 
@@ -1010,35 +1115,50 @@
 
   // Pictures and ANSI art into the folder, each as a picture file; art also
   // as it is.
+  // Files taken while another tab holds the folder, for once this one holds it.
+  const waiting_uploads = [];
+
   page.upload = async files => {
-    if (!folder_ready) return;
-    const said = [];
+    const said = [], uploads = [];
     for (const file of files) {
-      let bytes;
       try {
-        bytes = new Uint8Array(await file.arrayBuffer());
-      } catch (error) {
-        said.push(`${file.name}: nie udało się przeczytać pliku (${error.message})`);
-        continue;
+        uploads.push({ name: file.name, bytes: new Uint8Array(await file.arrayBuffer()) });
+      } catch {
+        said.push(`${file.name}: nie udało się przeczytać pliku`);
       }
-      const imported = import_file(file.name, bytes);
-      if (imported.message) said.push(`${file.name}: ${imported.message}`);
+    }
+    if (!folder_ready) {
+      const names = uploads.map(upload => upload.name).join(', ');
+      if (taken_from_here) said.push(`${names}: nie wgrano, folder jest teraz w innej karcie tej strony.`);
+      else if (uploads.length > 0) said.push(`${names}: wgram, gdy ta karta przejmie folder.`);
+      if (!taken_from_here) waiting_uploads.push(...uploads);
+      say(said.join('\n'));
+      return;
+    }
+    await take_uploads(uploads, said);
+  };
+
+  // Uploads read into the folder; what they said, after said.
+  async function take_uploads(uploads, said) {
+    for (const { name, bytes } of uploads) {
+      const imported = import_file(name, bytes);
+      if (imported.message) said.push(`${name}: ${imported.message}`);
       if (imported.picture_file.length === 0 || !put_in_folder(imported.name, imported.picture_file)) continue;
       // Art is kept as it is too, under the picture's name, for the viewer to show whole.
-      const art = file.name.match(ART_EXTENSION);
+      const art = name.match(ART_EXTENSION);
       if (art) FS.writeFile(`${FOLDER}/${imported.name.replace(/\.rsn$/, art[0])}`, bytes);
     }
     say(said.join('\n'));
     await keep_folder();
     canvas.focus();
-  };
+  }
 
   // ---- A picture as a link --------------------------------------------------------
 
   // The picture itself, deflated, in the part of the address after "#", which
   // the browser never sends: the link is the picture, and nothing of it
   // leaves the browser but what the user copies.
-  const LINK_NAME = 'nazwa', LINK_PICTURE = 'rysunek';
+  const LINK_NAME = 'nazwa', LINK_PICTURE = 'rysunek', LINK_CHECKSUM = 'suma';
   const LINK_BYTES_LIMIT = 65536;  // a picture file is 4664 bytes; more is no picture
 
   async function through(bytes, stream, limit = Infinity) {
@@ -1059,9 +1179,16 @@
   const base64url = bytes => btoa(String.fromCharCode(...bytes)).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
   const from_base64url = text => Uint8Array.from(atob(text.replace(/-/g, '+').replace(/_/g, '/')), c => c.charCodeAt(0));
 
+  // The check of a link's picture file under its name, as the link carries it.
+  const link_checksum = (stem, bytes) => in_module(module_text(stem), name_at =>
+    in_module(bytes, (at, length) => UTF8ToString(Module._picture_link_checksum(name_at, at, length))));
+
   page.link_of = async name => {
-    const packed = await through(FS.readFile(`${FOLDER}/${name}`), new CompressionStream('deflate-raw'));
-    const fragment = new URLSearchParams({ [LINK_NAME]: name.replace(/\.rsn$/i, ''), [LINK_PICTURE]: base64url(packed) });
+    const bytes = FS.readFile(`${FOLDER}/${name}`);
+    const packed = await through(bytes, new CompressionStream('deflate-raw'));
+    const stem = name.replace(/\.rsn$/i, '');
+    const fragment = new URLSearchParams({ [LINK_NAME]: stem, [LINK_PICTURE]: base64url(packed),
+                                           [LINK_CHECKSUM]: link_checksum(stem, bytes) });
     return `${location.origin}${location.pathname}#${fragment}`;
   };
 
@@ -1092,11 +1219,18 @@
     try {
       bytes = await through(from_base64url(fields.get(LINK_PICTURE)), new DecompressionStream('deflate-raw'),
                             LINK_BYTES_LIMIT);
-    } catch (error) {
-      throw new Error(`link jest uszkodzony (${error.message})`);
+    } catch {
+      throw new Error('link jest uszkodzony');
     }
-    const imported = import_file(`${fields.get(LINK_NAME) ?? 'rysunek'}.rsn`, bytes);
+    const stem = fields.get(LINK_NAME) ?? 'rysunek';
+    const checksum = fields.get(LINK_CHECKSUM);
+    if (checksum !== null && checksum !== link_checksum(stem, bytes))
+      throw new Error('link jest uszkodzony albo zmieniony: jego suma kontrolna nie zgadza się z rysunkiem');
+    const imported = import_file(`${stem}.rsn`, bytes);
     if (imported.picture_file.length === 0) throw new Error(imported.message);
+    if (checksum === null)
+      imported.message = 'Link nie ma sumy kontrolnej (zrobiono go starszą wersją strony): ' +
+                         'nie da się sprawdzić, czy rysunek jest taki, jaki udostępniono.';
     return imported;
   }
 
@@ -1111,7 +1245,7 @@
     linked_picture = linked;
     element('linked-name').textContent = linked.name;
     element('linked').hidden = false;
-    run(VIEWER, '', LINKED);
+    run(VIEWER, linked.message, LINKED);
   }
 
   async function keep_linked_picture() {
@@ -1139,6 +1273,7 @@
   function say(text) { element('status').textContent = text; }
 
   let next_program = null;
+  let program_end = Promise.resolve();  // settles once the running program's end is kept
   let last_program = { which: EDITOR, folder: FOLDER };
   let in_program = false;  // run_program has not returned yet
 
@@ -1146,19 +1281,25 @@
   // termination would end it (the editor keeps a drawing not saved in its
   // recovery copy and says where). A program runs from its start until its folder is
   // kept after its end.
-  async function run(which, said = '', folder = FOLDER) {
+  async function run(which, said = '', folder = FOLDER, opening = null) {
     if (!folder_ready && folder === FOLDER) return;
     element('ended').hidden = true;
     canvas.focus();
     if (page.running !== null) {
-      next_program = { which, folder };
+      next_program = { which, folder, opening };
       if (in_program) {
         Module._stop_program();
         wake();
       }
       return;
     }
+    if (opening !== null && !Module.ccall('open_at_next_run', 'boolean', ['string'], [opening])) {
+      say(`Nie otwarto ${opening.slice(folder.length + 1)}: ${UTF8ToString(Module._result_message())}`);
+      return;
+    }
     page.running = which;
+    let ended;
+    program_end = new Promise(resolve => { ended = resolve; });
     last_program = { which, folder };
     page.exit_code = null;
     say(said);
@@ -1170,7 +1311,9 @@
       text = UTF8ToString(Module._program_exit_text());
     } catch (error) {
       page.running = null;
-      say(`Program przerwał działanie: ${error}`);
+      ended();
+      console.warn(error);
+      say('Program przerwał działanie przez błąd strony: uruchom go ponownie przyciskiem w panelu.');
       return;
     } finally {
       in_program = false;
@@ -1178,10 +1321,12 @@
     }
     await keep_folder();
     page.running = null;
+    ended();
+    if (taken_from_here) return;
     if (next_program !== null) {
-      const { which: which_next, folder: folder_next } = next_program;
+      const { which: which_next, folder: folder_next, opening: opening_next } = next_program;
       next_program = null;
-      return run(which_next, text, folder_next);
+      return run(which_next, text, folder_next, opening_next);
     }
     page.exit_code = code;
     element('exit-text').textContent = text + (code === 0 ? '' : `\n(kod wyjścia ${code})`);
@@ -1247,6 +1392,10 @@
     const linked = await open_link();
     const unkept = unkept_last_time();
     await open_folder();
+    left_copies = FS.readdir(FOLDER).filter(name => RECOVERY_COPY.test(name));
+    show_left_copies();
+    // What the uploads taken while waiting say replaces the word on waiting.
+    if (waiting_uploads.length > 0) await take_uploads(waiting_uploads.splice(0), []);
     const said = [element('status').textContent, unkept];
     const recovered = recovered_last_time();
     if (recovered) said.push(`Niezapisany rysunek z poprzedniego otwarcia strony jest w pliku ${recovered}.`);
@@ -1258,12 +1407,46 @@
   }
 
   // A service worker keeps the page's files, so that it starts without a
-  // network after the first visit.
-  function keep_page_offline() {
+  // network after the first visit. Each start asks the server for a new
+  // version; one found waits until the page is started again, and is
+  // offered to run at once.
+  async function keep_page_offline() {
     if (!navigator.serviceWorker || !/^https?:$/.test(location.protocol)) return;
-    navigator.serviceWorker.register('sw.js').catch(error => console.warn(`no offline copy: ${error}`));
+    try {
+      const registration = await navigator.serviceWorker.register('sw.js');
+      const offer_when_installed = worker => worker.addEventListener('statechange', () => {
+        if (worker.state === 'installed') offer_new_version(registration);
+      });
+      registration.addEventListener('updatefound', () => offer_when_installed(registration.installing));
+      if (registration.installing) offer_when_installed(registration.installing);
+      offer_new_version(registration);
+      await registration.update();
+    } catch (error) {
+      console.warn(`no offline copy: ${error}`);
+    }
   }
 
+  // A version waiting while this one runs: the offer to run it now, which
+  // reloads the page once it took over (after the question where a drawing
+  // is not saved).
+  function offer_new_version(registration) {
+    if (!registration.waiting || !navigator.serviceWorker.controller) return;
+    element('new-version').hidden = false;
+    element('run-new-version').onclick = () => {
+      navigator.serviceWorker.addEventListener('controllerchange', () => location.reload(), { once: true });
+      registration.waiting.postMessage('take-over');
+    };
+  }
+
+  element('take-over').addEventListener('click', () => {
+    if (!taken_from_here) return take_over();
+    try {
+      sessionStorage.setItem(TAKE_OVER_KEY, 'yes');
+    } catch {
+      // Then the reloaded tab waits to be given the folder.
+    }
+    location.reload();
+  });
   element('run-editor').addEventListener('click', () => run(EDITOR));
   element('run-viewer').addEventListener('click', () => run(VIEWER));
   element('again').addEventListener('click', () => run(last_program.which, '', last_program.folder));
@@ -1319,7 +1502,7 @@
   // another tab took the folder meanwhile.
   window.addEventListener('pageshow', event => {
     leaving = false;
-    if (event.persisted && own_lock && holder() === null) localStorage.setItem(HOLDER_KEY, TAB);
+    if (event.persisted && own_lock && !taken_from_here && holder() === null) localStorage.setItem(HOLDER_KEY, TAB);
   });
 
   window.Module = {

@@ -1,6 +1,7 @@
 #include "page_files.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "picture.h"
 #include "vga_pixels.h"
@@ -10,12 +11,6 @@ namespace {
 CellGrid picture_cells(const Picture& shown) {
   Diagnostics unused;
   return art_cells(art_of_picture(shown, {}, unused), unused);
-}
-
-std::string joined(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += (text.empty() ? "" : "; ") + line;
-  return text;
 }
 
 // What follows the last slash or backslash.
@@ -57,20 +52,42 @@ ImportedPicture import_picture(std::string_view file_name, std::span<const std::
     imported.message = "nie wgrano: nazwa pliku nie ma nic poza kropkami i rozszerzeniem";
     return imported;
   }
+  if (imported.name.size() > LONGEST_NAME_BYTES) {
+    imported.message = "nie wgrano: nazwa by\u0142aby d\u0142u\u017csza ni\u017c " + std::to_string(LONGEST_NAME_BYTES) +
+                       " bajt\u00f3w, a tak d\u0142ugich nazw nie przyjmuje folder na dysku";
+    return imported;
+  }
   Diagnostics diagnostics;
   try {
     Picture read = read_format(*format, bytes, diagnostics);
     imported.bytes = write_rsn(read, diagnostics);
-  } catch (const FormatError& error) {
-    // The reader's own words on the fault, after ours.
-    imported.message = std::string("nie wgrano: plik jest uszkodzony (") + error.what() + ")";
+  } catch (const FormatError&) {
+    imported.message = "nie wgrano: plik jest uszkodzony albo nie jest w formacie, kt\u00f3ry nazywa jego rozszerzenie";
     return imported;
   }
   bool dots_dropped = last_path_part(file_name).starts_with('.');
   if (dots_dropped || !diagnostics.warnings.empty()) {
     imported.message = "wgrano jako " + imported.name;
     if (dots_dropped) imported.message += " (bez kropek na pocz\u0105tku nazwy, kt\u00f3re ukry\u0142yby plik)";
-    if (!diagnostics.warnings.empty()) imported.message += ", ze zmianami (" + joined(diagnostics.warnings) + ")";
+    if (!diagnostics.warnings.empty())
+      imported.message += ", ze zmianami (" + std::to_string(diagnostics.warnings.size()) +
+                          "): czego rysunek nie pomie\u015bci (53 \u00d7 22 kom\u00f3rki, czarne t\u0142o), pomini\u0119to lub zmieniono";
   }
   return imported;
+}
+
+std::string link_checksum(std::string_view name, std::span<const std::uint8_t> picture_file) {
+  // The CRC-32 of zlib and PNG (reflected, polynomial 0xEDB88320), bit by
+  // bit: the page's module has no zlib, and a link is a few kilobytes.
+  std::uint32_t crc = 0xFFFFFFFFU;
+  auto add = [&crc](std::uint8_t byte) {
+    crc ^= byte;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320U & (0U - (crc & 1U)));
+  };
+  for (char c : name) add(static_cast<std::uint8_t>(c));
+  add(0);
+  for (std::uint8_t byte : picture_file) add(byte);
+  char hex[9];
+  std::snprintf(hex, sizeof hex, "%08x", static_cast<unsigned>(~crc));
+  return hex;
 }

@@ -117,3 +117,13 @@ std::optional<PageDrawingKey> page_drawing_key(const std::string& key) {
   return PageDrawingKey{cp852_to_utf8(found->description),
                         found->action == DrawingAction::CHOOSE_COLOUR ? found->value : -1};
 }
+
+char tapped_answer(std::string_view line, int at) {
+  auto ends_word = [](char c) { return c == ' ' || c == '/'; };
+  if (at < 0 || at >= static_cast<int>(line.size()) || ends_word(line[at])) return 0;
+  std::size_t start = line.find_last_of(" /", at);
+  start = start == std::string_view::npos ? 0 : start + 1;
+  std::string_view word = line.substr(start, line.find_first_of(" /", at) - start);
+  if (word.size() < 3 || word[0] != '(' || word[2] != ')' || ends_word(word[1])) return 0;
+  return word[1];
+}

@@ -4,6 +4,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "keys.h"
@@ -53,3 +54,8 @@ struct PageDrawingKey {
   int colour = -1;
 };
 std::optional<PageDrawingKey> page_drawing_key(const std::string& key);
+
+// The key of an answer that a line of the screen shows around position at
+// (from 0), as "(t)ak" shows t, for a tap on it to press; 0 where the tap is
+// on no such word. Words end at spaces and slashes.
+char tapped_answer(std::string_view line, int at);

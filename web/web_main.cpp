@@ -13,6 +13,7 @@
 #include "palette.h"
 #include "picture.h"
 #include "picture_codec.h"
+#include "picture_document.h"
 #include "recovery.h"
 #include "vga_font.h"
 #include "viewer.h"
@@ -23,9 +24,12 @@ namespace {
 constexpr int EDITOR = 0;
 
 // The editor's state while it runs, for what the page asks of its drawing.
-EditorState* running_editor = nullptr;
+EditorRun* running_editor = nullptr;
 // Where the last run of the editor left its recovery copy.
 std::string last_recovery_copy;
+
+// A picture the next run of the editor opens, as `bazgr PICTURE` does.
+std::optional<Picture> picture_to_open;
 
 // What the program said on its way out: its message, then its notice.
 std::string exit_text;
@@ -47,24 +51,39 @@ EMSCRIPTEN_KEEPALIVE int run_program(int which) {
   WebFace face;
   // The page's viewer shows its folder with the art kept there, each uploaded piece once.
   ConsoleProgram program = bazgrwju_folder_main;
-  std::optional<EditorState> editor;
+  std::optional<EditorRun> editor;
   if (which == EDITOR) {
     editor.emplace();
+    if (picture_to_open) editor->picture_at_start = &*picture_to_open;
     running_editor = &*editor;
     face.keep_unsaved = [&editor] {
-      if (editor->holds_unsaved_drawing()) editor->recovery.save(picture);
+      if (editor->holds_unsaved_drawing()) editor->recovery.save(editor->state.document);
     };
     program = [&editor] { return run_editor(*editor); };
   }
   ProgramExit result = run_console_program(face, program);
   if (editor) last_recovery_copy = editor->recovery.path();
   running_editor = nullptr;
+  picture_to_open.reset();
   exit_text = result.message;
   if (!result.notice.empty()) exit_text += (exit_text.empty() ? "" : "\n") + result.notice;
   return result.code;
 }
 
 EMSCRIPTEN_KEEPALIVE const char* program_exit_text() { return exit_text.c_str(); }
+
+// Reads the picture file that the editor's next run opens; false, with the
+// reason in result_text, for one that does not read.
+EMSCRIPTEN_KEEPALIVE bool open_at_next_run(const char* path) {
+  try {
+    load_picture(path);
+  } catch (const ProgramExit& failure) {
+    result_text = failure.message;
+    return false;
+  }
+  picture_to_open = picture;
+  return true;
+}
 
 // Takes a keydown event with its modifiers; returns how many codes it gave,
 // 0 for a key the page keeps for itself.
@@ -118,11 +137,12 @@ EMSCRIPTEN_KEEPALIVE const char* recovery_copy() {
   return path.c_str();
 }
 
-// The picture as its file in result_bytes, for the page going away: it
-// writes the copy itself, since it cannot wait for the module's own writes,
-// whose fsync waits for the browser's storage.
+// The running editor's drawing as its file in result_bytes, for the page
+// going away: it writes the copy itself, since it cannot wait for the
+// module's own writes, whose fsync waits for the browser's storage.
 EMSCRIPTEN_KEEPALIVE void picture_file() {
-  PictureBytes bytes = encode_picture(picture);
+  const ArtPiece drawing = running_editor ? running_editor->state.document : cleared_document();
+  PictureBytes bytes = encode_picture(picture_of_document(drawing));
   result_bytes.assign(bytes.begin(), bytes.end());
 }
 
@@ -162,6 +182,21 @@ EMSCRIPTEN_KEEPALIVE const char* import_upload(const char* name, const std::uint
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* result_data() { return result_bytes.data(); }
 EMSCRIPTEN_KEEPALIVE int result_size() { return static_cast<int>(result_bytes.size()); }
 EMSCRIPTEN_KEEPALIVE const char* result_message() { return result_text.c_str(); }
+
+// The key of the answer shown where the screen was tapped, as "(t)ak" shows
+// t; 0 for none.
+EMSCRIPTEN_KEEPALIVE int tapped_key(int column, int row) {
+  std::string line;
+  for (int at = 1; at <= SCREEN_COLUMNS; ++at) line += static_cast<char>(screen().cell(at, row).code);
+  return static_cast<unsigned char>(tapped_answer(line, column - 1));
+}
+
+// The check a link carries of the picture file in it, by its name.
+EMSCRIPTEN_KEEPALIVE const char* picture_link_checksum(const char* name, const std::uint8_t* bytes, int length) {
+  static std::string checksum;
+  checksum = link_checksum(name, {bytes, static_cast<std::size_t>(length)});
+  return checksum.c_str();
+}
 
 // The cursor as column + 256 * row, for the tests.
 EMSCRIPTEN_KEEPALIVE int screen_cursor() { return screen().cursor_column() + 256 * screen().cursor_row(); }

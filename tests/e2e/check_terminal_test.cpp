@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +24,17 @@ namespace {
 
 const std::string CHECK = std::string(BAZGR) + " --check-terminal";
 
+const std::string ASK_POSITION = "\033[6n";
+constexpr std::size_t GLYPHS = 45;
+// What gives the terminal back: the normal screen, xterm's own Alt.
+const std::string LEAVE_SCREEN = "\033[?1049l", XTERM_ALT_RESTORED = "\033[?1036;1039r";
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+  return count;
+}
+
 class CheckTerminal : public InTemporaryFolder {
  protected:
   // A program for PtyProgram, which runs one without arguments.
@@ -30,6 +43,13 @@ class CheckTerminal : public InTemporaryFolder {
     std::ofstream(path) << "#!/bin/sh\nexec " << command << "\n";
     fs::permissions(path, fs::perms::owner_all);
     return path.string();
+  }
+  // Waits until the program has asked where the cursor is after each glyph.
+  static bool wait_for_probes(PtyProgram& program) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (count_of(program.output(), ASK_POSITION) < GLYPHS && std::chrono::steady_clock::now() < deadline)
+      program.drain(50);
+    return count_of(program.output(), ASK_POSITION) == GLYPHS;
   }
   static std::string read_text(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -43,12 +63,6 @@ class CheckTerminal : public InTemporaryFolder {
 std::u32string key_row(const std::string& codes, const std::string& bytes, const std::string& name) {
   std::string row = codes + std::string(10 - codes.size(), ' ') + bytes + std::string(28 - bytes.size(), ' ') + name;
   return decode_line(row);
-}
-
-std::size_t count_of(const std::string& text, const std::string& part) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
-  return count;
 }
 
 TEST_F(CheckTerminal, TheScreenInTmuxShowsTheTerminalAndItsKeys) {
@@ -135,14 +149,28 @@ TEST_F(CheckTerminal, TheReportTellsTheDepthAndTheLocaleItFound) {
       << report;
 }
 
+// The report where the programs would not start: TERM unset, or dumb.
+TEST_F(CheckTerminal, TheReportSaysWhenTheTerminalHasNoUsableDescription) {
+  for (const std::vector<std::string>& term : {std::vector<std::string>{"-u", "TERM"}, {"TERM=dumb"}}) {
+    std::vector<std::string> command{"env", "-u", "BAZGR_COLOURS"};
+    command.insert(command.end(), term.begin(), term.end());
+    command.insert(command.end(), {"LC_ALL=C.UTF-8", BAZGR, "--check-terminal", "--report"});
+    int status = -1;
+    std::string report = run_command(command, &status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << term.back();
+    EXPECT_NE(report.find("terminal: no usable terminal description, so bazgr and bazgrwju do not start here"),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("colour depth: none, without a usable terminal description\n"), std::string::npos) << report;
+  }
+}
+
 TEST_F(CheckTerminal, ATerminalThatSaysAGlyphIsWideHasItMarkedWide) {
   PtyProgram check(script(CHECK + " --report > report.txt"), folder.string(), {"LC_ALL=C.UTF-8"});
   ASSERT_TRUE(check.wait_for("\r\xE2\x96\x88\033[6n"));  // the full block first
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (count_of(check.output(), "\033[6n") < 45 && std::chrono::steady_clock::now() < deadline) check.drain(50);
-  ASSERT_EQ(count_of(check.output(), "\033[6n"), 45u);
+  ASSERT_TRUE(wait_for_probes(check));
   std::string answers = "\033[5;3R";  // two cells wide
-  for (int i = 1; i < 45; ++i) answers += "\033[5;2R";
+  for (std::size_t i = 1; i < GLYPHS; ++i) answers += "\033[5;2R";
   check.send(answers);
   int status = check.wait_for_end(std::chrono::seconds(5));
   ASSERT_TRUE(WIFEXITED(status));
@@ -172,6 +200,90 @@ TEST_F(CheckTerminal, ATerminalThatDoesNotAnswerLeavesTheWidthsUnknownWithoutAHa
   screen.drain(100);
   screen.type("\033");
   status = screen.wait_for_end(std::chrono::seconds(5));
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A terminal that answers where its cursor is slowly, each answer just in
+// time for the next: a signal or a Ctrl-C ends the wait and the check at
+// once, and the terminal is given back, while the answers go on coming.
+TEST_F(CheckTerminal, TheWaitForASlowTerminalEndsOnASignalOrCtrlC) {
+  struct Case {
+    const char* name;
+    int sig;          // sent, or typed as Ctrl-C where 0
+    int exit_code;
+  };
+  for (const Case& c : {Case{"SIGTERM", SIGTERM, 128 + SIGTERM}, Case{"SIGHUP", SIGHUP, 128 + SIGHUP},
+                        Case{"Ctrl-C", 0, 255}}) {
+    PtyProgram check(script(CHECK), folder.string(), {"LC_ALL=C.UTF-8"});
+    ASSERT_TRUE(wait_for_probes(check)) << c.name;
+    auto answer_slowly = [&check](int answers) {
+      for (int i = 0; i < answers && check.wait_for_end(std::chrono::milliseconds(400)) == -1; ++i)
+        check.send("\033[25;2R");
+    };
+    answer_slowly(2);
+    if (c.sig)
+      check.signal(c.sig);
+    else
+      check.send("\x03");
+    auto interrupted = std::chrono::steady_clock::now();
+    int status = -1;
+    for (int i = 0; i < 20 && status == -1; ++i) {
+      check.send("\033[25;2R");
+      status = check.wait_for_end(std::chrono::milliseconds(400));
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << c.name;
+    EXPECT_EQ(WEXITSTATUS(status), c.exit_code) << c.name;
+    EXPECT_LT(std::chrono::steady_clock::now() - interrupted, std::chrono::milliseconds(1500)) << c.name;
+    std::string output = check.output();
+    EXPECT_NE(output.find(LEAVE_SCREEN), std::string::npos) << c.name;
+    EXPECT_NE(output.find(XTERM_ALT_RESTORED), std::string::npos) << c.name;
+  }
+}
+
+// Ctrl-C while the report waits for the terminal's answers: the terminal is
+// given back as it was (canonical, echoing), its row wiped, and the report
+// ends by the signal, as a program does, without a report.
+TEST_F(CheckTerminal, CtrlCDuringTheReportGivesTheTerminalBack) {
+  PtyProgram report(script("sh -c 'trap \"stty -a > stty.txt; exit 130\" INT; " + CHECK +
+                           " --report > report.txt; echo \"exit $?\" > status.txt'"),
+                    folder.string(), {"LC_ALL=C.UTF-8"});
+  ASSERT_TRUE(wait_for_probes(report));
+  report.send("\x03");
+  int status = report.wait_for_end(std::chrono::seconds(5));
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+  std::string stty = read_text(folder / "stty.txt");
+  EXPECT_NE(stty.find(" icanon"), std::string::npos) << stty;
+  EXPECT_NE(stty.find(" echo "), std::string::npos) << stty;
+  EXPECT_EQ(stty.find("-icanon"), std::string::npos) << stty;
+  EXPECT_NE(report.output().find("\r\033[K"), std::string::npos);
+  EXPECT_EQ(read_text(folder / "report.txt"), "");
+}
+
+// Answers that come after the wait for them are no keys, though one on the
+// first row reads as F3 with modifiers; keys typed after them are.
+TEST_F(CheckTerminal, LateCursorReportsAreNoKeys) {
+  PtyProgram check(script(CHECK), folder.string(), {"LC_ALL=C.UTF-8"});
+  ASSERT_TRUE(check.wait_for("Szeroko\xC5\x9B\xC4\x87 nieznana", std::chrono::seconds(6)));
+  std::size_t before_reports = check.output().size();
+  check.send("\033[25;2R\033[1;2R");
+  check.drain(100);
+  check.send("\033[1;5R");
+  check.drain(100);
+  check.type("x");
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (check.output().find("120", before_reports) == std::string::npos && std::chrono::steady_clock::now() < deadline)
+    check.drain(50);
+  check.drain(200);
+  std::string shown = check.output().substr(before_reports);
+  EXPECT_NE(shown.find("120"), std::string::npos) << shown;  // x
+  EXPECT_NE(shown.find("bez klawisza"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("F3"), std::string::npos) << shown;
+  check.type("\033");
+  check.drain(100);
+  check.type("\033");
+  int status = check.wait_for_end(std::chrono::seconds(5));
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }

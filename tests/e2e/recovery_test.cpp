@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -200,6 +201,45 @@ TEST_F(RecoveryOnTheTerminal, AtTheStartStaleTemporaryFilesGoAndOldCopiesAreTold
   // Told of, never removed.
   EXPECT_EQ(read_bytes("odzysk.rsn"), painted({{4, 3}}));
   EXPECT_EQ(read_bytes("dom/odzysk4.rsn"), painted({{5, 3}}));
+}
+
+// A fault (SEGV, bus error, FPE, illegal instruction, abort) keeps the
+// drawing as any other signal does: in the run's own copy, replaced where a
+// timed copy was written, and named on standard error.
+TEST_F(RecoveryOnTheTerminal, AFaultKeepsTheDrawingInTheRunsCopy) {
+  struct Case {
+    int signal;
+    bool timed_copy_first;
+  };
+  const std::vector<unsigned char> EARLIER = picture_bytes(patterned_picture(5));
+  std::string here = fs::canonical(folder).string();
+  for (const Case& c : {Case{SIGSEGV, true}, Case{SIGBUS, false}, Case{SIGABRT, true}, Case{SIGFPE, false},
+                        Case{SIGILL, false}}) {
+    write_bytes("odzysk.rsn", EARLIER);
+    std::string autosave = c.timed_copy_first ? "BAZGR_AUTOSAVE=1 " : "BAZGR_AUTOSAVE=0 ";
+    TmuxSession pane(autosave + BAZGR + " 2>" + here + "/bledy.txt; echo EXIT=$?; sleep 600", folder.string());
+    ASSERT_TRUE(into_new_drawing(pane)) << c.signal;
+    pane.keys({"Right"});
+    ASSERT_TRUE(pane.wait_for(shows_painted(4, 3))) << c.signal;
+    if (c.timed_copy_first) {
+      ASSERT_TRUE(file_comes_to_hold("odzysk1.rsn", painted({{4, 3}}), 10s)) << c.signal;
+    }
+    pane.keys({"Down"});
+    ASSERT_TRUE(pane.wait_for(shows_painted(4, 4))) << c.signal;
+    run_command({"kill", "-" + std::to_string(c.signal), pane.program_pid()});
+    ASSERT_TRUE(pane.wait_for_text("EXIT=" + std::to_string(128 + c.signal))) << c.signal;
+    EXPECT_EQ(read_bytes("odzysk1.rsn"), painted({{4, 3}, {4, 4}})) << c.signal;
+    EXPECT_EQ(read_bytes("odzysk.rsn"), EARLIER) << c.signal;
+    EXPECT_EQ(entries(folder), (std::vector<std::string>{"BAZGR.DMO", "bledy.txt", "odzysk.rsn", "odzysk1.rsn"}))
+        << c.signal;
+    std::ifstream errors(here + "/bledy.txt");
+    std::string told((std::istreambuf_iterator<char>(errors)), std::istreambuf_iterator<char>());
+    // The first line; the shell may tell of the signal after it.
+    EXPECT_EQ(told.substr(0, told.find('\n') + 1),
+              "bazgr: niezapisany rysunek zachowano w pliku " + here + "/odzysk1.rsn\n")
+        << c.signal;
+    fs::remove("odzysk1.rsn");
+  }
 }
 
 }  // namespace

@@ -145,6 +145,32 @@ TEST_F(TerminalFace, SizesShowTheScreenCentredCutOrANotice) {
   }
 }
 
+// On a terminal narrower than the notice's sentences they wrap at blanks,
+// whole; a word longer than a row is cut.
+TEST_F(TerminalFace, TheSizeNoticeWrapsToANarrowTerminal) {
+  write_bytes("a.rsn", picture_bytes(patterned_picture(1)));
+  auto without_blanks = [](std::string text) {
+    std::erase(text, ' ');
+    return text;
+  };
+  for (auto [columns, rows] : {std::pair{20, 12}, {9, 14}}) {
+    TmuxSession pane(BAZGRWJU, folder.string(), columns, rows);
+    ASSERT_TRUE(pane.wait_for_text("Potrzebny"));
+    pane.wait_for_text("ać.");
+    std::vector<std::string> shown;
+    for (const std::string& line : pane.lines())
+      if (line.find_first_not_of(' ') != std::string::npos) shown.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+    std::string need = "Potrzebny terminal 80 × 24 (jest " + std::to_string(columns) + " × " + std::to_string(rows) + ").";
+    std::string text;
+    for (const std::string& line : shown) text += line;
+    EXPECT_EQ(without_blanks(text), without_blanks(need + "Powiększ okno, aby kontynuować.")) << columns;
+    if (columns == 20) {
+      EXPECT_EQ(shown, (std::vector<std::string>{"Potrzebny terminal", "80 × 24 (jest 20 ×", "12).", "Powiększ okno, aby",
+                                                 "kontynuować."}));
+    }
+  }
+}
+
 TEST_F(TerminalFace, KeysTypedWhileTheScreenIsTooSmallWaitForIt) {
   write_bytes("a.rsn", picture_bytes(patterned_picture(1)));
   TmuxSession pane(checked_command(BAZGRWJU), folder.string(), 79, 25);
@@ -214,9 +240,10 @@ TEST_F(TerminalFace, HangupKeepsTheDrawing) {
   run_command({"kill", "-HUP", pane.program_pid()});
   for (int i = 0; i < 100 && !fs::exists("odzysk.rsn"); ++i) usleep(50'000);
   ASSERT_TRUE(fs::exists("odzysk.rsn"));
-  load_picture("odzysk.rsn");
-  EXPECT_TRUE((picture.at(4, 3) == Cell{15, 177}));
-  EXPECT_TRUE((picture.at(5, 3) == Cell{15, 177}));
+  Picture recovered;
+  load_picture("odzysk.rsn", recovered);
+  EXPECT_TRUE((recovered.at(4, 3) == Cell{15, 177}));
+  EXPECT_TRUE((recovered.at(5, 3) == Cell{15, 177}));
 }
 
 TEST_F(TerminalFace, NamesAndPicturesCannotReachTheTerminalRaw) {

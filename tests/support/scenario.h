@@ -11,6 +11,7 @@
 
 #include "console.h"
 #include "picture.h"
+#include "picture_document.h"
 #include "picture_screen.h"
 #include "script_face.h"
 

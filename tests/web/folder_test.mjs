@@ -2,7 +2,7 @@
 // question, the focus back on the screen after a download, a full storage,
 // no storage at all, storage that never answers, two tabs of a page without
 // the browser's locks, and a drawing not saved when the page goes out of
-// sight and when it is left.
+// sight and when it is left, and its copy offered at the next start.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtemp, readdir, readFile, rm, writeFile } from 'node:fs/promises';
@@ -249,7 +249,8 @@ test('without the browser\'s locks one tab at a time holds the folder, and the o
     await upload(first, 'kot.rsn', red_picture());
     // What the first tab keeps stays, while the second waits.
     await until(first, in_storage, 'the upload in the storage', 'kot.rsn');
-    // An upload in the waiting tab, which would write its own folder over it, is not taken.
+    // An upload in the waiting tab, which would write its own folder over it,
+    // waits for the tab to hold the folder.
     const folder = await mkdtemp(path.join(tmpdir(), 'bazgr-upload-'));
     await writeFile(path.join(folder, 'pies.rsn'), red_picture());
     await (await second.$('#upload')).uploadFile(path.join(folder, 'pies.rsn'));
@@ -262,6 +263,7 @@ test('without the browser\'s locks one tab at a time holds the folder, and the o
     await first.close({ runBeforeUnload: true });
     await until(second, () => window.bazgr.running === 0 && window.listed('kot.rsn') && !window.visible('folder-notice'),
                 'the second tab holding the folder');
+    await until(second, () => window.listed('pies.rsn'), 'the waiting upload in the folder');
     assert.deepEqual([...first.errors, ...second.errors], []);
   } finally {
     await browser.close();
@@ -323,6 +325,18 @@ test('a drawing not saved is kept when the page goes out of sight, and leaving i
     assert.ok(await page.evaluate(() => window.listed('odzysk.rsn')));
     const copy = await page.evaluate(() => Array.from(FS.readFile('/bazgr/odzysk.rsn')));
     assert.deepEqual(painted_cells(copy), [[29, 4, FULL_BLOCK, LIGHT_RED], [30, 4, FULL_BLOCK, LIGHT_RED]]);
+
+    // The copy is offered: opened, the editor draws on it after its prompt;
+    // deleted, after the question, it is gone from the folder and the offer.
+    assert.match(await page.$eval('#recovered', offer => offer.textContent), /^Kopia niezapisanego rysunku: odzysk\.rsn/);
+    await page.click('#recovered button[title="Otwórz odzysk.rsn w edytorze"]');
+    await screen_shows(page, ...START_PROMPT);
+    await press(page, 'Space');
+    await until(page, red => window.cell(23, 6).code === 31 && window.cell(29, 4).attr === red && window.cell(30, 4).attr === red,
+                'the copy in the editor', LIGHT_RED);
+    await page.click('#recovered button[title="Usuń odzysk.rsn"]');
+    await until(page, () => !window.visible('recovered') && !FS.analyzePath('/bazgr/odzysk.rsn').exists, 'the copy deleted');
+    assert.deepEqual(questions, ['beforeunload', 'confirm']);
     assert.deepEqual(page.errors, []);
   } finally {
     await browser.close();

@@ -4,7 +4,8 @@
 // and font, the about box's tones, the demo and the gallery at the first
 // start, both downloads of a picture, uploads of ANSI art and of a picture
 // file whose glyph rings the bell, and a second tab kept off the folder until
-// the first one closes; every file the page asks for is there (its icon too).
+// it takes the folder over, and back; every file the page asks for is there
+// (its icon too).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtemp, readdir, readFile, rm, writeFile } from 'node:fs/promises';
@@ -290,16 +291,26 @@ test('the editor draws and saves, the viewer shows it after a reload', async () 
     await page.click('#again');
     await until(page, () => window.bazgr.running === 1 && window.row_has(2, 6, 'Nazwa pliku:'), 'the viewer started again');
 
-    // A second tab finds the folder held and says so.
+    // A second tab finds the folder held and says so under its screen; it
+    // takes the folder over on request: the first tab's program ends, and the
+    // folder as it was kept goes to the second.
     const second = await new_page(browser);
     await second.goto(browser.url);
-    await until(second, () => !document.getElementById('folder-notice').hidden, 'the notice of the second tab');
+    await until(second, () => window.visible('folder-notice'), 'the notice of the second tab');
+    const notice = tab => tab.$eval('#folder-elsewhere', said => said.textContent);
+    assert.match(await notice(second), /^Folder jest otwarty w innej karcie tej strony/);
     assert.equal(await second.evaluate(() => window.bazgr.running), null);
-    // When the first tab closes, the second takes the folder as it was kept.
-    await page.close();
-    await until(second, () => window.bazgr.running === 0 &&
-                [...document.querySelectorAll('#pictures span')].some(span => span.textContent === 'źdźbło.rsn') &&
-                document.getElementById('folder-notice').hidden, 'the second tab holding the folder');
+    await second.click('#take-over');
+    await until(second, () => window.bazgr.running === 0 && window.listed('źdźbło.rsn') && !window.visible('folder-notice'),
+                'the second tab holding the folder');
+    await until(page, () => window.bazgr.running === null && window.visible('folder-notice'), 'the first tab letting go');
+    assert.match(await notice(page), /^Folder przejęła inna karta tej strony/);
+    // And back again, by the first tab's button.
+    await page.bringToFront();
+    await page.click('#take-over');
+    await until(page, () => window.bazgr.running === 0 && window.listed('źdźbło.rsn') && !window.visible('folder-notice'),
+                'the first tab holding the folder again');
+    await until(second, () => window.bazgr.running === null && window.visible('folder-notice'), 'the second tab letting go');
     assert.deepEqual([...page.errors, ...second.errors], []);
   } finally {
     await browser.close();

@@ -1,6 +1,7 @@
 // The page on a phone: from the start-up prompt to a saved picture with taps
 // and the on-screen key row only, the name typed on the device's own
-// keyboard (letters as a touch keyboard commits them, one by composition).
+// keyboard (letters as a touch keyboard commits them, one by composition);
+// then the viewer by taps, its question answered by a tap on the answer.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { open_browser } from './browser.mjs';
@@ -67,6 +68,27 @@ test('a phone goes from the start-up prompt to a saved picture by taps and the k
     const at = (column, row) => saved.find(cell => cell.column === column && cell.row === row);
     for (const [column, row] of [[29, 4], [30, 4], [31, 4], [40, 10]])
       assert.deepEqual([at(column, row).code, at(column, row).attr], [FULL_BLOCK, LIGHT_RED], `cell (${column}, ${row})`);
+
+    // The viewer by taps: each one the next picture; at "Powtarzać?" a tap
+    // on "(t)ak" shows them again, one on "(n)ie" ends it.
+    await page.tap('#run-viewer');
+    await until(page, () => window.bazgr.running === 1 && window.row_has(2, 6, 'Nazwa pliku:'), 'the viewer');
+    const to_question = async () => {
+      for (let taps = 0; !(await page.evaluate(() => window.row_has(14, 8, 'Powtarza'))); ++taps) {
+        assert.ok(taps < 20, 'the viewer comes to its question');
+        const shown = await page.evaluate(() => window.cell(8, 4).code + 256 * window.cell(9, 4).code);
+        await page.touchscreen.tap(...over(40, 20));
+        await until(page, before => window.cell(8, 4).code + 256 * window.cell(9, 4).code !== before ||
+                    window.row_has(14, 8, 'Powtarza'), 'the next picture', shown);
+      }
+    };
+    await to_question();
+    await screen_shows(page, 16, 6, '(t)ak / (n)ie');
+    await page.touchscreen.tap(...over(7, 16));
+    await until(page, () => window.row_has(2, 6, 'Nazwa pliku:') && !window.row_has(14, 8, 'Powtarza'), 'the show again');
+    await to_question();
+    await page.touchscreen.tap(...over(16, 16));
+    await until(page, () => window.bazgr.running === null && window.visible('ended'), 'the end of the viewer');
     assert.deepEqual(page.errors, []);
   } finally {
     await browser.close();
