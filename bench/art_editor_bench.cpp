@@ -18,7 +18,7 @@
 #include "console_face.h"
 #include "glyph_table.h"
 #include "keys.h"
-#include "painter.h"
+#include "xterm_painter.h"
 #include "timing.h"
 
 // Last: terminfo names its capabilities (columns, lines) by macros.
@@ -35,27 +35,21 @@ constexpr int TALL_ROWS = 10'000;
 class TimedKeysFace : public ConsoleFace {
  public:
   explicit TimedKeysFace(std::vector<std::vector<int>> keys)
-      : keys_(std::move(keys)),
-        glyphs_{utf8_glyph_table(CodePage::CP852), utf8_glyph_table(CodePage::CP437)},
-        painter_(terminfo_capabilities(ColourDepth::COLOURS_256), glyphs_) {}
+      : keys_(std::move(keys)) {}
 
-  void show(const Screen& screen) override {
-    std::string out;
-    painter_.paint(screen, Placement{}, out);
-    bytes_ += out.size();
-  }
+  void show(const Screen& screen) override { painter_.paint(screen); }
   void wait_for_keys(std::int64_t, bool, std::vector<int>& codes) override {
     if (next_ == 0) first_screen_ms = ms_since(started_);
     if (next_ > 0) {
       ms.push_back(ms_since(key_start_));
-      bytes.push_back(static_cast<double>(bytes_));
+      bytes.push_back(static_cast<double>(painter_.bytes));
     }
     if (next_ == keys_.size()) {
       codes.push_back(27);
       codes.push_back('n');
       return;
     }
-    bytes_ = 0;
+    painter_.bytes = 0;
     codes = keys_[next_++];
     key_start_ = Clock::now();
   }
@@ -71,9 +65,7 @@ class TimedKeysFace : public ConsoleFace {
  private:
   std::vector<std::vector<int>> keys_;
   std::size_t next_ = 0;
-  CodePageGlyphs glyphs_;
-  Painter painter_;
-  std::size_t bytes_ = 0;
+  XtermPainter painter_;
   Clock::time_point started_ = Clock::now(), key_start_;
 };
 
