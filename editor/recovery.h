@@ -12,11 +12,11 @@
 #include "picture_codec.h"
 
 constexpr int DEFAULT_AUTOSAVE_S = 30;
+constexpr long LONGEST_AUTOSAVE_S = 86'400;
 
 // What standard error is told at the end of a run that had a drawing at risk.
 constexpr char KEPT_NOTICE[] = "niezapisany rysunek zachowano w pliku ";
 constexpr char NOT_KEPT_NOTICE[] = "nie uda\u0142o si\u0119 zachowa\u0107 niezapisanego rysunku";
-constexpr long LONGEST_AUTOSAVE_S = 86'400;
 
 // The seconds between timed copies that BAZGR_AUTOSAVE's value asks for
 // (null where it is not set): 0 for never; anything but a whole number of

@@ -58,7 +58,9 @@ class AnsiReader {
       } else if (byte == '\t') {
         column_ = std::min(columns - 1, (column_ / TAB_STOP + 1) * TAB_STOP);
       } else if (byte != ESCAPE) {
-        screen_.put(column_, row_, art_cell(byte, attr(), ice_colours_));
+        const ArtCell cell = art_cell(byte, attr(), ice_colours_);
+        take_colours_of(cell);
+        screen_.put(column_, row_, cell);
         if (++column_ == columns) {
           column_ = 0;
           down(1);
@@ -73,7 +75,16 @@ class AnsiReader {
     if (cut_off_at_)
       diagnostics.warn("escape sequence at byte " + std::to_string(*cut_off_at_) +
                        " cut off by the end of the file, left out");
-    return std::move(screen_).piece("ANSI art", diagnostics);
+    ArtPiece piece = std::move(screen_).piece("ANSI art", diagnostics);
+    if (true_colour_ && palette_conflict_)
+      diagnostics.warn("24-bit colours more than a palette of 16 holds: drawn in the colours of their 16-colour "
+                       "sequences");
+    if (true_colour_ && !palette_conflict_) {
+      std::array<std::uint32_t, 16> palette = vga_palette();
+      for (int colour = 0; colour < 16; ++colour) palette[colour] = palette_[colour].value_or(palette[colour]);
+      if (palette != vga_palette()) piece.palette = palette;
+    }
+    return piece;
   }
 
  private:
@@ -84,6 +95,41 @@ class AnsiReader {
   }
 
   void down(long count) { row_ = std::min(row_ + count, MAX_ROW); }
+
+  // The colours of the pens by their 16-colour numbers, as the cells' numbers
+  // show them with iCE colours.
+  int pen_foreground() const { return foreground_ | (bold_ ? 8 : 0); }
+  int pen_background() const { return background_ | (blink_ && ice_colours_ ? 8 : 0); }
+
+  // A 24-bit colour of one of the 16: a piece's palette, as long as each of
+  // the 16 is only ever one colour.
+  void take_colour(int colour, std::uint32_t rgb) {
+    if (palette_[colour] && *palette_[colour] != rgb) palette_conflict_ = true;
+    palette_[colour] = rgb;
+  }
+
+  void take_colours_of(const ArtCell& cell) {
+    const std::optional<std::uint32_t>& foreground = inverse_ ? background_rgb_ : foreground_rgb_;
+    const std::optional<std::uint32_t>& background = inverse_ ? foreground_rgb_ : background_rgb_;
+    take_colour(cell.foreground, foreground.value_or(vga_rgb(cell.foreground)));
+    take_colour(cell.background, background.value_or(vga_rgb(cell.background)));
+  }
+
+  // ESC[0;R;G;Bt the background's, ESC[1;R;G;Bt the foreground's 24-bit
+  // colour, after the 16-colour sequence that gives its number.
+  void true_colour(const Parameters& p) {
+    if (p.size != 4 || p.values[0] > 1) return;
+    std::uint32_t rgb = 0;
+    for (std::size_t k = 1; k < 4; ++k) rgb = rgb << 8 | static_cast<std::uint32_t>(std::min(p.values[k], 255));
+    true_colour_ = true;
+    if (p.values[0] == 1) {
+      foreground_rgb_ = rgb;
+      take_colour(pen_foreground(), rgb);
+    } else {
+      background_rgb_ = rgb;
+      take_colour(pen_background(), rgb);
+    }
+  }
 
   // Reads the control sequence starting at the escape at start; returns where
   // it ends, or where a byte that has no place in it breaks it off. One that
@@ -155,6 +201,7 @@ class AnsiReader {
         if (p.at(0, 0) == 2) screen_.erase(row_, 0, columns);
         break;
       case 'm': select_graphic_rendition(p); break;
+      case 't': true_colour(p); break;
       default: break;
     }
   }
@@ -162,6 +209,11 @@ class AnsiReader {
   void select_graphic_rendition(const Parameters& p) {
     for (std::size_t i = 0; i < p.size; ++i) {
       int v = p.values[i];
+      // A colour given by its number is that colour, not a 24-bit one before it.
+      if (v == 0 || v == 1 || v == 21 || v == 22 || (v >= 30 && v <= 39) || (v >= 90 && v <= 97))
+        foreground_rgb_.reset();
+      if (v == 0 || v == 5 || v == 6 || v == 25 || (v >= 40 && v <= 49) || (v >= 100 && v <= 107))
+        background_rgb_.reset();
       if (v == 0) {
         foreground_ = DEFAULT_FOREGROUND, background_ = 0, bold_ = blink_ = inverse_ = false;
       } else if (v == 1) {
@@ -211,6 +263,9 @@ class AnsiReader {
   std::pair<long, long> saved_{0, 0};
   int foreground_ = DEFAULT_FOREGROUND, background_ = 0;
   bool bold_ = false, blink_ = false, inverse_ = false;
+  std::optional<std::uint32_t> foreground_rgb_, background_rgb_;
+  std::array<std::optional<std::uint32_t>, 16> palette_;
+  bool true_colour_ = false, palette_conflict_ = false;
   long broken_ = 0, over_long_ = 0;
   std::string first_broken_, first_over_long_;
   std::optional<std::size_t> cut_off_at_;
@@ -235,6 +290,24 @@ std::string sgr_between(std::optional<std::uint8_t> from, std::uint8_t to) {
   if (foreground != had_foreground) add(std::to_string(30 + swap_red_blue(foreground)));
   if (background != had_background) add(std::to_string(40 + swap_red_blue(background)));
   return parts.empty() ? "" : "\x1b[" + parts + "m";
+}
+
+// The 24-bit colour of a pen (0 the background, 1 the foreground), as the
+// art programs write it after the 16-colour sequence.
+std::string true_colour_sequence(int pen, std::uint32_t rgb) {
+  return "\x1b[" + std::to_string(pen) + ";" + std::to_string(rgb >> 16) + ";" + std::to_string(rgb >> 8 & 0xFF) + ";" +
+         std::to_string(rgb & 0xFF) + "t";
+}
+
+// A palette of the piece's own: first each colour that differs from the
+// VGA's, given to its number on the foreground, so that a reader has the
+// whole palette, then the colours of each cell after each 16-colour sequence.
+std::string palette_sequences(const std::array<std::uint32_t, 16>& palette) {
+  std::string text;
+  for (int colour = 0; colour < 16; ++colour)
+    if (palette[colour] != vga_rgb(colour))
+      text += sgr_between(std::nullopt, static_cast<std::uint8_t>(colour)) + true_colour_sequence(1, palette[colour]);
+  return text;
 }
 
 bool read_as_control(std::uint8_t code) {
@@ -269,7 +342,7 @@ std::vector<std::uint8_t> write_ansi(const ArtPiece& piece, Diagnostics& diagnos
     throw FormatError("ANSI art of " + std::to_string(piece.columns) + " columns: at most " +
                       std::to_string(MAX_COLUMNS) + " can be written");
   std::vector<std::uint8_t> codes = codes_in_code_page(piece, diagnostics);
-  std::string text;
+  std::string text = piece.palette ? palette_sequences(*piece.palette) : "";
   std::optional<std::uint8_t> attr;
   int unwritable = 0;
   for (int row = 0; row < piece.rows; ++row) {
@@ -280,7 +353,11 @@ std::vector<std::uint8_t> write_ansi(const ArtPiece& piece, Diagnostics& diagnos
     if (row + 1 == piece.rows) length = std::max(length, 1);
     for (int column = 0; column < length; ++column) {
       const ArtCell& cell = piece.at(column, row);
-      text += sgr_between(attr, art_attr(cell));
+      const std::string sgr = sgr_between(attr, art_attr(cell));
+      text += sgr;
+      if (piece.palette && !sgr.empty())
+        text += true_colour_sequence(1, (*piece.palette)[cell.foreground]) +
+                true_colour_sequence(0, (*piece.palette)[cell.background]);
       attr = art_attr(cell);
       std::uint8_t code = codes[cell.code];
       if (read_as_control(code)) ++unwritable;

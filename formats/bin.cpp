@@ -50,6 +50,7 @@ std::vector<std::uint8_t> write_bin(const ArtPiece& piece, Diagnostics& diagnost
     throw FormatError("binary text of " + std::to_string(piece.columns) + " columns: at most " +
                       std::to_string(MAX_COLUMNS) + " can be written");
   std::vector<std::uint8_t> codes = codes_in_code_page(piece, diagnostics);
+  if (piece.palette) diagnostics.warn("palette differs from the VGA's: binary text has none, left out");
   std::vector<std::uint8_t> out;
   for (int row = 0; row < piece.rows; ++row) {
     for (int column = 0; column < piece.columns; ++column) {

@@ -219,8 +219,14 @@ std::vector<std::uint8_t> write_xbin(const ArtPiece& piece, Diagnostics& diagnos
   out.push_back(static_cast<std::uint8_t>(piece.font ? piece.font->height : GLYPH_HEIGHT));
   out.push_back(static_cast<std::uint8_t>(HAS_PALETTE | HAS_FONT | COMPRESSED | (piece.ice_colours ? NON_BLINK : 0) |
                                           (wide_font ? FONT_512 : 0)));
+  bool rounded = false;
   for (std::uint32_t rgb : piece.palette.value_or(vga_palette()))
-    for (int shift : {16, 8, 0}) out.push_back(static_cast<std::uint8_t>((rgb >> shift & 0xFF) >> 2));
+    for (int shift : {16, 8, 0}) {
+      const std::uint32_t part = rgb >> shift & 0xFF, level = part >> 2;
+      rounded |= (level << 2 | level >> 4) != part;
+      out.push_back(static_cast<std::uint8_t>(level));
+    }
+  if (rounded) diagnostics.warn("palette colours rounded to the 6 bits a part that XBin holds");
   if (piece.font) {
     out.insert(out.end(), piece.font->rows.begin(), piece.font->rows.end());
   } else {

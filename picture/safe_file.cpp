@@ -62,6 +62,12 @@ int failure(int number, int cause) {
   return number;
 }
 
+// A system call on path failed: its error number, errno kept.
+int system_failure(const std::string& path) {
+  int cause = errno;
+  return failure(cause == EEXIST ? ERROR_FILE_EXISTS : error_number(cause, path), cause);
+}
+
 // Closes the folder on every way out of a save.
 struct FolderHeld {
   int fd;
@@ -120,7 +126,7 @@ bool closed_after(int fd, bool written) {
 // file. Never through a link that took the file's place.
 int write_in_place(int folder_fd, const Place& target, const std::string& path, std::span<const std::uint8_t> bytes) {
   int fd = file_ops.openat(folder_fd, target.name.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0);
-  if (fd < 0) return errno == ELOOP ? failure(ERROR_ACCESS_DENIED, EINVAL) : failure(error_number(errno, path), errno);
+  if (fd < 0) return errno == ELOOP ? failure(ERROR_ACCESS_DENIED, EINVAL) : system_failure(path);
   struct stat info;
   if (file_ops.fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     file_ops.close(fd);
@@ -136,7 +142,7 @@ int replace_file_safely(const std::string& path, std::span<const std::uint8_t> b
   std::string target_path = file_behind(path);
   Place target = place_of(target_path);
   int folder_fd = open_folder(target.folder);
-  if (folder_fd < 0) return failure(error_number(errno, target_path), errno);
+  if (folder_fd < 0) return system_failure(target_path);
   FolderHeld folder{folder_fd};
 
   struct stat old;
@@ -163,13 +169,13 @@ int replace_file_safely(const std::string& path, std::span<const std::uint8_t> b
       return 0;
     case Written::NO_TEMPORARY:
       if (replacing) return write_in_place(folder_fd, target, target_path, bytes);
-      return failure(error_number(errno, target_path), errno);
+      return system_failure(target_path);
     case Written::NOT_WHOLE:
       return failure(ERROR_SHORT_WRITE, errno);
     case Written::NOT_RENAMED:
       break;
   }
-  return failure(errno == EEXIST ? ERROR_FILE_EXISTS : error_number(errno, target_path), errno);
+  return system_failure(target_path);
 }
 
 Written write_by_temporary(int folder_fd, const char* name, std::span<const std::uint8_t> bytes, WriteMode mode,

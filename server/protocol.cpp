@@ -421,12 +421,12 @@ std::variant<Message, ProtocolError> read_server_message(std::string_view frame,
           if (!users.is_array() || users.size() > MAX_USERS) refuse("the users are not a list");
           for (const json& user : users) welcome.users.push_back(read_user(Fields(user, "a user")));
         }
-        if (data.has("chat_history")) {
+        if (!welcome.viewer && data.has("chat_history")) {
           const json& lines = data.value("chat_history");
           if (!lines.is_array()) refuse("the chat history is not a list");
           for (const json& line : lines) welcome.chat_history.push_back(read_chat_line(Fields(line, "a chat line")));
         }
-        if (data.has("status")) welcome.status = read_presence(data);
+        if (!welcome.viewer && data.has("status")) welcome.status = read_presence(data);
         welcome.seq = change_seq(data);
         return welcome;
       }

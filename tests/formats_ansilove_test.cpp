@@ -222,3 +222,29 @@ TEST_F(DrawnByAnsilove, TheCodePage437FontIsTheVgaFontAnsiloveDraws) {
         ASSERT_EQ(image.at(code * GLYPH_WIDTH + x, y) != 0, (vga_font_437()[code][y] >> (7 - x) & 1) != 0)
             << "code " << code << " pixel " << x << "," << y;
 }
+
+// A palette of the piece's own goes into ANSI art as 24-bit colours, which
+// libansilove draws as they are.
+TEST_F(DrawnByAnsilove, APaletteWrittenInAnsiArtShowsInItsOwnColours) {
+  ArtPiece piece;
+  piece.columns = 16;
+  piece.rows = 2;
+  piece.ice_colours = true;
+  for (int colour = 0; colour < 16; ++colour) piece.cells.push_back({219, static_cast<std::uint8_t>(colour), 0, false});
+  for (int colour = 0; colour < 16; ++colour)
+    piece.cells.push_back({'A', static_cast<std::uint8_t>(15 - colour), static_cast<std::uint8_t>(colour), false});
+  std::array<std::uint32_t, 16> palette = vga_palette();
+  for (int colour = 0; colour < 16; ++colour)
+    if (colour % 3) palette[colour] = 0x0C1014 * static_cast<std::uint32_t>(colour) + 0x080400;
+  piece.palette = palette;
+  Diagnostics diagnostics;
+  const std::vector<std::uint8_t> bytes = write_art(Format::ANSI, piece, diagnostics);
+  EXPECT_TRUE(diagnostics.warnings.empty());
+  const Image ours = decoded(render_art_png(piece, {}));
+  const Image theirs = drawn_by_ansilove(bytes, ansilove_ansi, options_of_sauce(bytes));
+  ASSERT_EQ(ours.width, theirs.width);
+  ASSERT_EQ(ours.height, theirs.height);
+  for (int y = 0; y < ours.height; ++y)
+    for (int x = 0; x < ours.width; ++x)
+      ASSERT_EQ(ours.at(x, y), theirs.at(x, y)) << "pixel " << x << "," << y;
+}

@@ -792,3 +792,58 @@ TEST(ArtPieces, AClearOfTheScreenStartsThePieceAgainAtNoHeight) {
   Diagnostics diagnostics;
   EXPECT_THROW(read_art(Format::ANSI, bytes_of("abc\r\n\x1b[2J"), diagnostics), FormatError);
 }
+
+TEST(ArtPieces, APaletteGoesIntoAnsiArtAsTwentyFourBitColoursAndComesBack) {
+  // Every colour on the foreground and on an iCE background, in a palette of
+  // its own but for grey, and a colour of the palette no cell shows.
+  ArtPiece piece;
+  piece.columns = 16;
+  piece.rows = 2;
+  piece.ice_colours = true;
+  for (int colour = 0; colour < 16; ++colour) piece.cells.push_back({219, static_cast<std::uint8_t>(colour), 0, false});
+  for (int colour = 0; colour < 16; ++colour)
+    piece.cells.push_back({'A', static_cast<std::uint8_t>(15 - colour), static_cast<std::uint8_t>(colour), false});
+  std::array<std::uint32_t, 16> palette = vga_palette();
+  for (int colour = 0; colour < 16; ++colour)
+    if (colour != 7) palette[colour] = 0x040810 * static_cast<std::uint32_t>(colour) + 0x030201;
+  piece.palette = palette;
+  ArtPiece one_colour = piece;
+  one_colour.columns = 1;
+  one_colour.rows = 1;
+  one_colour.cells = {{219, 1, 0, false}};
+  for (const ArtPiece& written : {piece, one_colour}) {
+    Diagnostics diagnostics;
+    ArtPiece back = read_art(Format::ANSI, write_art(Format::ANSI, written, diagnostics), diagnostics);
+    EXPECT_TRUE(diagnostics.warnings.empty()) << diagnostics.warnings.front();
+    EXPECT_TRUE(back.palette == written.palette);
+    EXPECT_TRUE(back.cells == written.cells);
+  }
+  Diagnostics xbin;
+  write_art(Format::XBIN, piece, xbin);
+  EXPECT_EQ(xbin.warnings, std::vector<std::string>{"palette colours rounded to the 6 bits a part that XBin holds"});
+  Diagnostics binary;
+  write_art(Format::BIN, piece, binary);
+  EXPECT_EQ(binary.warnings, std::vector<std::string>{"palette differs from the VGA's: binary text has none, left out"});
+}
+
+TEST(AnsiReader, TwentyFourBitColoursAreAPaletteWhereOneHoldsThem) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::optional<std::uint32_t> light_blue;  // colour 9 of the palette read; none without a palette
+    bool warned;
+  } cases[] = {
+      {"after the colour's own sequence", "\x1b[1;34m\x1b[1;1;2;3tX", 0x010203, false},
+      {"on the background, with iCE colours", "\x1b[5;44m\x1b[0;1;2;3t ", 0x010203, false},
+      {"two colours for one of the 16", "\x1b[1;34m\x1b[1;1;2;3tX\x1b[1;34m\x1b[1;9;9;9tY", std::nullopt, true},
+      {"a colour of the 16 shown as its own too", "\x1b[1;34m\x1b[1;1;2;3tX\x1b[1;34mY", std::nullopt, true},
+      {"no 24-bit colour", "\x1b[1;34mX", std::nullopt, false},
+      {"a sequence of another length", "\x1b[1;34m\x1b[1;1;2tX", std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    Diagnostics diagnostics;
+    ArtPiece piece = read_art(Format::ANSI, with_sauce(c.text, 80, SAUCE_ICE_COLOURS, "IBM VGA"), diagnostics);
+    EXPECT_EQ(piece.palette ? std::optional((*piece.palette)[9]) : std::nullopt, c.light_blue) << c.what;
+    EXPECT_EQ(any_warning_has(diagnostics, "24-bit colours more than a palette of 16 holds"), c.warned) << c.what;
+  }
+}

@@ -231,7 +231,7 @@
   // under the screen, or the key row beside it where that makes the screen
   // larger. Where even one device pixel a VGA pixel is too much, the screen
   // is drawn smaller, whole.
-  const PAGE_PADDING = 12;
+  const PAGE_PADDING = 12, KEYS_BESIDE_WIDTH = 332;
 
   function room_for_screen(layout) {
     document.body.dataset.layout = layout;
@@ -245,7 +245,15 @@
     return { layout, width: room.clientWidth - keys_width, height: window.innerHeight - top - below };
   }
 
+  let fitted_for = { width: 0, height: 0 };
+
   function fit() {
+    // The device's keyboard, brought up to type a name, takes the lower part
+    // of the window: the screen keeps its size and the page scrolls, rather
+    // than the screen shrinking to a stamp.
+    if (document.activeElement === typing && window.innerWidth === fitted_for.width &&
+        window.innerHeight < fitted_for.height) return;
+    fitted_for = { width: window.innerWidth, height: window.innerHeight };
     const ratio = window.devicePixelRatio || 1;
     const size = room => Math.min(room.width * ratio / canvas.width, room.height * ratio / canvas.height);
     const whole = room => Math.floor(size(room));
@@ -266,6 +274,18 @@
     const on_device_pixel = css => Math.round(css * ratio) / ratio;
     canvas.style.marginLeft = `${on_device_pixel(box.left + (room.width - canvas.width * css_per_pixel) / 2) - box.left}px`;
     canvas.style.marginTop = `${on_device_pixel(box.top + window.scrollY) - box.top - window.scrollY}px`;
+    element('turn-hint').hidden = !(window.innerHeight > window.innerWidth && scale_turned(ratio) > page.scale);
+  }
+
+  // About the whole device pixels a VGA pixel that the window turned on its
+  // side would give the screen, the key row beside it: on a phone held
+  // upright, often twice what it has.
+  const STATUS_ROOM = 40;
+  function scale_turned(ratio) {
+    const keys = element('key-row').hidden ? 0 : KEYS_BESIDE_WIDTH + PAGE_PADDING;
+    const width = window.innerHeight - 2 * PAGE_PADDING - keys;
+    const height = window.innerWidth - 2 * PAGE_PADDING - STATUS_ROOM;
+    return Math.floor(Math.min(width * ratio / WIDTH, height * ratio / HEIGHT));
   }
 
   // A window moved to another monitor changes the ratio alone. The query is
@@ -306,7 +326,16 @@
   const modifiers_of = event => (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
                                 (event.getModifierState('AltGraph') ? 8 : 0);
 
+  // Tab is the editor's while it runs (any key where one will do), and
+  // Shift+Tab then takes the focus to the panel; elsewhere both move the
+  // focus as on any page.
   canvas.addEventListener('keydown', event => {
+    if (event.key === 'Tab' && event.shiftKey && page.running === EDITOR) {
+      event.preventDefault();
+      element('run-editor').focus();
+      return;
+    }
+    if (event.key === 'Tab' && page.running !== EDITOR) return;
     if (send_key(event.key, modifiers_of(event), event.timeStamp)) event.preventDefault();
   });
 
@@ -419,9 +448,23 @@
     // A colour key on black in its colour, as the editor's panel shows it
     // (the eraser's black would not show).
     const colour = in_module(name_in_module, at => Module._drawing_key_colour(at));
-    if (colour >= 0) made.classList.add('colour-key');
-    if (colour > 0) made.style.color = `#${(Module._palette_rgb(colour) >>> 0).toString(16).padStart(6, '0')}`;
+    if (colour >= 0) colour_key(made, colour);
     return made;
+  }
+
+  // A colour key in its colour, its digit in black or white, whichever reads
+  // better on it (the panel's blue and dark grey would not read on black).
+  function colour_key(key, colour) {
+    const rgb = Module._palette_rgb(colour) >>> 0;
+    const linear = channel => {
+      const c = channel / 255;
+      return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+    };
+    const luminance = 0.2126 * linear(rgb >>> 16) + 0.7152 * linear((rgb >>> 8) & 255) + 0.0722 * linear(rgb & 255);
+    key.classList.add('colour-key');
+    key.style.backgroundColor = `#${rgb.toString(16).padStart(6, '0')}`;
+    // Black reads better where its contrast, (L + 0.05) / 0.05, beats white's, 1.05 / (L + 0.05).
+    key.style.color = (luminance + 0.05) ** 2 > 0.0525 ? '#000' : '#fff';
   }
 
   function build_key_row() {
@@ -991,6 +1034,7 @@
     made.type = 'button';
     made.textContent = text;
     made.title = title;
+    made.setAttribute('aria-label', title);
     made.addEventListener('click', async () => {
       await action();
       canvas.focus();

@@ -242,4 +242,41 @@ TEST_F(RecoveryOnTheTerminal, AFaultKeepsTheDrawingInTheRunsCopy) {
   }
 }
 
+// In a folder the user may not write, the save box says why; the user who
+// gives up on the save goes on with the drawing in its recovery copy in
+// $HOME, named on the screen. Root may write anywhere, so root runs the
+// editor as nobody.
+TEST_F(RecoveryOnTheTerminal, AReadOnlyFolderLetsTheUserLeaveTheSaveWithTheDrawingKept) {
+  std::string here = fs::canonical(folder).string();
+  fs::create_directory("shut");
+  fs::create_directory("dom");
+  write_bytes("shut/BAZGR.DMO", picture_bytes(patterned_picture(4)));
+  fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions("shut", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions("dom", fs::perms::all);
+  struct Reopened {  // so that the folder can be removed, whatever the test's end
+    ~Reopened() { fs::permissions("shut", fs::perms::owner_all, fs::perm_options::add); }
+  } reopened;
+  std::string as_user = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  TmuxSession pane("HOME=" + here + "/dom TMPDIR=" + here + "/dom " + as_user + BAZGR + "; sleep 600",
+                   (folder / "shut").string());
+  ASSERT_TRUE(into_new_drawing(pane));
+  pane.keys({"Right"});
+  ASSERT_TRUE(pane.wait_for(shows_painted(4, 3)));
+  ASSERT_TRUE(save_as(pane, "kot"));
+  ASSERT_TRUE(pane.wait_for_text("Brak prawa zapisu w tym miejscu."));
+  EXPECT_TRUE(pane.wait_for_text("Spróbować innej nazwy? (t)ak / (n)ie"));
+  pane.keys({"n"});
+  ASSERT_TRUE(pane.wait_for_text("Rysunek został w pliku odzysku:"));
+  EXPECT_EQ(read_bytes("dom/odzysk.rsn"), painted({{4, 3}}));
+  pane.keys({"Space"});
+  ASSERT_TRUE(pane.wait_for_text("Zakończyć program?"));
+  pane.keys({"t"});
+  ASSERT_TRUE(pane.wait_for_text("Do zobaczenia"));
+  EXPECT_EQ(entries(folder / "shut"), std::vector<std::string>{"BAZGR.DMO"});
+  EXPECT_EQ(read_bytes("dom/odzysk.rsn"), painted({{4, 3}}));
+}
+
 }  // namespace

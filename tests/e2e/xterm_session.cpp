@@ -78,13 +78,17 @@ XtermWindow::XtermWindow(const VirtualDisplay& display, const std::string& comma
 
 XtermWindow::~XtermWindow() { stop(pid_); }
 
-bool XtermWindow::wait_for(const std::string& text, std::chrono::milliseconds timeout) {
+bool XtermWindow::wait_for(const std::string& text, std::chrono::milliseconds timeout, std::size_t times) {
   auto end = std::chrono::steady_clock::now() + timeout;
   do {
     std::ifstream in(log_, std::ios::binary);
-    std::stringstream shown;
-    shown << in.rdbuf();
-    if (shown.str().find(text) != std::string::npos) return true;
+    std::stringstream log;
+    log << in.rdbuf();
+    const std::string shown = log.str();
+    std::size_t found = 0;
+    for (std::size_t at = shown.find(text); at != std::string::npos && found < times; at = shown.find(text, at + 1))
+      ++found;
+    if (found == times) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   } while (std::chrono::steady_clock::now() < end);
   return false;

@@ -39,8 +39,9 @@ class XtermWindow {
   XtermWindow(const XtermWindow&) = delete;
   XtermWindow& operator=(const XtermWindow&) = delete;
 
-  // Waits until the window has shown the text.
-  bool wait_for(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // Waits until the window has shown the text, or shown it `times` times.
+  bool wait_for(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(10),
+                std::size_t times = 1);
   // Presses keys in xdotool's names ("alt+Up", "Escape") into the window,
   // which has the keyboard while the pointer is over it.
   void keys(const std::vector<std::string>& names);

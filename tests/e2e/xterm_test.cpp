@@ -2,6 +2,8 @@
 // xdotool; where xterm, Xvfb or xdotool is missing the tests say so and skip.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "scenario.h"
 #include "xterm_session.h"
 
@@ -31,6 +33,40 @@ TEST_F(Xterm, EscAtTheMenuActsAtOnceAfterModifiedKeys) {
     // The sign-off's first letters.
     EXPECT_TRUE(window.wait_for("Dzi", std::chrono::seconds(3))) << term;
   }
+}
+
+// In one window, as a user goes: the viewer to its end, the editor with a
+// new drawing ended by its questions, and the editor again, where Esc at the
+// menu after modified keys typed half a second apart ends it at once.
+TEST_F(Xterm, EscAtTheMenuActsAtOnceAfterTheViewerAndTheEditorRanInTheWindow) {
+  write_bytes("a.rsn", picture_bytes(patterned_picture(4)));
+  VirtualDisplay display;
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+  std::string editor(BAZGR);
+  XtermWindow window(display, std::string(BAZGRWJU) + "; " + editor + "; " + editor + "; echo RUNS-ENDED",
+                     folder / "xterm.log");
+  ASSERT_TRUE(window.wait_for("a.rsn"));
+  window.keys({"space"});
+  ASSERT_TRUE(window.wait_for("Powtarza", std::chrono::seconds(20)));
+  window.keys({"n"});
+  ASSERT_TRUE(window.wait_for("Naci", std::chrono::seconds(20)));
+  window.keys({"alt+n"});
+  ASSERT_TRUE(window.wait_for("kolory:"));
+  window.keys({"alt+m"});
+  window.keys({"Escape"});
+  ASSERT_TRUE(window.wait_for("program?"));
+  window.keys({"t"});
+  ASSERT_TRUE(window.wait_for("Naci", std::chrono::seconds(20), 2));
+  window.keys({"space"});
+  ASSERT_TRUE(window.wait_for("(M E N U)", std::chrono::seconds(10), 1));
+  for (const char* key : {"alt+Up", "ctrl+Right", "shift+Tab", "alt+F7", "alt+Home"}) {
+    window.keys({key});
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
+  window.keys({"Escape"});
+  // The sign-off's first letters, a second time.
+  EXPECT_TRUE(window.wait_for("Dzi", std::chrono::seconds(3), 2));
+  EXPECT_TRUE(window.wait_for("RUNS-ENDED", std::chrono::seconds(25)));
 }
 
 // xterm is asked for Alt as an Esc before the key: Alt+N at the prompt leaves

@@ -21,14 +21,14 @@ inline bool drawing_words(const Picture& picture) {
   return true;
 }
 
-// What a piece keeps through any art writer; only XBin carries a font and a
-// palette of its own.
+// What a piece keeps through any art writer; only XBin carries a font of
+// its own, XBin and ANSI art (in 24-bit colours) a palette.
 inline bool same_art(Format format, const ArtPiece& a, const ArtPiece& b) {
   return a.columns == b.columns && a.rows == b.rows && a.cells == b.cells && a.code_page == b.code_page &&
          a.ice_colours == b.ice_colours && a.nine_pixel_cells == b.nine_pixel_cells &&
          a.sauce.title == b.sauce.title && a.sauce.author == b.sauce.author && a.sauce.group == b.sauce.group &&
          a.sauce.date == b.sauce.date && a.sauce.comments == b.sauce.comments &&
-         (format != Format::XBIN || (a.font == b.font && a.palette == b.palette));
+         (format != Format::XBIN || a.font == b.font) && (format == Format::BIN || a.palette == b.palette);
 }
 
 // The piece through the format's writer and reader; and the same again gives

@@ -143,11 +143,16 @@ test('the screen is whole and as large as whole device pixels allow in every win
       await screen_shows(page, ...START_PROMPT);
     }
 
-    // A phone held sideways: the keys beside the screen, which takes the
-    // window's height, twice what it had with the keys under it.
+    // A phone held upright, where turning it doubles the screen: the page says so.
+    await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 3 });
+    await page.screenshot();
+    await until(page, () => window.bazgr.scale === 1 && window.visible('turn-hint'), 'the word on turning the phone');
+    // Held sideways: the keys beside the screen, which takes the window's
+    // height, twice what it had with the keys under it.
     await page.setViewport({ width: 844, height: 390, deviceScaleFactor: 3 });
     await page.screenshot();
     await until(page, () => document.body.dataset.layout === 'keys-beside', 'the keys beside the screen');
+    assert.equal(await page.evaluate(() => window.visible('turn-hint')), false);
     const sideways = await geometry(page);
     const [screen, status, key_row] = sideways.parts;
     assert.equal(sideways.scale, 2, `two device pixels a VGA pixel: ${JSON.stringify(sideways.parts)}`);

@@ -27,12 +27,35 @@ test('a phone goes from the start-up prompt to a saved picture by taps and the k
     assert.ok(screen.bottom <= status.top && status.bottom <= key_row.top && key_row.bottom <= 844,
               `the screen, the status line and the key row one under another: ${JSON.stringify(boxes)}`);
     // Its keys as the editor's key table says: what each does, a colour key in its colour.
-    const shown_key = name => page.$eval(`#key-row button[data-key="${name}"]`, button => [button.title, button.style.color]);
-    assert.deepEqual(await shown_key('3'), ['kolor jasnobłękitny', 'rgb(85, 255, 255)']);
-    assert.deepEqual(await shown_key('J'), ['blok: lustro góra-dół', '']);
-    assert.deepEqual(await shown_key('t'), ['tak', '']);
+    const shown_key = name => page.$eval(`#key-row button[data-key="${name}"]`,
+                                         button => [button.title, button.style.backgroundColor, button.style.color]);
+    assert.deepEqual(await shown_key('3'), ['kolor jasnobłękitny', 'rgb(85, 255, 255)', 'rgb(0, 0, 0)']);
+    assert.deepEqual(await shown_key('1'), ['kolor niebieski', 'rgb(0, 0, 170)', 'rgb(255, 255, 255)']);
+    assert.deepEqual(await shown_key('J'), ['blok: lustro góra-dół', '', '']);
+    assert.deepEqual(await shown_key('t'), ['tak', '', '']);
+    // Every key reads (a contrast of 4.5 or more), and every button is a
+    // target a finger can hit, 44 x 44 CSS pixels or more.
+    const looks = await page.evaluate(() => [...document.querySelectorAll('button, .upload')]
+      .filter(control => control.getClientRects().length > 0).map(control => {
+        const { width, height } = control.getBoundingClientRect();
+        const style = getComputedStyle(control);
+        return { key: control.dataset.key ?? control.id ?? control.title, width, height,
+                 in_row: control.closest('#key-row') !== null, colours: [style.color, style.backgroundColor] };
+      }));
+    const luminance = css => {
+      const [r, g, b] = css.match(/\d+/g).slice(0, 3).map(v => v / 255).map(c => c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4);
+      return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    };
+    const contrast = ([a, b]) => (Math.max(luminance(a), luminance(b)) + 0.05) / (Math.min(luminance(a), luminance(b)) + 0.05);
+    assert.deepEqual(looks.filter(look => look.in_row && contrast(look.colours) < 4.5), [], 'keys that do not read');
+    assert.deepEqual(looks.filter(look => look.width < 44 || look.height < 44), [], 'targets under 44 x 44');
     const key = async name => page.tap(`#key-row button[data-key="${name}"]`);
     const over = (column, row) => [screen.x + (column - 0.5) * screen.width / 80, screen.y + (row - 0.5) * screen.height / 25];
+
+    // Two fingers may zoom the page, the screen with it (headless chromium
+    // synthesizes no pinch, so the page's leave is what is checked).
+    assert.equal(await page.$eval('#screen', shown => getComputedStyle(shown).touchAction), 'pinch-zoom');
+    assert.doesNotMatch(await page.$eval('meta[name="viewport"]', meta => meta.content), /user-scalable|maximum-scale/);
 
     // A tap on the screen is the key the prompt waits for.
     await page.touchscreen.tap(...over(40, 12));
@@ -53,6 +76,14 @@ test('a phone goes from the start-up prompt to a saved picture by taps and the k
     await screen_shows(page, 10, 38, 'Podaj');
     await page.tap('#device-keyboard');
     assert.equal(await page.evaluate(() => document.activeElement.id), 'typing', 'the typing field takes the focus');
+    // The device's keyboard takes half the window: the screen keeps its size.
+    const screen_width = () => page.$eval('#screen', shown => shown.getBoundingClientRect().width);
+    const upright_width = await screen_width();
+    await page.setViewport({ width: 390, height: 420, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+    await until(page, () => window.innerHeight === 420, 'the window under the keyboard');
+    assert.equal(await screen_width(), upright_width);
+    await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+    await until(page, () => window.innerHeight === 844, 'the keyboard gone');
     const cdp = await page.createCDPSession();
     await cdp.send('Input.insertText', { text: NAME.slice(0, 3) });
     await cdp.send('Input.imeSetComposition', { text: 'z', selectionStart: 1, selectionEnd: 1 });
