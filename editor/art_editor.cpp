@@ -6,7 +6,6 @@
 #include "art_actions.h"
 #include "art_file.h"
 #include "art_main.h"
-#include "art_keys.h"
 #include "art_mode_view.h"
 #include "console.h"
 #include "cp852.h"
@@ -14,7 +13,6 @@
 #include "picture_search.h"
 #include "picture.h"
 #include "run_time_error.h"
-#include "tool.h"
 
 namespace {
 
