@@ -125,7 +125,7 @@ std::vector<int> mouse(MouseAction action, int x, int y) {
 // The pen up and the cursor at the canvas's top left cell, screen (26, 2);
 // then each figure REPEATS times, the picture put back by undo in between.
 std::vector<Step> bench_steps() {
-  const std::vector<int> UP = {0, SCAN_UP}, LEFT = {0, SCAN_LEFT};
+  const std::vector<int> UP = {0, SCAN_UP};
   const std::vector<Step> TO_TOP_LEFT = {{mouse(MouseAction::PRESS, 26, 2)}, {mouse(MouseAction::RELEASE, 26, 2)}};
   std::vector<Step> steps = {{{'a'}}};
   steps.insert(steps.end(), TO_TOP_LEFT.begin(), TO_TOP_LEFT.end());
@@ -138,10 +138,14 @@ std::vector<Step> bench_steps() {
                                {{'u'}}});
     steps.insert(steps.end(), TO_TOP_LEFT.begin(), TO_TOP_LEFT.end());
   }
-  // The line from (1, 1) to (53, 22) by the arrows, round the edges; its end
-  // one row up.
+  // The line from (1, 1) to (53, 22), its end dragged there with the mouse;
+  // its end one row up by the arrow.
   for (int i = 0; i < REPEATS; ++i) {
-    steps.insert(steps.end(), {{{'l'}}, {LEFT}, {UP}, {UP, PREVIEW_MOVE}, {{27}}});
+    steps.insert(steps.end(), {{{'l'}},
+                               {mouse(MouseAction::PRESS, 26, 2)},
+                               {mouse(MouseAction::DRAG, 78, 23)},
+                               {UP, PREVIEW_MOVE},
+                               {{27}}});
     steps.insert(steps.end(), TO_TOP_LEFT.begin(), TO_TOP_LEFT.end());
   }
   return steps;

@@ -238,6 +238,7 @@ void drawing_loop(EditorState& state) {
   bool scan_code = false;
   for (bool going_on = true; going_on;) {
     int code = read_input();
+    start_input(state);
     if (is_mouse_code(code)) {
       going_on = on_mouse(state, mouse_event_of(code));
     } else {

@@ -13,6 +13,7 @@ void start_drawing(EditorState& state) {
   state.anchor = {};
   state.stroke = {};
   state.picture_screen = {};
+  state.changed.clear();
 }
 
 namespace {
@@ -23,10 +24,15 @@ void new_step(EditorState& state) {
                 [&](std::size_t step) { return step >= state.history.steps_done(); });
 }
 
+void note_changed(EditorState& state, const Edit& edit) {
+  for (const CellChange& change : edit.cells) state.changed.push_back(change.place);
+}
+
 }  // namespace
 
 void apply_step(EditorState& state, const Edit& edit) {
   if (edit.empty()) return;
+  note_changed(state, edit);
   new_step(state);
   state.history.apply_step(state.document, edit, state.cursor);
   state.picture_modified = true;
@@ -34,6 +40,7 @@ void apply_step(EditorState& state, const Edit& edit) {
 
 void apply_to_stroke(EditorState& state, const Edit& edit) {
   if (edit.empty()) return;
+  note_changed(state, edit);
   if (!state.history.step_open()) {
     new_step(state);
     state.history.open_step(state.cursor);
@@ -54,5 +61,5 @@ void put_back(EditorState& state, std::optional<ArtPlace> cursor) {
 
 }  // namespace
 
-void undo(EditorState& state) { put_back(state, state.history.undo(state.document)); }
-void redo(EditorState& state) { put_back(state, state.history.redo(state.document)); }
+void undo(EditorState& state) { put_back(state, state.history.undo(state.document, state.changed)); }
+void redo(EditorState& state) { put_back(state, state.history.redo(state.document, state.changed)); }

@@ -128,6 +128,9 @@ struct EditorState {
   Stroke stroke;
   CellBlock clipboard;  // lasts from one drawing to the next
   EditHistory history;
+  // The document's places that the input being handled changed, for the
+  // view to show again: each input starts with none (start_input).
+  std::vector<ArtPlace> changed;
   Viewport viewport;
   PictureScreenState picture_screen;
   ArtModeState art;
@@ -157,6 +160,8 @@ struct EditorState {
 // Everything but the document and the clipboard set afresh, as each drawing
 // begins.
 void start_drawing(EditorState& state);
+// An input begins: nothing changed yet.
+inline void start_input(EditorState& state) { state.changed.clear(); }
 
 // Makes the edit one step of the history, made where the cursor stands; the
 // document then counts as modified. An empty edit makes no step.

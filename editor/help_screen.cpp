@@ -77,7 +77,7 @@ std::vector<HelpLine> help_lines() {
   for (const DrawingKey& key : drawing_keys()) {
     if (last_description && std::string_view(key.description) == last_description) {
       // A key of two rows (one while a block is marked) is named once.
-      if (lines.back().keys != key_name(key)) lines.back().keys += " " + key_name(key);
+      if (lines.back().keys != key_name(key)) lines.back().keys.append(" ").append(key_name(key));
     } else
       lines.push_back({key_name(key), key.description});
     last_description = key.description;

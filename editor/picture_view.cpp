@@ -13,14 +13,12 @@ namespace {
 // The panel's rows that say what the active tool is, and what Enter and Esc
 // do with it.
 constexpr int TOOL_ROW = 14, TOOL_ROWS = 3, TOOL_X = 3, TOOL_WIDTH = CANVAS_OFFSET - 1 - TOOL_X;
-constexpr int TOOL_NAME_COLOUR = 14, TOOL_KEY_COLOUR = 15, TOOL_TEXT_COLOUR = 7;
+constexpr int TOOL_NAME_COLOUR = 14, TOOL_TEXT_COLOUR = 7;
 
 bool control_code(std::uint8_t code) { return code == 7 || code == 8 || code == 10 || code == 13; }
 
 void tool_row(int row, const char* key, const char* does) {
-  set_text_color(TOOL_KEY_COLOUR);
   write_at(TOOL_X, row, key);
-  set_text_color(TOOL_TEXT_COLOUR);
   write_char(' ');
   write_text(does);
 }
@@ -34,19 +32,9 @@ void show_tool_rows(const Tool* tool) {
   if (!tool) return;
   set_text_color(TOOL_NAME_COLOUR);
   write_at(TOOL_X, TOOL_ROW, tool->name);
+  set_text_color(TOOL_TEXT_COLOUR);
   if (tool->enter_does) tool_row(TOOL_ROW + 1, "Enter", tool->enter_does);
   if (tool->esc_does) tool_row(TOOL_ROW + 2, "Esc", tool->esc_does);
-}
-
-// What the active tool shows over the canvas, cell by cell.
-std::vector<std::optional<ScreenCell>> overlay_looks(const EditorState& state) {
-  const Viewport& view = state.viewport;
-  std::vector<std::optional<ScreenCell>> looks(static_cast<std::size_t>(view.columns) * view.rows);
-  for (const ShownCell& cell : tool_overlay(state))
-    if (view.shows(cell.place))
-      looks[static_cast<std::size_t>(cell.place.row - view.top) * view.columns + cell.place.column - view.left] =
-          cell.look;
-  return looks;
 }
 
 void put_look(int x, int y, const ScreenCell& look, CanvasCell& shown) {
@@ -55,23 +43,43 @@ void put_look(int x, int y, const ScreenCell& look, CanvasCell& shown) {
   shown.look = look;
 }
 
-// One canvas cell brought up to the state: what a tool shows over it; else
-// a changed cell as render_picture writes it, a control code acting and
-// drawing nothing; else, where a tool showed something, the cell as it looks.
-void draw_canvas_cell(const EditorState& state, int column, int row, const std::optional<ScreenCell>& over,
-                      CanvasCell& shown) {
+std::size_t canvas_index(const Viewport& view, ArtPlace place) {
+  return static_cast<std::size_t>(place.row - view.top) * view.columns + place.column - view.left;
+}
+
+// A document cell the input changed, as render_picture writes it: a control
+// code acting and drawing nothing.
+void draw_changed_cell(const EditorState& state, ArtPlace place, CanvasCell& shown) {
   const Viewport& view = state.viewport;
-  const ArtCell& cell = state.document.at(view.left + column, view.top + row);
-  const bool changed = !(cell == shown.cell);
-  const int x = view.x + column, y = view.y + row;
-  if (over)
-    put_look(x, y, *over, shown);
-  else if (changed && control_code(cell.code & 0xFF))
-    show_picture_cell(state.document, view.x - view.left - 1, view.left + column + 1, view.top + row + 1);
-  else if (changed || shown.overlaid)
-    put_look(x, y, picture_look(cell), shown);
+  const ArtCell& cell = state.document.at(place.column, place.row);
+  if (cell == shown.cell) return;
   shown.cell = cell;
-  shown.overlaid = over.has_value();
+  if (control_code(cell.code & 0xFF))
+    show_picture_cell(state.document, view.x - view.left - 1, place.column + 1, place.row + 1);
+  else
+    put_look(view.screen_x(place.column), view.screen_y(place.row), picture_look(cell), shown);
+}
+
+// What the tool shows now over the canvas, and the cells again as they look
+// where it showed something before and shows nothing now.
+void draw_overlay(const EditorState& state, PictureView& view) {
+  const Viewport& viewport = state.viewport;
+  const long turn = ++view.turn;
+  std::vector<std::size_t> overlaid;
+  for (const ShownCell& shown : tool_overlay(state)) {
+    if (!viewport.shows(shown.place)) continue;
+    const std::size_t i = canvas_index(viewport, shown.place);
+    put_look(viewport.screen_x(shown.place.column), viewport.screen_y(shown.place.row), shown.look, view.canvas[i]);
+    view.canvas[i].overlaid_in = turn;
+    overlaid.push_back(i);
+  }
+  for (std::size_t i : view.overlaid) {
+    CanvasCell& cell = view.canvas[i];
+    if (cell.overlaid_in == turn) continue;
+    const int column = static_cast<int>(i) % viewport.columns, row = static_cast<int>(i) / viewport.columns;
+    put_look(viewport.x + column, viewport.y + row, picture_look(cell.cell), cell);
+  }
+  view.overlaid = std::move(overlaid);
 }
 
 }  // namespace
@@ -111,12 +119,12 @@ void draw_picture_state(const EditorState& state, PictureView& view) {
   if (screen.canvases_redrawn != view.canvases_redrawn) {
     render_picture(state.document, CANVAS_OFFSET, 0);
     view.canvas = fresh_view(state).canvas;
+    view.overlaid.clear();
     view.canvases_redrawn = screen.canvases_redrawn;
   }
-  const std::vector<std::optional<ScreenCell>> over = overlay_looks(state);
-  const int columns = state.viewport.columns;
-  for (std::size_t i = 0; i < over.size(); ++i)
-    draw_canvas_cell(state, static_cast<int>(i) % columns, static_cast<int>(i) / columns, over[i], view.canvas[i]);
+  for (ArtPlace place : state.changed)
+    if (state.viewport.shows(place)) draw_changed_cell(state, place, view.canvas[canvas_index(state.viewport, place)]);
+  if (state.tool || !view.overlaid.empty()) draw_overlay(state, view);
   if (screen.markers_shown != view.markers_shown) {
     show_colour_marker(screen.marked_colour);
     view.markers_shown = screen.markers_shown;

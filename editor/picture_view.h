@@ -18,17 +18,21 @@ Viewport picture_viewport();
 ScreenCell picture_look(const ArtCell& cell);
 
 // A canvas cell as the view last drew it: the document's cell, what the
-// screen shows there, and whether a tool showed it.
+// screen shows there, and the last turn a tool showed something there.
 struct CanvasCell {
   ArtCell cell;
   ScreenCell look;
-  bool overlaid = false;
+  long overlaid_in = -1;
 };
 
-// What the view last drew: the canvas row by row, the panel's marker, pen
-// sign and tool rows, and the clears it has drawn.
+// What the view last drew: the canvas row by row and which of its cells the
+// tool covered, the panel's marker, pen sign and tool rows, and the clears it
+// has drawn. Each draw is a turn: it goes over the cells the input changed
+// and those a tool shows now or showed before, never the whole canvas.
 struct PictureView {
   std::vector<CanvasCell> canvas;
+  std::vector<std::size_t> overlaid;
+  long turn = 0;
   int markers_shown = 0;
   bool pen_down = true;
   const Tool* tool = nullptr;
@@ -39,6 +43,7 @@ struct PictureView {
 // draw_side_panel leaves them, the document shown whole on the canvas (a
 // blank canvas passes for cleared cells).
 PictureView fresh_view(const EditorState& state);
-// Draws the state where it differs from what the view shows; the pen (the
-// text colour) and the cursor put back.
+// Draws the state where it differs from what the view shows (the cells the
+// input changed, and what the tool shows); the pen (the text colour) and the
+// cursor put back.
 void draw_picture_state(const EditorState& state, PictureView& view);

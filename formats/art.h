@@ -114,5 +114,6 @@ std::uint8_t art_attr(const ArtCell& cell);
 // not looked up: each keeps its own code.
 std::vector<std::uint8_t> codes_in_code_page(const ArtPiece& piece, Diagnostics& diagnostics);
 // The piece as text-mode cells of its code page, its own font's glyphs as
-// codes_in_code_page gives them.
+// codes_in_code_page gives them, each cell as cell_look shows it: what the
+// viewer, the page and the converter's text and PNG show.
 CellGrid art_cells(const ArtPiece& piece, Diagnostics& diagnostics);

@@ -42,6 +42,7 @@ Edit apply(ArtPiece& piece, const Edit& edit) {
     resize(piece, *edit.size);
   }
   const std::size_t cut_cells = inverse.cells.size();
+  inverse.cells.reserve(cut_cells + edit.cells.size());
   for (const CellChange& change : edit.cells) {
     if (!inside(piece, change.place)) continue;
     ArtCell& cell = piece.at(change.place.column, change.place.row);
@@ -55,17 +56,65 @@ Edit apply(ArtPiece& piece, const Edit& edit) {
   return inverse;
 }
 
+std::size_t EditHistory::edits_end(std::size_t step) const {
+  return step + 1 < steps_.size() ? steps_[step + 1].first_edit : edits_.size();
+}
+
 void EditHistory::start_step(ArtPlace cursor) {
-  steps_.resize(done_);
-  steps_.push_back({{}, cursor});
+  if (done_ < steps_.size()) {
+    const std::size_t first_dropped = steps_[done_].first_edit;
+    std::size_t cells_kept = first_dropped < edits_.size() ? edits_[first_dropped].first_cell : cells_.size();
+    if (moved_cells_) {
+      cells_kept = 0;
+      for (std::size_t i = 0; i < first_dropped; ++i)
+        cells_kept = std::max(cells_kept, edits_[i].first_cell + edits_[i].cell_count);
+    }
+    cells_.resize(cells_kept);
+    edits_.resize(first_dropped);
+    steps_.resize(done_);
+  }
+  steps_.push_back({edits_.size(), cursor});
   ++done_;
+}
+
+void EditHistory::record(const Edit& edit) {
+  Recorded recorded{cells_.size(), static_cast<std::uint32_t>(edit.cells.size())};
+  if (edit.size) {
+    recorded.columns = edit.size->columns;
+    recorded.rows = edit.size->rows;
+  }
+  cells_.insert(cells_.end(), edit.cells.begin(), edit.cells.end());
+  edits_.push_back(recorded);
+}
+
+Edit EditHistory::edit_at(std::size_t index) const {
+  const Recorded& recorded = edits_[index];
+  Edit edit;
+  if (recorded.columns >= 0) edit.size = ArtSize{recorded.columns, recorded.rows};
+  const auto first = cells_.begin() + static_cast<std::ptrdiff_t>(recorded.first_cell);
+  edit.cells.assign(first, first + recorded.cell_count);
+  return edit;
+}
+
+void EditHistory::put(std::size_t index, const Edit& edit) {
+  Recorded& recorded = edits_[index];
+  recorded.columns = edit.size ? edit.size->columns : -1;
+  recorded.rows = edit.size ? edit.size->rows : -1;
+  // An inverse has no more cells than its edit unless the size changes.
+  if (edit.cells.size() > recorded.cell_count) {
+    recorded.first_cell = cells_.size();
+    cells_.resize(cells_.size() + edit.cells.size());
+    moved_cells_ = true;
+  }
+  recorded.cell_count = static_cast<std::uint32_t>(edit.cells.size());
+  std::copy(edit.cells.begin(), edit.cells.end(), cells_.begin() + static_cast<std::ptrdiff_t>(recorded.first_cell));
 }
 
 void EditHistory::apply_step(ArtPiece& piece, const Edit& edit, ArtPlace cursor) {
   if (edit.empty()) return;
   close_step();
   start_step(cursor);
-  steps_.back().edits.push_back(apply(piece, edit));
+  record(apply(piece, edit));
 }
 
 void EditHistory::open_step(ArtPlace cursor) {
@@ -75,14 +124,14 @@ void EditHistory::open_step(ArtPlace cursor) {
 }
 
 void EditHistory::apply_to_open_step(ArtPiece& piece, const Edit& edit) {
-  if (open_ && !edit.empty()) steps_.back().edits.push_back(apply(piece, edit));
+  if (open_ && !edit.empty()) record(apply(piece, edit));
 }
 
 void EditHistory::close_step() {
   if (!open_) return;
   open_ = false;
   // A stroke that changed nothing is no step.
-  if (steps_.back().edits.empty()) {
+  if (steps_.back().first_edit == edits_.size()) {
     steps_.pop_back();
     --done_;
   }
@@ -93,27 +142,49 @@ void EditHistory::close_step(ArtPlace cursor) {
   close_step();
 }
 
-std::optional<ArtPlace> EditHistory::undo(ArtPiece& piece) {
+std::optional<ArtPlace> EditHistory::move(ArtPiece& piece, std::size_t step, bool backwards,
+                                          std::vector<ArtPlace>& changed) {
+  const std::size_t first = steps_[step].first_edit, end = edits_end(step);
+  // Undone, the inverses last first; each leaves the edit that redoes it in
+  // its place, and the other way round.
+  for (std::size_t i = first; i < end; ++i) {
+    const std::size_t index = backwards ? end - 1 - (i - first) : i;
+    const Edit edit = edit_at(index);
+    for (const CellChange& change : edit.cells) changed.push_back(change.place);
+    put(index, apply(piece, edit));
+  }
+  return steps_[step].cursor;
+}
+
+std::optional<ArtPlace> EditHistory::undo(ArtPiece& piece, std::vector<ArtPlace>& changed) {
   close_step();
   if (done_ == 0) return std::nullopt;
-  Step& step = steps_[--done_];
-  // The inverses, last first; each leaves the edit that redoes it in its place.
-  for (auto edit = step.edits.rbegin(); edit != step.edits.rend(); ++edit) *edit = apply(piece, *edit);
-  return step.cursor;
+  return move(piece, --done_, true, changed);
+}
+
+std::optional<ArtPlace> EditHistory::redo(ArtPiece& piece, std::vector<ArtPlace>& changed) {
+  close_step();
+  if (done_ == steps_.size()) return std::nullopt;
+  return move(piece, done_++, false, changed);
+}
+
+std::optional<ArtPlace> EditHistory::undo(ArtPiece& piece) {
+  std::vector<ArtPlace> unused;
+  return undo(piece, unused);
 }
 
 std::optional<ArtPlace> EditHistory::redo(ArtPiece& piece) {
-  close_step();
-  if (done_ == steps_.size()) return std::nullopt;
-  Step& step = steps_[done_++];
-  for (Edit& edit : step.edits) edit = apply(piece, edit);
-  return step.cursor;
+  std::vector<ArtPlace> unused;
+  return redo(piece, unused);
 }
 
 void EditHistory::forget() {
+  cells_.clear();
+  edits_.clear();
   steps_.clear();
   done_ = 0;
   open_ = false;
+  moved_cells_ = false;
 }
 
 ScreenCell cell_look(const ArtCell& cell) {

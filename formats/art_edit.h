@@ -4,6 +4,8 @@
 // the console or a file, so the editor, its tests and the server share it.
 #pragma once
 #include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -64,9 +66,12 @@ class EditHistory {
   bool step_open() const { return open_; }
 
   // Takes back the last step done, or does again the last undone; returns the
-  // cursor where that step was made, or nothing when there is none.
+  // cursor where that step was made, or nothing when there is none. The
+  // places it changed are added to `changed`, for what shows the piece.
   std::optional<ArtPlace> undo(ArtPiece& piece);
   std::optional<ArtPlace> redo(ArtPiece& piece);
+  std::optional<ArtPlace> undo(ArtPiece& piece, std::vector<ArtPlace>& changed);
+  std::optional<ArtPlace> redo(ArtPiece& piece, std::vector<ArtPlace>& changed);
 
   std::size_t steps_done() const { return done_; }
   bool can_redo() const { return done_ < steps_.size(); }
@@ -74,16 +79,32 @@ class EditHistory {
 
  private:
   // A step done holds the inverse of each of its edits, in the order they were
-  // made; one undone holds the edits themselves, to be made again.
+  // made; one undone holds the edits themselves, to be made again. The edits
+  // of all steps lie one after another, their cells in one store, so that a
+  // step of one cell costs a few dozen bytes.
+  struct Recorded {
+    std::size_t first_cell;
+    std::uint32_t cell_count;
+    std::int32_t columns = -1, rows = -1;  // the size the edit gives, -1 for none
+  };
   struct Step {
-    std::vector<Edit> edits;
+    std::size_t first_edit;
     ArtPlace cursor;
   };
   void start_step(ArtPlace cursor);
+  void record(const Edit& edit);
+  Edit edit_at(std::size_t index) const;
+  // The edit in the place of the one recorded at index.
+  void put(std::size_t index, const Edit& edit);
+  std::size_t edits_end(std::size_t step) const;
+  std::optional<ArtPlace> move(ArtPiece& piece, std::size_t step, bool backwards, std::vector<ArtPlace>& changed);
 
-  std::vector<Step> steps_;  // [0, done_) done, the rest undone and redoable
+  std::deque<CellChange> cells_;
+  std::deque<Recorded> edits_;
+  std::deque<Step> steps_;  // [0, done_) done, the rest undone and redoable
   std::size_t done_ = 0;
   bool open_ = false;
+  bool moved_cells_ = false;  // an edit's cells put at the store's end, out of order
 };
 
 // What a cell looks like as a text-mode cell: its code in the font (the low

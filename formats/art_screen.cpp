@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "art_edit.h"
 #include "code_pages.h"
 #include "cp852.h"
 #include "glyph_match.h"
@@ -124,9 +125,10 @@ CellGrid art_cells(const ArtPiece& piece, Diagnostics& diagnostics) {
   CellGrid grid{piece.columns, piece.rows, {}, piece.ice_colours};
   grid.cells.reserve(piece.cells.size());
   for (ArtCell cell : piece.cells) {
+    cell.code = codes[cell.code];
     cell.foreground = static_cast<std::uint8_t>(colours[cell.foreground]);
     cell.background = static_cast<std::uint8_t>(colours[cell.background]);
-    grid.cells.push_back({codes[cell.code], art_attr(cell)});
+    grid.cells.push_back(cell_look(cell));
   }
   return grid;
 }

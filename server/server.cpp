@@ -319,7 +319,9 @@ struct Server {
     auto found = rooms.find(name);
     if (found != rooms.end()) return found->second;
     if (static_cast<long>(rooms.size()) >= options.limits.rooms) return nullptr;
-    return rooms[name] = std::make_shared<Room>(io, name, new_room_state(), storage, options.limits);
+    RoomState state = new_room_state();
+    storage.save_snapshot(name, state);  // kept from its first join on
+    return rooms[name] = std::make_shared<Room>(io, name, std::move(state), storage, options.limits);
   }
 
   std::shared_ptr<Room> existing_room(const std::string& name) {

@@ -285,7 +285,7 @@
     const keys = element('key-row').hidden ? 0 : KEYS_BESIDE_WIDTH + PAGE_PADDING;
     const width = window.innerHeight - 2 * PAGE_PADDING - keys;
     const height = window.innerWidth - 2 * PAGE_PADDING - STATUS_ROOM;
-    return Math.floor(Math.min(width * ratio / WIDTH, height * ratio / HEIGHT));
+    return Math.floor(Math.min(width * ratio / canvas.width, height * ratio / canvas.height));
   }
 
   // A window moved to another monitor changes the ratio alone. The query is
@@ -428,7 +428,7 @@
     [['f'], ['l'], ['o'], ['O'], ['v'], ['b'], ['i'], ['y'], ['x'], ['j'], ['J'], ['F1']],
     [['Escape', 'Esc: koniec, porzucenie'], ['ArrowLeft'], ['ArrowUp'], ['ArrowDown'], ['ArrowRight'],
      ['Backspace', 'Backspace: usuwa ostatnią literę nazwy'], ['Enter', 'Enter: zatwierdzenie']],
-    [['PageUp', 'grafika: 24 wiersze w górę'], ['PageDown', 'grafika: 24 wiersze w dół'],
+    [['PageUp', 'grafika: ekran w górę'], ['PageDown', 'grafika: ekran w dół'],
      ['Home', 'grafika: lewy górny róg'], ['End', 'grafika: prawy dolny róg']],
   ];
   const KEY_LABELS = {
@@ -605,6 +605,7 @@
   // Each file's time as the storage holds it (in memory alone: as the folder
   // was loaded), the times of the last write the storage refused, and why.
   let kept_times = new Map(), refused_times = null, refusal = null;
+  let shown_folder = null;  // what the list and the notice last showed
 
   // What stays said about the folder for as long as the page is open.
   function lasting_notice(text) {
@@ -695,6 +696,10 @@
           refusal = error;
         }
       }
+      // The list and the notice again only for a change: this runs before every wait for a key.
+      const shown = JSON.stringify([...times, storage_works, refusal?.name ?? null]);
+      if (shown === shown_folder) return;
+      shown_folder = shown;
       show_unkept();
       list_pictures();
     });
