@@ -23,10 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     done += static_cast<std::size_t>(n);
   }
   std::string path = "/proc/self/fd/" + std::to_string(fd);
-  picture = Picture{};
+  Picture picture{};
   int code = 0;
   try {
-    load_picture(path);
+    load_picture(path, picture);
   } catch (const ProgramExit& exit) {
     code = exit.code;
   }
