@@ -14,6 +14,7 @@
 #include "keys.h"
 #include "new_drawing.h"
 #include "painter.h"
+#include "xterm_painter.h"
 #include "timing.h"
 
 // Last: terminfo names its capabilities (columns, lines) by macros.
@@ -70,22 +71,18 @@ std::size_t needed_bytes(const Screen& before, const Screen& after, const GlyphT
 class PaintingFace : public ConsoleFace {
  public:
   explicit PaintingFace(std::vector<Step> steps)
-      : steps_(std::move(steps)),
-        glyphs_{utf8_glyph_table(CodePage::CP852), utf8_glyph_table(CodePage::CP437)},
-        painter_(terminfo_capabilities(ColourDepth::COLOURS_256), glyphs_) {}
+      : steps_(std::move(steps)) {}
 
   void show(const Screen& screen) override {
-    std::string out;
-    painter_.paint(screen, Placement{}, out);
-    bytes_ += out.size();
+    painter_.paint(screen);
     shown_ = screen;
   }
   void wait_for_keys(std::int64_t, bool, std::vector<int>& codes) override {
     if (next_ > 0 && steps_[next_ - 1].figure != NONE && steps_[next_ - 1].ends_figure) {
       Measured& figure = measured[steps_[next_ - 1].figure];
       figure.ms.push_back(ms_since(started_));
-      figure.bytes.push_back(static_cast<double>(bytes_));
-      figure.needed.push_back(static_cast<double>(needed_bytes(before_, shown_, glyphs_.cp852)));
+      figure.bytes.push_back(static_cast<double>(painter_.bytes));
+      figure.needed.push_back(static_cast<double>(needed_bytes(before_, shown_, painter_.glyphs.cp852)));
     }
     if (next_ == steps_.size()) {
       codes.push_back(27);
@@ -96,7 +93,7 @@ class PaintingFace : public ConsoleFace {
                                                  steps_[next_ - 1].ends_figure);
     if (starts_figure) {
       before_ = shown_;
-      bytes_ = 0;
+      painter_.bytes = 0;
       started_ = Clock::now();
     }
     codes = step.codes;
@@ -111,10 +108,8 @@ class PaintingFace : public ConsoleFace {
  private:
   std::vector<Step> steps_;
   std::size_t next_ = 0;
-  CodePageGlyphs glyphs_;
-  Painter painter_;
+  XtermPainter painter_;
   Screen shown_, before_;
-  std::size_t bytes_ = 0;
   Clock::time_point started_;
 };
 

@@ -105,6 +105,15 @@ bool take_whole_number(const char* text, long least, long most, long& value) {
   return true;
 }
 
+bool take_size(const char* text, long most_columns, long most_rows, long& columns, long& rows) {
+  std::string_view size(text);
+  std::size_t x = size.find_first_of("xX");
+  if (x == std::string_view::npos || size.find_first_not_of("0123456789xX") != std::string_view::npos) return false;
+  std::string first(size.substr(0, x)), second(size.substr(x + 1));
+  return take_whole_number(first.c_str(), 1, most_columns, columns) &&
+         take_whole_number(second.c_str(), 1, most_rows, rows);
+}
+
 CommandOption colours_option() {
   return {"colours", 0, "8, 16, 256 or 24bit", [](const char* depth) {
             return colour_depth_named(depth) && setenv("BAZGR_COLOURS", depth, 1) == 0;

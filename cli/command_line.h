@@ -90,6 +90,10 @@ bool take_choice(const char* text, std::initializer_list<std::pair<std::string_v
 // Takes a whole decimal number from least to most; false for any other text.
 bool take_whole_number(const char* text, long least, long most, long& value);
 
+// Takes "COLUMNSxROWS" (digits only, x or X between), each from 1 to its
+// most; false for any other text.
+bool take_size(const char* text, long most_columns, long most_rows, long& columns, long& rows);
+
 // --colours 8|16|256|24bit: sets BAZGR_COLOURS, which the terminal face reads
 // when it starts, for terminals that can show more or fewer colours than
 // their terminfo entry says.

@@ -300,6 +300,9 @@ int random_below(int n) {
 ProgramExit run_console_program(ConsoleFace& face, const ConsoleProgram& program) {
   console = Console{};
   console.face = &face;
+  // A face may have shown another program before, in its own modes.
+  face.use_whole_terminal(false);
+  face.take_suspend_key(false);
   struct Detach {
     ~Detach() { console.face = nullptr; }
   } detach;

@@ -10,6 +10,6 @@ class ConsoleFace;
 using ConsoleProgram = std::function<int()>;
 
 // Runs a program on a face until it returns its exit code or ProgramExit ends
-// it, and tells how it ended. The console starts afresh: full window, light
-// grey on black, cursor home.
+// it, and tells how it ended. The console starts afresh: the 80 x 25 screen,
+// full window, light grey on black, cursor home, Ctrl+Z suspending.
 ProgramExit run_console_program(ConsoleFace& face, const ConsoleProgram& program);

@@ -30,13 +30,13 @@
 namespace {
 
 // Whether path is the regular file device and inode name, holding exactly bytes.
-bool file_holds(const std::string& path, dev_t device, ino_t inode, const PictureBytes& bytes) {
+bool file_holds(const std::string& path, dev_t device, ino_t inode, const std::vector<std::uint8_t>& bytes) {
   int fd = file_ops.open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
   if (fd < 0) return false;
   struct stat info;
   bool same = file_ops.fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_dev == device &&
-              info.st_ino == inode && info.st_size == PICTURE_FILE_BYTES;
-  PictureBytes held;
+              info.st_ino == inode && static_cast<std::size_t>(info.st_size) == bytes.size();
+  std::vector<std::uint8_t> held(bytes.size());
   for (std::size_t have = 0; same && have < held.size();) {
     ssize_t count = file_ops.read(fd, held.data() + have, held.size() - have);
     if (count < 0 && errno == EINTR) continue;
@@ -60,9 +60,11 @@ std::vector<std::string> recovery_folders() {
   return folders;
 }
 
-// odzysk.rsn, odzysk1.rsn, odzysk2.rsn, ...
-std::string copy_name(int n) {
-  return "odzysk" + (n == 0 ? std::string() : std::to_string(n)) + PICTURE_EXTENSION;
+constexpr const char* ART_COPY_EXTENSION = ".xb";
+
+// odzysk.rsn, odzysk1.rsn, odzysk2.rsn, ... (.xb for art)
+std::string copy_name(int n, const char* extension) {
+  return "odzysk" + (n == 0 ? std::string() : std::to_string(n)) + extension;
 }
 
 bool is_recovery_copy_name(std::string_view name) {
@@ -85,12 +87,12 @@ std::string shell_word(const std::string& path) {
 }
 
 // A new file under the first free name; its path, or "".
-std::string write_new_copy(const PictureBytes& bytes) {
+std::string write_new_copy(const std::vector<std::uint8_t>& bytes, const char* extension) {
   constexpr int ATTEMPTS = 1000;
   for (std::string folder : recovery_folders()) {
     if (folder.back() != '/') folder += '/';
     for (int n = 0; n < ATTEMPTS; ++n) {
-      std::string path = folder + copy_name(n);
+      std::string path = folder + copy_name(n, extension);
       int result = replace_file_safely(path, bytes, WriteMode::NEW_ONLY);
       if (result == 0) return path;
       if (result != ERROR_FILE_EXISTS) break;
@@ -110,7 +112,14 @@ int autosave_interval_s(const char* setting) {
 bool RecoveryCopy::ours() const { return !path_.empty() && file_holds(path_, device_, inode_, bytes_); }
 
 std::string RecoveryCopy::save(const ArtPiece& drawing) {
-  PictureBytes bytes = encode_picture(picture_of_document(drawing));
+  std::vector<std::uint8_t> bytes;
+  if (art_) {
+    Diagnostics unused;
+    bytes = write_art(Format::XBIN, drawing, unused);
+  } else {
+    PictureBytes picture_bytes = encode_picture(picture_of_document(drawing));
+    bytes.assign(picture_bytes.begin(), picture_bytes.end());
+  }
   std::string kept;  // the run's older copy, where a new file takes its place
   std::string path;
   if (ours()) {
@@ -118,7 +127,7 @@ std::string RecoveryCopy::save(const ArtPiece& drawing) {
     if (replace_file_safely(path_, bytes, WriteMode::REPLACE) == 0) path = path_;
     kept = path_;
   }
-  if (path.empty()) path = write_new_copy(bytes);
+  if (path.empty()) path = write_new_copy(bytes, art_ ? ART_COPY_EXTENSION : PICTURE_EXTENSION);
   struct stat info;
   // Where the copy just written can't be looked at, no file is taken for it.
   if (path.empty() || file_ops.lstat(path.c_str(), &info) != 0) return "";
@@ -222,7 +231,7 @@ Written write_in_folder(const char* folder, const char* name, const PictureBytes
 }  // namespace
 
 void write_recovery_copy_at_fault() {
-  if (!fault_copy.armed || !fault_copy.at_risk()) return;
+  if (!fault_copy.armed || fault_copy.copy->art_ || !fault_copy.at_risk()) return;
   const RecoveryCopy& copy = *fault_copy.copy;
   PictureBytes bytes = encode_picture(picture_of_document(*fault_copy.drawing));
   FixedText path;

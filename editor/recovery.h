@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "art.h"
 #include "picture_codec.h"
@@ -33,6 +34,11 @@ class RecoveryCopy {
   // of odzysk.rsn, odzysk1.rsn, odzysk2.rsn, ... in the current folder, else
   // in $HOME, else in $TMPDIR or /tmp; after that it replaces only its own file.
   std::string save(const ArtPiece& drawing);
+  // From now on the drawing is a piece of art, copied whole as XBin (which
+  // keeps its font, palette and flags): odzysk.xb, odzysk1.xb, ... A fault
+  // signal's handler leaves art alone: writing XBin takes memory, which a
+  // handler may not ask for.
+  void keep_as_art() { art_ = true; }
   // The whole path of the copy, "" while there is none.
   const std::string& path() const { return path_; }
   // The drawing is safe or given up: the copy goes, if it is still the file
@@ -48,7 +54,8 @@ class RecoveryCopy {
   bool ours() const;
 
   std::string path_;  // "" until the run has written one
-  PictureBytes bytes_{};
+  std::vector<std::uint8_t> bytes_;
+  bool art_ = false;
   // The file the run wrote: a file put under its name later is another.
   dev_t device_ = 0;
   ino_t inode_ = 0;

@@ -120,6 +120,7 @@ std::vector<ArtPlace> area_places(const Area& area) {
 
 Edit cells_to(const ArtPiece& document, const std::vector<ArtPlace>& places, const ArtCell& cell) {
   Edit edit;
+  edit.cells.reserve(places.size());
   for (ArtPlace place : places) edit.cells.push_back({place, cell});
   return changing_only(document, std::move(edit));
 }

@@ -1,6 +1,9 @@
 #include "vga_pixels.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
 
 #include "vga_font.h"
 
@@ -23,6 +26,20 @@ struct DrawnCell {
   bool blink;
 };
 
+// Each row of a glyph as its eight pixels, a byte each, all ones where lit:
+// a row is drawn in two colours at once.
+constexpr std::array<std::uint64_t, 256> LIT_PIXELS = [] {
+  std::array<std::uint64_t, 256> rows{};
+  for (int bits = 0; bits < 256; ++bits) {
+    std::array<std::uint8_t, GLYPH_WIDTH> pixels{};
+    for (int x = 0; x < GLYPH_WIDTH; ++x) pixels[x] = bits >> (GLYPH_WIDTH - 1 - x) & 1 ? 0xFF : 0;
+    rows[bits] = std::bit_cast<std::uint64_t>(pixels);
+  }
+  return rows;
+}();
+
+constexpr std::uint64_t EVERY_BYTE = 0x0101010101010101;
+
 // Colour numbers, one byte a pixel, at scale 1; blinking characters hidden in
 // the dark phase.
 template <class CellAt>
@@ -38,10 +55,12 @@ std::vector<std::uint8_t> colour_numbers(int columns, int rows, CellAt cell_at, 
       const std::uint8_t foreground = dark_phase && drawn.blink ? drawn.background : drawn.foreground;
       const int code = drawn.glyph & 0xFF;
       const bool line_graphic = code >= FIRST_LINE_GRAPHIC && code <= LAST_LINE_GRAPHIC;
+      const std::uint64_t foregrounds = foreground * EVERY_BYTE, backgrounds = drawn.background * EVERY_BYTE;
       for (int y = 0; y < glyphs.height; ++y) {
         std::uint8_t* line = &pixels[(static_cast<std::size_t>(row) * glyphs.height + y) * width + column * cell];
         const std::uint8_t bits = glyph[y];
-        for (int x = 0; x < GLYPH_WIDTH; ++x) line[x] = bits >> (GLYPH_WIDTH - 1 - x) & 1 ? foreground : drawn.background;
+        const std::uint64_t lit = LIT_PIXELS[bits], eight = (lit & foregrounds) | (~lit & backgrounds);
+        std::memcpy(line, &eight, GLYPH_WIDTH);
         if (nine_dots) line[GLYPH_WIDTH] = line_graphic && (bits & 1) ? foreground : drawn.background;
       }
     }

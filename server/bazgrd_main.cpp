@@ -24,6 +24,9 @@ Options:
                            (default bazgrd.db)
       --password-file FILE passwords as hashes, a line "ROOM HASH" each, "*"
                            for every room without one of its own
+      --redis redis://HOST:PORT
+                           share the rooms with the other bazgrd on that
+                           Redis: each room's order is its Redis stream
       --page DIR           serve the page's files from DIR
       --tls-cert FILE      TLS: the certificate chain (PEM), with --tls-key
       --tls-key FILE       TLS: the private key (PEM)
@@ -89,6 +92,7 @@ int bazgrd_main(int argc, char* argv[]) {
        }},
       {"password-file", 0, "a file", path(options.password_file)},
       {"page", 0, "a folder", path(options.page)},
+      {"redis", 0, "redis://HOST:PORT", path(options.redis)},
       {"tls-cert", 0, "a file", path(options.tls_cert)},
       {"tls-key", 0, "a file", path(options.tls_key)},
       {"allow-origin", 0, "an origin such as https://example.org", [&](const char* text) {

@@ -25,6 +25,7 @@
 #include "art.h"
 #include "passwords.h"
 #include "protocol.h"
+#include "redis_order.h"
 #include "room_state.h"
 #include "storage.h"
 #include "vga_png.h"
@@ -114,15 +115,18 @@ class Peer {
 
 class Room : public std::enable_shared_from_this<Room> {
  public:
-  Room(asio::io_context& io, std::string name, RoomState state, Storage& storage, const ServerLimits& limits)
+  // Its changes kept in the storage, or, with redis, ordered by the room's
+  // stream (and then storage is null).
+  Room(asio::io_context& io, std::string name, RoomState state, Storage* storage, RedisOrder* redis,
+       const ServerLimits& limits)
       : strand(asio::make_strand(io)), name_(std::move(name)), state_(std::move(state)), storage_(storage),
-        limits_(limits), committed_seq_(state_.seq), snapshot_seq_(state_.seq) {}
+        redis_(redis), limits_(limits), committed_seq_(state_.seq), snapshot_seq_(state_.seq) {}
 
   asio::strand<asio::io_context::executor_type> strand;
 
   // All below on the strand.
   void join(const std::shared_ptr<Peer>& peer, const Hello& hello) {
-    peer->id = ++last_id_;
+    peer->id = redis_ ? redis_->next_id(name_) : ++last_id_;
     peer->nick = hello.nick;
     peer->group = hello.group;
     peer->tokens = static_cast<double>(limits_.changes_per_second);
@@ -150,15 +154,42 @@ class Room : public std::enable_shared_from_this<Room> {
     });
     if (hello.nick) {
       User user{peer->id, *hello.nick, hello.group, Presence::ACTIVE};
-      users_[peer->id] = user;
-      send_to_others(peer->id, wire_of(Joined{user}));
+      if (!redis_) users_[peer->id] = user;
+      relay(peer->id, Joined{user});
     }
   }
 
   void leave(const std::shared_ptr<Peer>& peer) {
     joining_.erase(peer->id);
-    if (!members_.erase(peer->id)) return;
-    if (users_.erase(peer->id)) send_to_others(peer->id, wire_of(Left{peer->id}));
+    if (!members_.erase(peer->id) || !peer->nick) return;
+    if (!redis_) users_.erase(peer->id);
+    relay(peer->id, Left{peer->id});
+  }
+
+  // What the room's stream brought, in its order: changes applied and sent
+  // to this node's clients, the rest passed on.
+  void from_stream(const std::vector<StreamEntry>& entries) {
+    for (const StreamEntry& entry : entries) {
+      auto read = read_server_message(entry.message, bounds_of(state_.doc));
+      Message* message = std::get_if<Message>(&read);
+      if (!message) continue;
+      if (const Change* change = std::get_if<Change>(message); change && entry.kind == "change") {
+        auto applied = apply_edit(state_, change->id, change->edit);
+        committed_seq_ = state_.seq;
+        if (const Change* done = std::get_if<Change>(&applied)) {
+          send_to_all(wire_of(*done));
+        } else if (auto author = members_.find(change->id); author != members_.end()) {
+          const ErrorReply& error = std::get<ErrorReply>(applied);
+          refuse(author->second, error.text, error.undo_of);
+        }
+        continue;
+      }
+      if (const Joined* joined = std::get_if<Joined>(message)) users_[joined->user.id] = joined->user;
+      if (const Left* left = std::get_if<Left>(message)) users_.erase(left->id);
+      if (const StatusChange* status = std::get_if<StatusChange>(message)) users_[status->id].status = status->status;
+      if (const Chat* chat = std::get_if<Chat>(message)) keep_chat(chat->line);
+      send_to_others(entry.from, wire_frame(entry.message));
+    }
   }
 
   void receive(const std::shared_ptr<Peer>& peer, const std::string& frame) {
@@ -170,9 +201,9 @@ class Room : public std::enable_shared_from_this<Room> {
   ArtPiece doc() const { return state_.doc; }
 
   void snapshot() {
-    if (state_.seq == snapshot_seq_) return;
+    if (!storage_ || state_.seq == snapshot_seq_) return;
     snapshot_seq_ = state_.seq;
-    storage_.save_snapshot(name_, state_);
+    storage_->save_snapshot(name_, state_);
   }
 
   void close_everyone(const std::string& reason) {
@@ -209,47 +240,54 @@ class Room : public std::enable_shared_from_this<Room> {
   void take(const std::shared_ptr<Peer>& peer, Change& message) {
     if (!drawer(peer)) return;
     if (!within_rate(*peer)) return refuse(peer, "more changes a second than the server takes");
+    if (redis_) return redis_->append(name_, "change", peer->id, write_message(Change{peer->id, 0, message.edit}));
     auto applied = apply_edit(state_, peer->id, message.edit);
     if (const ErrorReply* error = std::get_if<ErrorReply>(&applied)) return refuse(peer, error->text, error->undo_of);
     const Change& change = std::get<Change>(applied);
-    storage_.save_change(name_, change, this, [self = shared_from_this(), seq = change.seq] {
+    storage_->save_change(name_, change, this, [self = shared_from_this(), seq = change.seq] {
       asio::post(self->strand, [self, seq] { self->committed(seq); });
     });
     send_to_all(wire_of(change));
     if (state_.seq - snapshot_seq_ >= SNAPSHOT_EVERY) snapshot();
   }
 
-  void take(const std::shared_ptr<Peer>& peer, Pointer& message) {
+  // Pointers: who sent it is the server's to say.
+  template <class Pointing>
+    requires std::is_same_v<Pointing, Pointer> || std::is_same_v<Pointing, HideCursor> ||
+             std::is_same_v<Pointing, ResizeSelection>
+  void take(const std::shared_ptr<Peer>& peer, Pointing& message) {
     if (!drawer(peer)) return;
     message.id = peer->id;
-    send_to_others(peer->id, wire_of(message));
-  }
-  void take(const std::shared_ptr<Peer>& peer, HideCursor& message) {
-    if (!drawer(peer)) return;
-    message.id = peer->id;
-    send_to_others(peer->id, wire_of(message));
-  }
-  void take(const std::shared_ptr<Peer>& peer, ResizeSelection& message) {
-    if (!drawer(peer)) return;
-    message.id = peer->id;
-    send_to_others(peer->id, wire_of(message));
+    relay(peer->id, message);
   }
   void take(const std::shared_ptr<Peer>& peer, Chat& message) {
     if (!drawer(peer)) return;
     message.line = {peer->id, *peer->nick, peer->group, message.line.text};
-    chat_.push_back(message.line);
-    if (chat_.size() > CHAT_HISTORY_LINES) chat_.pop_front();
-    send_to_others(peer->id, wire_of(message));
+    if (!redis_) keep_chat(message.line);
+    relay(peer->id, message);
   }
   void take(const std::shared_ptr<Peer>& peer, StatusChange& message) {
     if (!drawer(peer)) return;
     message.id = peer->id;
-    users_[peer->id].status = message.status;
-    send_to_others(peer->id, wire_of(message));
+    if (!redis_) users_[peer->id].status = message.status;
+    relay(peer->id, message);
+  }
+
+  void keep_chat(const ChatLine& line) {
+    chat_.push_back(line);
+    if (chat_.size() > CHAT_HISTORY_LINES) chat_.pop_front();
+  }
+
+  // To the room's other people: through the stream when there is one.
+  void relay(int sender, const Message& message) {
+    if (redis_) return redis_->append(name_, "relay", sender, write_message(message));
+    send_to_others(sender, wire_of(message));
   }
   void take(const std::shared_ptr<Peer>&, SetBackground&) {}
   // Hello again, or a server's own message: not a client's to send.
   template <class Other>
+    requires(!std::is_same_v<Other, Pointer> && !std::is_same_v<Other, HideCursor> &&
+             !std::is_same_v<Other, ResizeSelection>)
   void take(const std::shared_ptr<Peer>& peer, Other&) {
     refuse(peer, "the message is not one a joined client sends");
   }
@@ -284,7 +322,8 @@ class Room : public std::enable_shared_from_this<Room> {
 
   std::string name_;
   RoomState state_;
-  Storage& storage_;
+  Storage* storage_;
+  RedisOrder* redis_;
   const ServerLimits& limits_;
   std::uint64_t committed_seq_;
   std::uint64_t snapshot_seq_;
@@ -305,6 +344,7 @@ struct Server {
   Storage& storage;
   asio::io_context io;
   std::optional<asio::ssl::context> tls;
+  std::unique_ptr<RedisOrder> redis;
   PasswordHashes passwords;
   asio::thread_pool pool;  // password checks, which take tens of milliseconds
   std::mutex mutex;        // the room list and the address counts, never a room's contents
@@ -319,10 +359,32 @@ struct Server {
     auto found = rooms.find(name);
     if (found != rooms.end()) return found->second;
     if (static_cast<long>(rooms.size()) >= options.limits.rooms) return nullptr;
-    return rooms[name] = std::make_shared<Room>(io, name, new_room_state(), storage, options.limits);
+    if (redis) return rooms[name] = room_from_stream(name);
+    RoomState state = new_room_state();
+    storage.save_snapshot(name, state);  // kept from its first join on
+    return rooms[name] = std::make_shared<Room>(io, name, std::move(state), &storage, nullptr, options.limits);
   }
 
+  // A room as its stream has made it so far, then following the stream.
+  std::shared_ptr<Room> room_from_stream(const std::string& name) {
+    RoomState state = new_room_state();
+    std::vector<StreamEntry> history = redis->history(name);
+    for (const StreamEntry& entry : history) {
+      if (entry.kind != "change") continue;
+      auto read = read_server_message(entry.message, bounds_of(state.doc));
+      if (const Change* change = std::get_if<Change>(std::get_if<Message>(&read)))
+        apply_edit(state, change->id, change->edit);
+    }
+    auto room = std::make_shared<Room>(io, name, std::move(state), nullptr, redis.get(), options.limits);
+    redis->follow(name, history.empty() ? "" : history.back().id, [room](const std::vector<StreamEntry>& entries) {
+      asio::post(room->strand, [room, entries] { room->from_stream(entries); });
+    });
+    return room;
+  }
+
+  // With Redis a room another node made is taken up when asked for.
   std::shared_ptr<Room> existing_room(const std::string& name) {
+    if (redis) return room_named(name);
     std::lock_guard<std::mutex> lock(mutex);
     auto found = rooms.find(name);
     return found == rooms.end() ? nullptr : found->second;
@@ -701,8 +763,11 @@ int run_server(const ServerOptions& options) {
       server.tls->use_certificate_chain_file(*options.tls_cert);
       server.tls->use_private_key_file(*options.tls_key, asio::ssl::context::pem);
     }
-    for (auto& [name, state] : storage.load_rooms())
-      server.rooms[name] = std::make_shared<Room>(server.io, name, std::move(state), storage, options.limits);
+    if (options.redis)
+      server.redis = std::make_unique<RedisOrder>(parse_redis_url(*options.redis));
+    else
+      for (auto& [name, state] : storage.load_rooms())
+        server.rooms[name] = std::make_shared<Room>(server.io, name, std::move(state), &storage, nullptr, options.limits);
     tcp::acceptor acceptor(server.io);
     tcp::endpoint endpoint(asio::ip::make_address(options.listen_host), options.listen_port);
     acceptor.open(endpoint.protocol());
@@ -723,6 +788,7 @@ int run_server(const ServerOptions& options) {
     // The io has stopped: the rooms are this thread's alone now.
     for (auto& [name, room] : server.rooms) room->snapshot();
     storage.stop();
+    if (server.redis) server.redis->stop();
     server.pool.join();
     log_line("stopped");
     return 0;

@@ -21,6 +21,7 @@ struct ServerOptions {
   std::string data = "bazgrd.db";
   std::optional<std::string> password_file;
   std::optional<std::string> page;
+  std::optional<std::string> redis;  // redis://HOST:PORT: rooms shared with other nodes
   std::optional<std::string> tls_cert;
   std::optional<std::string> tls_key;
   std::vector<std::string> allow_origins;

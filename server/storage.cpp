@@ -95,9 +95,10 @@ std::map<std::string, RoomState> Storage::load_rooms() {
   }
   Statement changes(db_, "SELECT room, seq, change FROM changes ORDER BY room, seq");
   while (sqlite3_step(changes.stmt) == SQLITE_ROW) {
-    auto room = rooms.find(changes.column_text(0));
+    // A room without a snapshot yet starts from the new room it was.
+    auto room = rooms.try_emplace(changes.column_text(0), new_room_state()).first;
     auto seq = static_cast<std::uint64_t>(sqlite3_column_int64(changes.stmt, 1));
-    if (room == rooms.end() || seq <= room->second.seq) continue;
+    if (seq <= room->second.seq) continue;
     RoomState& state = room->second;
     auto read = read_server_message(changes.column_text(2), bounds_of(state.doc));
     const Change* change = std::get_if<Change>(std::get_if<Message>(&read));

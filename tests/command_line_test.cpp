@@ -61,7 +61,7 @@ TEST_F(CommandLines, Editor) {
   auto error = [](const std::string& what) { return usage_error("bazgr", what); };
   check(BAZGR, "bazgr",
         {
-            {{"--help"}, 0, "Usage: bazgr [OPTION]... [PICTURE]\n", ""},
+            {{"--help"}, 0, "Usage: bazgr [OPTION]... [PICTURE | ART]\n", ""},
             {{"--version"}, 0, "bazgr 0.0.6.5\n", ""},
             {{"--vers"}, 0, "bazgr 0.0.6.5\n", ""},
             {{"obraz.rsn", "--version"}, 0, "bazgr 0.0.6.5\n", ""},
@@ -83,6 +83,46 @@ TEST_F(CommandLines, Editor) {
             // Not waited on: a FIFO is no picture.
             {{"rura.rsn"}, 5, "", "bazgr: Runtime error 005 at load_picture(rura.rsn).\n"},
             {{"krotki.rsn"}, 100, "", "bazgr: Runtime error 100 at load_picture(krotki.rsn).\n"},
+        });
+}
+
+// A name of art opens the art editor: a piece that does not read is told
+// before the terminal is looked for; a free name is a new piece.
+TEST_F(CommandLines, ArtEditor) {
+  write_bytes("scena.ans", {'h', 'i'});
+  write_bytes("zly.xb", {'X', 'B', 'I', 'N', 0x1A, 1});
+  ASSERT_EQ(mkfifo("rura.ans", 0644), 0);
+  std::filesystem::create_directory("teczka.bin");
+  auto error = [](const std::string& what) { return usage_error("bazgr", what); };
+  const std::string size_error = "invalid argument '%' for '--size' (COLUMNSxROWS, 1-1000 columns and 1-65535 rows, "
+                                 "at most 4194304 cells)";
+  auto bad_size = [&](const std::string& size) {
+    return error(size_error.substr(0, size_error.find('%')) + size + size_error.substr(size_error.find('%') + 1));
+  };
+  check(BAZGR, "bazgr",
+        {
+            {{"scena.ans"}, 1, "", "bazgr" + NO_TERMINAL},
+            {{"SCENA.ANS"}, 1, "", "bazgr" + NO_TERMINAL},
+            {{"nowy.XB"}, 1, "", "bazgr" + NO_TERMINAL},
+            {{"nowy.asc"}, 1, "", "bazgr" + NO_TERMINAL},
+            {{"--size", "1000x4194", "nowy.bin"}, 1, "", "bazgr" + NO_TERMINAL},
+            {{"--size=1x65535", "nowy.ans"}, 1, "", "bazgr" + NO_TERMINAL},
+            {{"--size", "1001x25", "nowy.ans"}, 2, "", bad_size("1001x25")},
+            {{"--size", "0x25", "nowy.ans"}, 2, "", bad_size("0x25")},
+            {{"--size", "80x65536", "nowy.ans"}, 2, "", bad_size("80x65536")},
+            {{"--size", "1000x4195", "nowy.ans"}, 2, "", bad_size("1000x4195")},
+            {{"--size", "80", "nowy.ans"}, 2, "", bad_size("80")},
+            {{"--size", "80x25x2", "nowy.ans"}, 2, "", bad_size("80x25x2")},
+            {{"--size", "+80x25", "nowy.ans"}, 2, "", bad_size("+80x25")},
+            {{"--size", "80x25"}, 2, "", error("--size goes with a new piece of art (.ans, .xb, .bin, .asc)")},
+            {{"--size", "80x25", "obraz.rsn"}, 2, "", error("--size goes with a new piece of art (.ans, .xb, .bin, .asc)")},
+            {{"--size", "80x25", "scena.ans"}, 2, "", error("--size makes a new piece; scena.ans exists")},
+            {{"zly.xb"}, 100, "",
+             "bazgr: Runtime error 100 at load_art(zly.xb). zly.xb: tej grafiki nie da si\u0119 poka"
+             "za\u0107 (XBin header cut short)\n"},
+            {{"rura.ans"}, 5, "", "bazgr: Runtime error 005 at load_art(rura.ans).\n"},
+            {{"teczka.bin"}, 5, "", "bazgr: Runtime error 005 at load_art(teczka.bin).\n"},
+            {{"brak/nowy.ans"}, 1, "", "bazgr" + NO_TERMINAL},
         });
 }
 

@@ -330,4 +330,23 @@ TEST(Console, TheProgramTakesTheSuspendKeyOrLeavesIt) {
   EXPECT_EQ(taken, (std::vector<bool>{true, false}));
 }
 
+// A face that showed a program in its own modes shows the next one on the
+// 80 x 25 screen, Ctrl+Z suspending again.
+TEST(Console, TheNextProgramOnAFaceStartsInTheConsolesOwnModes) {
+  ScriptFace face({'a', script_resize(100, 30), 'b'}, 120, 40);
+  run_script(face, [] {
+    use_whole_terminal(true);
+    take_suspend_key(true);
+    return read_input();
+  });
+  EXPECT_TRUE(face.suspend_key_taken);
+  std::vector<int> seen;
+  run_script(face, [&] {
+    seen = {screen_columns(), screen_rows(), read_input(), screen_columns()};
+    return 0;
+  });
+  EXPECT_EQ(seen, (std::vector<int>{80, 25, 'b', 80}));
+  EXPECT_FALSE(face.suspend_key_taken);
+}
+
 }  // namespace

@@ -226,17 +226,17 @@ TEST_F(DrawnByAnsilove, TheCodePage437FontIsTheVgaFontAnsiloveDraws) {
 // A palette of the piece's own goes into ANSI art as 24-bit colours, which
 // libansilove draws as they are.
 TEST_F(DrawnByAnsilove, APaletteWrittenInAnsiArtShowsInItsOwnColours) {
+  // Each colour as a foreground and as an iCE background, a third of them
+  // the VGA's.
   ArtPiece piece;
   piece.columns = 16;
-  piece.rows = 2;
+  piece.rows = 1;
   piece.ice_colours = true;
-  for (int colour = 0; colour < 16; ++colour) piece.cells.push_back({219, static_cast<std::uint8_t>(colour), 0, false});
-  for (int colour = 0; colour < 16; ++colour)
-    piece.cells.push_back({'A', static_cast<std::uint8_t>(15 - colour), static_cast<std::uint8_t>(colour), false});
-  std::array<std::uint32_t, 16> palette = vga_palette();
-  for (int colour = 0; colour < 16; ++colour)
-    if (colour % 3) palette[colour] = 0x0C1014 * static_cast<std::uint32_t>(colour) + 0x080400;
-  piece.palette = palette;
+  piece.palette = vga_palette();
+  for (std::uint8_t colour = 0; colour < 16; ++colour) {
+    piece.cells.push_back({'B', colour, static_cast<std::uint8_t>(15 - colour), false});
+    if (colour % 3) (*piece.palette)[colour] = 0x0C1014 * colour + 0x080400;
+  }
   Diagnostics diagnostics;
   const std::vector<std::uint8_t> bytes = write_art(Format::ANSI, piece, diagnostics);
   EXPECT_TRUE(diagnostics.warnings.empty());

@@ -112,6 +112,11 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"alt ctrl home, rxvt", "\x1b\x1b[7^", {0, 151}}, KeyCase{"alt F2, linux", "\x1b\x1b[[B", {0, 105}},
         KeyCase{"alt esc then a key", "\x1b\x1bx", {0, 1, 'x'}},
         KeyCase{"rxvt shift key then a key", "\x1b[2$x", {0, 82, 'x'}},
+        // The art editor's keys: Ctrl with the F-keys, its Ctrl letters.
+        KeyCase{"ctrl F1, rxvt", "\x1b[11^", {0, 94}}, KeyCase{"ctrl F10, rxvt", "\x1b[21^", {0, 103}},
+        KeyCase{"ctrl F10", "\x1b[21;5~", {0, 103}}, KeyCase{"ctrl F4", "\x1b[1;5S", {0, 97}},
+        KeyCase{"ctrl F2, old screen", "\x1bO5Q", {0, 95}}, KeyCase{"ctrl s", "\x13", {19}},
+        KeyCase{"ctrl y", "\x19", {25}}, KeyCase{"alt c", "\x1b" "c", {0, 46}}, KeyCase{"alt v", "\x1bv", {0, 47}},
         // A mouse report gone wrong is dropped whole, none of its bytes typed.
         KeyCase{"mouse report with a minus", "\x1b[<0;-3;5M", {}},
         KeyCase{"mouse report with a letter", "\x1b[<0;3x;5M", {}},

@@ -97,6 +97,21 @@ TEST(PageKeys, TellTheConsoleTheirModifiers) {
   }
 }
 
+// While the art editor runs, Ctrl+Z is its undo and the page's keys of its
+// own (Ctrl+S, Ctrl+Y, the F-keys) go to it too, so the browser does nothing
+// with them.
+TEST(PageKeys, CtrlZIsCode26WhileTheProgramTakesIt) {
+  EXPECT_EQ(page_key_input(with_ctrl("z"), true), std::vector<int>{26});
+  EXPECT_EQ(page_key_input(PageKey{"Z", true, true}, true), std::vector<int>{26});
+  EXPECT_EQ(page_key_input(with_ctrl("z"), false), std::vector<int>{});
+  EXPECT_EQ(page_key_input(plain("z"), true), std::vector<int>{'z'});
+  const KeyModifiers CTRL{.ctrl = true};
+  EXPECT_EQ(page_key_input(with_ctrl("s"), true), (std::vector<int>{modifiers_code(CTRL), 19}));
+  EXPECT_EQ(page_key_input(with_ctrl("y"), true), (std::vector<int>{modifiers_code(CTRL), 25}));
+  EXPECT_EQ(page_key_input(plain("F5"), true), (std::vector<int>{0, 63}));
+  EXPECT_EQ(page_key_input(with_ctrl("F5"), true), (std::vector<int>{modifiers_code(CTRL), 0, 98}));
+}
+
 struct PointerCase {
   const char* name;
   PagePointer pointer;

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <numeric>
+#include <utility>
 
 namespace {
 
@@ -32,6 +33,8 @@ GlyphMatcher::Blurred blurred(const GlyphRows& rows) {
     for (int x = 0; x < GLYPH_WIDTH; ++x) {
       const int count = counts >> (4 * (7 - x)) & 0xF, pixel = y * GLYPH_WIDTH + x;
       out.sum += count;
+      out.row_sums[y] += count;
+      out.column_sums[x] += count;
       for (int k = 0; k < count; ++k) {
         out.masks[2 * k + pixel / 64] |= std::uint64_t{1} << (pixel % 64);
         ++out.mask_pixels[k];
@@ -41,16 +44,32 @@ GlyphMatcher::Blurred blurred(const GlyphRows& rows) {
   return out;
 }
 
+// The sums of the differences of two arrays, written out without a loop:
+// they run for every candidate.
+template <class Numbers, std::size_t... K>
+int sum_of_differences(const Numbers& a, const Numbers& b, std::index_sequence<K...>) {
+  return (std::abs(static_cast<int>(a[K]) - static_cast<int>(b[K])) + ...);
+}
+
+template <class Numbers>
+int sum_of_differences(const Numbers& a, const Numbers& b) {
+  return sum_of_differences(a, b, std::make_index_sequence<std::tuple_size_v<Numbers>>());
+}
+
+// Two glyphs differ at least as much as the counts of any grouping of their
+// pixels do: the masks' pixels, the rows', the columns'.
 int least_distance(const GlyphMatcher::Blurred& a, const GlyphMatcher::Blurred& b) {
-  int least = 0;
-  for (std::size_t k = 0; k < a.mask_pixels.size(); ++k) least += std::abs(a.mask_pixels[k] - b.mask_pixels[k]);
-  return least;
+  return std::max({sum_of_differences(a.mask_pixels, b.mask_pixels), sum_of_differences(a.row_sums, b.row_sums),
+                   sum_of_differences(a.column_sums, b.column_sums)});
+}
+
+template <std::size_t... I>
+int distance(const GlyphMatcher::Blurred& a, const GlyphMatcher::Blurred& b, std::index_sequence<I...>) {
+  return (std::popcount(a.masks[I] ^ b.masks[I]) + ...);
 }
 
 int distance(const GlyphMatcher::Blurred& a, const GlyphMatcher::Blurred& b) {
-  int bits = 0;
-  for (std::size_t i = 0; i < a.masks.size(); ++i) bits += std::popcount(a.masks[i] ^ b.masks[i]);
-  return bits;
+  return distance(a, b, std::make_index_sequence<std::tuple_size_v<decltype(a.masks)>>());
 }
 
 bool lit(const GlyphRows& glyph) { return glyph != GlyphRows{}; }

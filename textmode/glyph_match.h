@@ -25,10 +25,13 @@ class GlyphMatcher {
   // counts' differences of two glyphs is then the bits their masks differ in.
   struct Blurred {
     std::array<std::uint64_t, 18> masks{};
-    // The pixels of each mask: two glyphs differ at least by the differences
-    // of these, which are quicker to add up than the masks.
+    // The pixels of each mask, and the counts of each row and each column:
+    // two glyphs differ at least by the differences of these, which are
+    // quicker to add up than the masks.
     std::array<int, 9> mask_pixels{};
-    int sum = 0;  // of all the counts, and so of mask_pixels
+    std::array<int, GLYPH_HEIGHT> row_sums{};
+    std::array<int, GLYPH_WIDTH> column_sums{};
+    int sum = 0;  // of all the counts
   };
 
  private:

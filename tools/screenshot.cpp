@@ -1,13 +1,17 @@
 // Runs the programs on the scripted face and draws what they leave on
-// the 80 x 25 screen as PNG pictures, as the VGA shows it, for the README.
-//   screenshot OUTPUT_FOLDER PLAY_FOLDER
+// the screen as PNG pictures, as the VGA shows it, for the README.
+//   screenshot OUTPUT_FOLDER PLAY_FOLDER ART_PIECE
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "art_editor.h"
 #include "editor.h"
 #include "safe_file.h"
 #include "script_face.h"
@@ -32,13 +36,32 @@ std::vector<int> drawing_keys() {
   return keys_of(" 2domek\r") + fence;
 }
 
+// The art editor on a piece at 100 x 30, beside its palette: a few words
+// typed in colours of their own, and a block marked.
+struct ArtScene {
+  std::vector<std::uint8_t> piece_bytes;
+  int run() const {
+    Diagnostics unused;
+    ArtEditor editor = art_editor_for(read_art(Format::ANSI, piece_bytes, unused), "scene.ans", Format::ANSI);
+    return run_art_editor(editor);
+  }
+  static std::vector<int> keys() {
+    const auto down = extended_key(80), right = extended_key(77), home = extended_key(71);
+    const auto shift_down = modified_key({.shift = true}, down), shift_right = modified_key({.shift = true}, right);
+    return times(14, down) + times(4, right) + times(3, extended_key(141)) + extended_key(116) + keys_of(" bazgr ") +
+           home + times(3, down) + times(30, right) + times(12, shift_right) + times(3, shift_down);
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: screenshot OUTPUT_FOLDER PLAY_FOLDER\n");
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: screenshot OUTPUT_FOLDER PLAY_FOLDER ART_PIECE\n");
     return 2;
   }
+  std::ifstream piece(argv[3], std::ios::binary);
+  const ArtScene art{{std::istreambuf_iterator<char>(piece), {}}};
   fs::path output = fs::absolute(argv[1]);
   fs::create_directories(output);
   if (chdir(argv[2]) != 0) {
@@ -49,19 +72,21 @@ int main(int argc, char** argv) {
   std::string unused_name = "moj_domek";
   struct Scene {
     const char* file;
-    int (*program)();
+    std::function<int()> program;
     std::vector<int> keys;
+    int columns = SCREEN_COLUMNS, rows = SCREEN_ROWS;
   };
   const std::vector<Scene> scenes = {
       {"menu.png", bazgr_main, keys_of(" ")},
       {"drawing.png", bazgr_main, drawing_keys()},
       {"save.png", bazgr_main, drawing_keys() + keys_of("\x1bt") + keys_of(unused_name)},
       {"viewer.png", bazgrwju_main, {}},
+      {"art-editor.png", [&art] { return art.run(); }, ArtScene::keys(), 100, 30},
   };
   for (const Scene& scene : scenes) {
-    ScriptFace face(scene.keys);
+    ScriptFace face(scene.keys, scene.columns, scene.rows);
     run_script(face, scene.program);
-    std::vector<std::uint8_t> png = render_png(cells_of_screen(screen(), Window{}), {});
+    std::vector<std::uint8_t> png = render_png(cells_of_screen(screen(), Window{1, 1, scene.columns, scene.rows}), {});
     if (replace_file_safely(output / scene.file, png, WriteMode::REPLACE) != 0) {
       std::fprintf(stderr, "screenshot: cannot write %s\n", (output / scene.file).c_str());
       return 1;

@@ -16,7 +16,7 @@
   // nothing.
   const CURSOR_REST_MS = 10000;
   const FOLDER = '/bazgr', BUNDLED = '/bundled', LINKED = '/link';
-  const EDITOR = 0, VIEWER = 1;
+  const EDITOR = 0, VIEWER = 1, ART_EDITOR = 2;
   const SPEAKER_VOLUME = 0.06;
   const FIGURES_KEPT = 1000;  // of the tones and key times noted for the tests, the last ones
 
@@ -26,7 +26,7 @@
 
   // What the page holds and what the tests read.
   const page = {
-    running: null,      // EDITOR or VIEWER while one runs
+    running: null,      // EDITOR, VIEWER or ART_EDITOR while one runs
     tones: [],          // the tones asked for: hz, when, whether it sounded
     first_paint_at: null, // ms from navigation to the first painted screen
     key_to_paint: [],     // ms from each key to the paint it changed
@@ -285,7 +285,7 @@
     const keys = element('key-row').hidden ? 0 : KEYS_BESIDE_WIDTH + PAGE_PADDING;
     const width = window.innerHeight - 2 * PAGE_PADDING - keys;
     const height = window.innerWidth - 2 * PAGE_PADDING - STATUS_ROOM;
-    return Math.floor(Math.min(width * ratio / WIDTH, height * ratio / HEIGHT));
+    return Math.floor(Math.min(width * ratio / canvas.width, height * ratio / canvas.height));
   }
 
   // A window moved to another monitor changes the ratio alone. The query is
@@ -428,7 +428,7 @@
     [['f'], ['l'], ['o'], ['O'], ['v'], ['b'], ['i'], ['y'], ['x'], ['j'], ['J'], ['F1']],
     [['Escape', 'Esc: koniec, porzucenie'], ['ArrowLeft'], ['ArrowUp'], ['ArrowDown'], ['ArrowRight'],
      ['Backspace', 'Backspace: usuwa ostatnią literę nazwy'], ['Enter', 'Enter: zatwierdzenie']],
-    [['PageUp', 'grafika: 24 wiersze w górę'], ['PageDown', 'grafika: 24 wiersze w dół'],
+    [['PageUp', 'grafika: ekran w górę'], ['PageDown', 'grafika: ekran w dół'],
      ['Home', 'grafika: lewy górny róg'], ['End', 'grafika: prawy dolny róg']],
   ];
   const KEY_LABELS = {
@@ -605,6 +605,7 @@
   // Each file's time as the storage holds it (in memory alone: as the folder
   // was loaded), the times of the last write the storage refused, and why.
   let kept_times = new Map(), refused_times = null, refusal = null;
+  let shown_folder = null;  // what the list and the notice last showed
 
   // What stays said about the folder for as long as the page is open.
   function lasting_notice(text) {
@@ -695,6 +696,10 @@
           refusal = error;
         }
       }
+      // The list and the notice again only for a change: this runs before every wait for a key.
+      const shown = JSON.stringify([...times, storage_works, refusal?.name ?? null]);
+      if (shown === shown_folder) return;
+      shown_folder = shown;
       show_unkept();
       list_pictures();
     });
@@ -1058,7 +1063,26 @@
                   button('×', `Usuń ${name}`, () => delete_picture(name)));
       list.append(item);
     }
+    list_art(list);
     show_left_copies();
+  }
+
+  // The art files of the folder, each to edit whole in the art editor (which
+  // saves it back under its name) and to download as it is.
+  const ART_FILE = /\.(ans|xb|bin|asc)$/i;
+
+  function list_art(list) {
+    for (const name of FS.readdir(FOLDER).filter(name => ART_FILE.test(name) && !name.startsWith('.')).sort()) {
+      const item = document.createElement('li');
+      const label = document.createElement('span');
+      label.textContent = name;
+      label.title = name;
+      item.append(label,
+                  button('edytuj', `Edytuj ${name} w edytorze grafiki`,
+                         () => run(ART_EDITOR, '', FOLDER, `${FOLDER}/${name}`)),
+                  button(name.match(ART_FILE)[0].toLowerCase(), `Pobierz ${name}`, () => download_file(name)));
+      list.append(item);
+    }
   }
 
   // The recovery copies found in the folder at the start, left by a tab that
@@ -1337,7 +1361,8 @@
       }
       return;
     }
-    if (opening !== null && !Module.ccall('open_at_next_run', 'boolean', ['string'], [opening])) {
+    const opener = which === ART_EDITOR ? 'open_art_at_next_run' : 'open_at_next_run';
+    if (opening !== null && !Module.ccall(opener, 'boolean', ['string'], [opening])) {
       say(`Nie otwarto ${opening.slice(folder.length + 1)}: ${UTF8ToString(Module._result_message())}`);
       return;
     }

@@ -7,6 +7,7 @@
 namespace {
 
 constexpr char ESC = '\x1b';
+constexpr int CTRL_Z = 26;
 
 struct NamedKey {
   const char* name;
@@ -102,7 +103,8 @@ KeyModifiers page_key_modifiers(const PageKey& key) {
   return {key.shift, key.ctrl, key.alt};
 }
 
-std::vector<int> page_key_input(const PageKey& key) {
+std::vector<int> page_key_input(const PageKey& key, bool suspend_key_taken) {
+  if (suspend_key_taken && key.ctrl && !key.alt && (key.key == "z" || key.key == "Z")) return {CTRL_Z};
   std::vector<int> codes;
   append_face_codes(DecodedKey{page_key_codes(key), page_key_modifiers(key), ""}, codes);
   return codes;

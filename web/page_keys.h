@@ -33,7 +33,9 @@ KeyModifiers page_key_modifiers(const PageKey& key);
 
 // The codes the page hands the console for the key: its codes, each key among
 // them told its modifiers.
-std::vector<int> page_key_input(const PageKey& key);
+// While the program takes Ctrl+Z as a key (the art editor's undo), Ctrl+Z is
+// its code 26, as the terminal face gives it.
+std::vector<int> page_key_input(const PageKey& key, bool suspend_key_taken = false);
 
 // A pointer event of the page over the screen's cell (column, row from 1):
 // pressed, moved, or let go, and the button as the page numbers it (0 left,

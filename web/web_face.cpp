@@ -13,6 +13,7 @@ namespace {
 std::vector<int> page_codes;
 bool stop_requested = false;
 bool keeping_requested = false;
+bool suspend_key_is_taken = false;
 
 }  // namespace
 
@@ -101,7 +102,12 @@ void request_program_stop() { stop_requested = true; }
 
 void request_keeping() { keeping_requested = true; }
 
+void WebFace::take_suspend_key(bool on) { suspend_key_is_taken = on; }
+
+bool suspend_key_taken() { return suspend_key_is_taken; }
+
 void forget_page_input() {
+  suspend_key_is_taken = false;
   page_codes.clear();
   stop_requested = false;
   keeping_requested = false;

@@ -21,6 +21,7 @@ class WebFace : public ConsoleFace {
   void set_mouse_reporting(bool on) override;
   void ring_bell() override;
   void use_whole_terminal(bool on) override;
+  void take_suspend_key(bool on) override;
   ScreenSize screen_size() override { return size_.screen_size(); }
 
   // What the page asks for when it goes out of sight, run at the program's
@@ -43,5 +44,8 @@ void queue_page_codes(const std::vector<int>& codes);
 void request_program_stop();
 // The program is to keep what it would lose if the page went, at its next wait.
 void request_keeping();
+// Whether the program takes Ctrl+Z as a key (code 26) instead of leaving it
+// to the page.
+bool suspend_key_taken();
 // A program starts: keys and a stop asked for before it are not its own.
 void forget_page_input();

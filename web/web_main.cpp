@@ -3,9 +3,13 @@
 #include <emscripten.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 
+#include "art_editor.h"
+#include "art_view.h"
 #include "console.h"
 #include "editor.h"
 #include "page_files.h"
@@ -14,6 +18,7 @@
 #include "picture.h"
 #include "picture_codec.h"
 #include "picture_document.h"
+#include "picture_search.h"
 #include "recovery.h"
 #include "vga_font.h"
 #include "viewer.h"
@@ -21,7 +26,7 @@
 
 namespace {
 
-constexpr int EDITOR = 0;
+constexpr int EDITOR = 0, ART_EDITOR = 2;
 
 // The editor's state while it runs, for what the page asks of its drawing.
 EditorRun* running_editor = nullptr;
@@ -30,6 +35,11 @@ std::string last_recovery_copy;
 
 // A picture the next run of the editor opens, as `bazgr PICTURE` does.
 std::optional<Picture> picture_to_open;
+
+// The art editor on the piece the next run of the art editor opens, and
+// while it runs.
+std::optional<ArtEditor> art_to_edit;
+ArtEditor* running_art = nullptr;
 
 // What the program said on its way out: its message, then its notice.
 std::string exit_text;
@@ -45,7 +55,8 @@ constexpr int MODIFIER_SHIFT = 1, MODIFIER_CTRL = 2, MODIFIER_ALT = 4, MODIFIER_
 
 extern "C" {
 
-// Runs the editor (0) or the viewer (1) until it ends; returns its exit code.
+// Runs the editor (0), the viewer (1) or the art editor (2) on the piece
+// open_art_at_next_run read, until it ends; returns its exit code.
 EMSCRIPTEN_KEEPALIVE int run_program(int which) {
   forget_page_input();
   WebFace face;
@@ -61,9 +72,19 @@ EMSCRIPTEN_KEEPALIVE int run_program(int which) {
     };
     program = [&editor] { return run_editor(*editor); };
   }
+  std::optional<ArtEditor> art = std::exchange(art_to_edit, std::nullopt);
+  if (which == ART_EDITOR && art) {
+    running_art = &*art;
+    face.keep_unsaved = [&art] {
+      if (art->state.picture_modified) art->recovery.save(art->state.document);
+    };
+    program = [&art] { return run_art_editor(*art); };
+  }
   ProgramExit result = run_console_program(face, program);
   if (editor) last_recovery_copy = editor->recovery.path();
+  if (art) last_recovery_copy = art->recovery.path();
   running_editor = nullptr;
+  running_art = nullptr;
   picture_to_open.reset();
   exit_text = result.message;
   if (!result.notice.empty()) exit_text += (exit_text.empty() ? "" : "\n") + result.notice;
@@ -75,13 +96,29 @@ EMSCRIPTEN_KEEPALIVE const char* program_exit_text() { return exit_text.c_str();
 // Reads the picture file that the editor's next run opens; false, with the
 // reason in result_text, for one that does not read.
 EMSCRIPTEN_KEEPALIVE bool open_at_next_run(const char* path) {
+  Picture opened;
   try {
-    load_picture(path);
+    load_picture(path, opened);
   } catch (const ProgramExit& failure) {
     result_text = failure.message;
     return false;
   }
-  picture_to_open = picture;
+  picture_to_open = opened;
+  return true;
+}
+
+// Reads the art file (.ans, .xb, .bin, .asc) of the folder that the art
+// editor's next run opens whole, to be saved back there; false, with the reason in result_text, for
+// one that does not read.
+EMSCRIPTEN_KEEPALIVE bool open_art_at_next_run(const char* path) {
+  std::optional<Format> format = art_format(path);
+  LoadedArt loaded = format ? load_art_piece(path, *format) : LoadedArt{};
+  if (!loaded.piece) {
+    result_text = format ? loaded.failure : "to nie jest plik grafiki (.ans, .xb, .bin, .asc)";
+    return false;
+  }
+  // The editor runs in the folder, where the name alone is the file.
+  art_to_edit = art_editor_for(std::move(*loaded.piece), std::filesystem::path(path).filename(), *format);
   return true;
 }
 
@@ -91,7 +128,8 @@ EMSCRIPTEN_KEEPALIVE int page_key(const char* key, int modifiers) {
   std::vector<int> codes = page_key_input(PageKey{key, (modifiers & MODIFIER_SHIFT) != 0,
                                                   (modifiers & MODIFIER_CTRL) != 0,
                                                   (modifiers & MODIFIER_ALT) != 0,
-                                                  (modifiers & MODIFIER_ALT_GRAPH) != 0});
+                                                  (modifiers & MODIFIER_ALT_GRAPH) != 0},
+                                          suspend_key_taken());
   queue_page_codes(codes);
   return static_cast<int>(codes.size());
 }
@@ -125,7 +163,10 @@ EMSCRIPTEN_KEEPALIVE int drawing_key_colour(const char* key) {
 }
 
 // Whether the editor runs with a changed drawing that no file has.
-EMSCRIPTEN_KEEPALIVE bool unsaved_drawing() { return running_editor && running_editor->holds_unsaved_drawing(); }
+EMSCRIPTEN_KEEPALIVE bool unsaved_drawing() {
+  return (running_editor && running_editor->holds_unsaved_drawing()) ||
+         (running_art && running_art->state.picture_modified);
+}
 
 // The editor is to write its recovery copy at its next wait.
 EMSCRIPTEN_KEEPALIVE void keep_unsaved_drawing() { request_keeping(); }
@@ -133,7 +174,9 @@ EMSCRIPTEN_KEEPALIVE void keep_unsaved_drawing() { request_keeping(); }
 // Where the editor's run keeps its recovery copy, "" before it has one.
 EMSCRIPTEN_KEEPALIVE const char* recovery_copy() {
   static std::string path;
-  path = running_editor ? running_editor->recovery.path() : last_recovery_copy;
+  path = running_editor ? running_editor->recovery.path()
+         : running_art  ? running_art->recovery.path()
+                        : last_recovery_copy;
   return path.c_str();
 }
 

@@ -57,7 +57,8 @@ VirtualDisplay::VirtualDisplay() {
   std::string number;
   pollfd ready{fds[0], POLLIN, 0};
   char c;
-  while (poll(&ready, 1, 5000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  // A busy machine can take several seconds to start it.
+  while (poll(&ready, 1, 20'000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
   close(fds[0]);
   if (!number.empty()) name_ = ":" + number;
 }

@@ -13,6 +13,11 @@
 #include "art_screen.h"
 #include "formats.h"
 
+// The largest piece a target checks beyond reading it: more cells are the
+// same code over and over, and would leave the fuzzer time for little else.
+// (A header of a few bytes may ask for millions.)
+constexpr std::size_t LARGEST_CHECKED_CELLS = 1 << 16;
+
 // Whether every word is one a drawing holds: a colour or a glyph below 256.
 inline bool drawing_words(const Picture& picture) {
   for (const auto& column : picture.cells)
@@ -52,6 +57,7 @@ inline void check_format_reader(Format format, const std::uint8_t* data, std::si
   Picture picture;
   try {
     piece = read_art(format, input, diagnostics);
+    if (piece.cells.size() > LARGEST_CHECKED_CELLS) return;
     picture = format == Format::RSN ? read_rsn(input, diagnostics) : canvas_picture(piece, diagnostics);
   } catch (const FormatError& error) {
     if (*error.what() == '\0' || std::strchr(error.what(), '\n')) std::abort();

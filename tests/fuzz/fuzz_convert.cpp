@@ -3,7 +3,8 @@
 // glyphs move the viewer's cursor, yet every image has its exact size and
 // every text one line a row. With bit 7 of the first byte the bytes are art
 // of the format their contents tell, drawn whole as the converter draws it:
-// an image of its exact size, or a FormatError for one too large.
+// an image of its exact size, or a FormatError for one too large (beyond
+// the image's limit, and only then).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -36,6 +37,11 @@ std::size_t lines_of(const std::vector<std::uint8_t>& text) {
 
 const ColourDepth DEPTHS[] = {ColourDepth::COLOURS_16, ColourDepth::COLOURS_256, ColourDepth::COLOURS_24BIT};
 
+// The largest piece drawn: more cells are the same code over and over, and
+// would leave the fuzzer time for little else (a header of a few bytes may
+// ask for millions). Larger ones are only told too large for an image or not.
+constexpr long LARGEST_DRAWN_CELLS = 1 << 14;
+
 void draw_art(std::span<const std::uint8_t> bytes, std::uint8_t choice) {
   Diagnostics diagnostics;
   ArtPiece piece;
@@ -44,13 +50,20 @@ void draw_art(std::span<const std::uint8_t> bytes, std::uint8_t choice) {
   } catch (const FormatError&) {
     return;
   }
-  const PngOptions options{.scale = choice & 2 ? MAX_PNG_SCALE : 1, .nine_dots = (choice & 4) != 0,
-                           .blink = (choice & 8) != 0};
-  try {
-    if (!has_size(render_art_png(piece, options), art_png_width(piece, options), art_png_height(piece, options)))
+  // Scaled twice as the pictures are: every scale is the same code, and a
+  // larger one only more pixels to wait for.
+  const PngOptions options{.scale = 1 + (choice >> 1 & 1), .nine_dots = (choice & 4) != 0, .blink = (choice & 8) != 0};
+  const long pixels = static_cast<long>(art_png_width(piece, options)) * art_png_height(piece, options);
+  if (pixels > MAX_PNG_PIXELS) {
+    try {
+      render_art_png(piece, options);
       std::abort();
-  } catch (const FormatError&) {
+    } catch (const FormatError&) {
+    }
   }
+  if (static_cast<long>(piece.cells.size()) > LARGEST_DRAWN_CELLS) return;
+  if (!has_size(render_art_png(piece, options), art_png_width(piece, options), art_png_height(piece, options)))
+    std::abort();
   const std::vector<std::uint8_t> text =
       render_text(art_cells(piece, diagnostics), DEPTHS[(choice >> 4) % 3], piece.code_page);
   if (lines_of(text) != static_cast<std::size_t>(piece.rows)) std::abort();

@@ -1,7 +1,7 @@
 // Any bytes as the terminal's answer to the check's questions where its
 // cursor is (ESC [ row ; column R): the reader takes them off a pipe until it
-// has as many reports as asked for or the bytes end, and what it read is the
-// bytes from their start; the reports found among them are counted alike
+// has as many reports as asked for, a Ctrl-C comes or the bytes end, and what
+// it read is the bytes from their start; the reports found among them are counted alike
 // each way, each column no larger than the largest, and the widths are one
 // for each glyph asked about.
 //
@@ -25,6 +25,7 @@ namespace {
 
 constexpr int LARGEST_COLUMN = 9999;
 constexpr int PATIENCE_MS = 1000;
+constexpr char CTRL_C = 0x03;
 
 // The reader on the bytes in a pipe whose writer is gone: it never waits.
 std::string read_from_pipe(const std::string& bytes, std::size_t count) {
@@ -44,7 +45,8 @@ void check_any_answer(const std::string& bytes, std::size_t asked) {
   std::vector<int> columns;
   const std::string typed = take_cursor_reports(read, columns);
   if (count_cursor_reports(read) != columns.size()) std::abort();
-  if (read.size() < bytes.size() && columns.size() < asked) std::abort();
+  // Short of the reports asked for, it stops early only at a Ctrl-C.
+  if (read.size() < bytes.size() && columns.size() < asked && read.find(CTRL_C) == std::string::npos) std::abort();
   if (typed.size() > read.size() || (columns.empty() && typed != read)) std::abort();
   for (int column : columns)
     if (column < 0 || column > LARGEST_COLUMN) std::abort();

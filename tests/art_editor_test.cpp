@@ -1,0 +1,531 @@
+// The art editor on the scripted console: its keys, its mouse, its screen at
+// 80 x 25 and at other sizes, saving and the SAUCE record.
+#include <sys/stat.h>
+
+#include <csignal>
+
+#include <fstream>
+#include <memory>
+
+#include "art_charsets.h"
+#include "art_editor.h"
+#include "art_file.h"
+#include "art_keys.h"
+#include "cp852.h"
+#include "formats.h"
+#include "scenario.h"
+#include "tool.h"
+
+namespace {
+
+constexpr int ALT_C = 46, ALT_X = 45, ALT_F = 33, ALT_V = 47, ALT_L = 38, ALT_P = 25, ALT_H = 35, ALT_S = 31,
+              ALT_A = 30, ALT_J = 36;
+constexpr int SCAN_F1 = 59, SCAN_CTRL_F1 = 94, SCAN_DELETE = 83, SCAN_INSERT = 82;
+constexpr int SCAN_CTRL_UP = 141, SCAN_CTRL_RIGHT = 116, SCAN_CTRL_HOME = 119, SCAN_CTRL_END = 117;
+
+std::vector<int> shifted(int scan) { return modified_key({.shift = true}, extended_key(scan)); }
+
+// A piece whose every cell differs, wider and taller than the screen.
+ArtPiece patterned_piece(int columns, int rows) {
+  ArtPiece piece = new_art_piece({columns, rows}, "20260101");
+  for (int row = 0; row < rows; ++row)
+    for (int column = 0; column < columns; ++column)
+      piece.at(column, row) = {static_cast<std::uint16_t>('a' + (column + row) % 26),
+                               static_cast<std::uint8_t>(1 + column % 15), static_cast<std::uint8_t>(row % 8)};
+  return piece;
+}
+
+class ArtEditorScenario : public InTemporaryFolder {
+ protected:
+  ScriptRun run(const std::vector<int>& keys, int columns = 80, int rows = 25) {
+    face = std::make_unique<ScriptFace>(keys, columns, rows);
+    return run_script(*face, [this] { return run_art_editor(editor); });
+  }
+  const ArtCell& cell(int column, int row) const { return editor.state.document.at(column, row); }
+  // The first cells of a row of the piece as text, a blank as '.'.
+  std::string row_text(int row, int count) const {
+    std::string text;
+    for (int column = 0; column < count; ++column) {
+      const ArtCell& at = cell(column, row);
+      text += at == BLANK_ART_CELL ? '.' : static_cast<char>(at.code);
+    }
+    return text;
+  }
+  // The status row's text, as codes.
+  std::string status_row() const { return screen_text(1, screen().rows(), screen().columns()); }
+
+  ArtEditor editor = art_editor_for(new_art_piece(NEW_ART_SIZE, "20260101"), "nowy.ans", Format::ANSI);
+  std::unique_ptr<ScriptFace> face;
+};
+
+TEST_F(ArtEditorScenario, TypingPutsCharactersInTheCurrentColoursAndMovesRight) {
+  run(keys_of("Hi"));
+  EXPECT_EQ(cell(0, 0), (ArtCell{'H', 7, 0}));
+  EXPECT_EQ(cell(1, 0), (ArtCell{'i', 7, 0}));
+  EXPECT_EQ(editor.state.cursor, (ArtPlace{2, 0}));
+  EXPECT_EQ(code_at(1, 1), 'H');
+  EXPECT_EQ(attr_at(2, 1), 0x07);
+  EXPECT_EQ(status_row().substr(0, 4), "3,1 ");
+  EXPECT_NE(status_row().find("nowy.ans*"), std::string::npos);
+  EXPECT_NE(status_row().find("Alt+H pomoc"), std::string::npos);
+}
+
+
+std::vector<int> repeated(int times, const std::vector<int>& key) {
+  std::vector<int> keys;
+  for (int i = 0; i < times; ++i) keys = keys + key;
+  return keys;
+}
+
+// Keys and what they leave in the first row and where the cursor stands.
+struct TypingCase {
+  const char* name;
+  std::vector<int> keys;
+  std::string first_row;  // the row's first 6 cells, a blank '.'
+  ArtPlace cursor;
+};
+
+class Typing : public ArtEditorScenario, public ::testing::WithParamInterface<TypingCase> {};
+
+TEST_P(Typing, ChangesTheRowAndMovesTheCursor) {
+  run(GetParam().keys);
+  EXPECT_EQ(row_text(0, 6), GetParam().first_row);
+  EXPECT_EQ(editor.state.cursor, GetParam().cursor);
+}
+
+const std::vector<int> LEFT = extended_key(SCAN_LEFT), RIGHT = extended_key(SCAN_RIGHT);
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, Typing,
+    ::testing::Values(
+        TypingCase{"letters", keys_of("abc"), "abc...", {3, 0}},
+        TypingCase{"Del pulls the row left", keys_of("abcd") + LEFT + LEFT + LEFT + extended_key(SCAN_DELETE), "acd...",
+                   {1, 0}},
+        TypingCase{"Ins pushes the row right", keys_of("abc") + LEFT + LEFT + extended_key(SCAN_INSERT) + keys_of("XY"),
+                   "aXYbc.", {3, 0}},
+        TypingCase{"Ins twice overwrites", keys_of("abc") + LEFT + LEFT + repeated(2, extended_key(SCAN_INSERT)) +
+                                              keys_of("X"),
+                   "aXc...", {2, 0}},
+        TypingCase{"Backspace blanks the cell to the left", keys_of("abc") + LEFT + keys_of("\b"), "a.c...", {1, 0}},
+        TypingCase{"Backspace at the first column does nothing", keys_of("a\b\b\b"), "......", {0, 0}},
+        TypingCase{"Home", keys_of("abc") + extended_key(SCAN_HOME) + keys_of("X"), "Xbc...", {1, 0}},
+        TypingCase{"End", keys_of("abc") + extended_key(SCAN_END), "abc...", {79, 0}},
+        TypingCase{"typing stops at the last column", extended_key(SCAN_END) + keys_of("xy") + extended_key(SCAN_HOME),
+                   "......", {0, 0}},
+        TypingCase{"Enter", keys_of("ab\rc"), "ab....", {1, 1}},
+        TypingCase{"arrows stop at the edges", LEFT + extended_key(SCAN_UP) + keys_of("a"), "a.....", {1, 0}},
+        TypingCase{"a letter of code page 852 in code page 437", keys_of("\x82\xA5z"), "\x82z....", {2, 0}},
+        TypingCase{"F-keys put the first set", extended_key(SCAN_F1) + extended_key(SCAN_F1 + 9),
+                   "\xB0\xFA....", {2, 0}},
+        TypingCase{"Ctrl+F-keys choose a set", extended_key(SCAN_CTRL_F1 + 2) + extended_key(SCAN_F1),
+                   "\xC9.....", {1, 0}},
+        TypingCase{"undo takes back one character", keys_of("abc") + keys_of("\x1A"), "ab....", {2, 0}},
+        TypingCase{"undo and redo", keys_of("abc\x1A\x1A\x1A\x19"), "a.....", {0, 0}}),
+    [](const auto& info) { return test_name(info.param.name); });
+
+TEST_F(ArtEditorScenario, TheStatusRowShowsTheSetInsertModeToolAndName) {
+  run(extended_key(SCAN_CTRL_F1 + 2) + extended_key(SCAN_INSERT) + extended_key(ALT_L));
+  const std::string row = status_row();
+  EXPECT_EQ(row.substr(0, 17), "1,1       Aa 7/0 ");
+  std::string set = "F3  ";
+  for (int key = 0; key < ART_CHARSET_SIZE; ++key) set += {static_cast<char>('0' + (key + 1) % 10), static_cast<char>(charset_character(2, key))};
+  EXPECT_EQ(row.substr(17, 24), set);
+  EXPECT_EQ(set.substr(4, 4), "1\xC9" "2\xBB") << "\xE2\x95\x94 \xE2\x95\x97";
+  EXPECT_EQ(row.substr(41, 12), " WST linia  ") << row;
+  EXPECT_EQ(row.substr(row.size() - 23), " nowy.ans  Alt+H pomoc ");
+}
+
+TEST_F(ArtEditorScenario, ALongNameGivesWayToTheHelpKey) {
+  editor.path = std::string(100, 'd') + "/koniec.ans";
+  run(keys_of("a"));
+  const std::string row = status_row();
+  EXPECT_EQ(row.substr(0, 17), "2,1       Aa 7/0 ");
+  EXPECT_EQ(row.substr(row.size() - 30), "dddd/koniec.ans*  Alt+H pomoc ") << row;
+  EXPECT_EQ(row.size(), 80u);
+}
+
+TEST_F(ArtEditorScenario, TypedCharactersCarryTheColoursChosenWithCtrlArrows) {
+  const std::vector<int> fore_next = extended_key(SCAN_CTRL_UP), fore_back = extended_key(141 + 4),
+                         back_next = extended_key(SCAN_CTRL_RIGHT), back_back = extended_key(115);
+  run(fore_next + keys_of("a") + repeated(9, fore_back) + keys_of("b") + back_next + keys_of("c") + back_back +
+      back_back + keys_of("d"));
+  EXPECT_EQ(cell(0, 0), (ArtCell{'a', 8, 0}));
+  EXPECT_EQ(cell(1, 0), (ArtCell{'b', 15, 0}));  // 8 back nine times goes round
+  EXPECT_EQ(cell(2, 0), (ArtCell{'c', 15, 1}));
+  EXPECT_EQ(cell(3, 0), (ArtCell{'d', 15, 7}));  // eight backgrounds without iCE colours
+  EXPECT_EQ(status_row().substr(10, 7), "Aa 15/7");
+  EXPECT_EQ(attr_at(11, 25), 0x7F);
+}
+
+TEST_F(ArtEditorScenario, WithIceColoursTheBackgroundGoesThroughSixteen) {
+  editor.state.document.ice_colours = true;
+  run(extended_key(115) + keys_of("a"));
+  EXPECT_EQ(cell(0, 0), (ArtCell{'a', 7, 15}));
+  EXPECT_EQ(screen().mode().ice_colours, true);
+}
+
+TEST_F(ArtEditorScenario, ThePickKeyTakesTheDocumentsCellNotWhatATooldShows) {
+  editor.state.document = patterned_piece(80, 25);
+  const ArtCell under = editor.state.document.at(4, 2);
+  run(repeated(3, RIGHT) + repeated(2, extended_key(SCAN_DOWN)) + shifted(SCAN_RIGHT) + extended_key(ALT_P));
+  ASSERT_EQ(editor.state.tool, &BLOCK_TOOL);
+  EXPECT_EQ(editor.state.current_colour, under.foreground);
+  EXPECT_EQ(editor.state.current_background, under.background);
+  EXPECT_EQ(editor.state.current_brush, under.code);
+}
+
+TEST_F(ArtEditorScenario, AMarkedBlockIsCopiedPastedAndStamped) {
+  run(keys_of("abc") + extended_key(SCAN_HOME) + shifted(SCAN_RIGHT) + shifted(SCAN_RIGHT) + extended_key(ALT_C) +
+      keys_of("\x1b") + extended_key(SCAN_HOME) + extended_key(SCAN_DOWN) + extended_key(ALT_V) + RIGHT +
+      keys_of("\r\x1b"));
+  EXPECT_EQ(row_text(1, 5), ".abc.");
+  EXPECT_EQ(editor.state.tool, nullptr);
+}
+
+TEST_F(ArtEditorScenario, ACutBlockIsBlankAndTheClipboardKeepsIt) {
+  run(keys_of("abc") + extended_key(SCAN_HOME) + shifted(SCAN_RIGHT) + extended_key(ALT_X) + extended_key(ALT_X) +
+      extended_key(SCAN_DOWN) + extended_key(ALT_V) + keys_of("\r"));
+  EXPECT_EQ(row_text(0, 4), "..c.");
+  EXPECT_EQ(row_text(1, 4), ".ab.") << "the second cut had no block";
+}
+
+TEST_F(ArtEditorScenario, DelClearsAMarkedBlockAndAltFFillsIt) {
+  run(keys_of("abcd") + extended_key(SCAN_HOME) + shifted(SCAN_RIGHT) + extended_key(SCAN_DELETE) + keys_of("\x1b") +
+      repeated(2, RIGHT) + shifted(SCAN_DOWN) + extended_key(ALT_F));
+  EXPECT_EQ(row_text(0, 4), "..cd");
+  EXPECT_EQ(cell(3, 1), (ArtCell{'d', 7, 0})) << "the fill takes the character typed last";
+  EXPECT_EQ(editor.state.tool, &BLOCK_TOOL) << "Alt+F keeps the block";
+}
+
+TEST_F(ArtEditorScenario, AltFWithoutABlockFloodFillsTheWholeBlankPiece) {
+  editor.state.document = new_art_piece({80, 10000}, "");
+  run(extended_key(SCAN_F1 + 1) + keys_of("\b") + extended_key(ALT_F) + keys_of("\x1A"));
+  EXPECT_EQ(cell(0, 9999), BLANK_ART_CELL) << "the fill is one step";
+  run(extended_key(ALT_F));
+  EXPECT_EQ(cell(79, 9999), (ArtCell{177, 7, 0}));
+}
+
+TEST_F(ArtEditorScenario, AltJMirrorsTheBlock) {
+  run(keys_of("ab>") + extended_key(SCAN_HOME) + shifted(SCAN_RIGHT) + shifted(SCAN_RIGHT) + extended_key(ALT_J));
+  EXPECT_EQ(row_text(0, 3), "<ba");
+}
+
+TEST_F(ArtEditorScenario, ALineIsDrawnInTheLastCharacterOnEnter) {
+  run(extended_key(SCAN_F1 + 2) + extended_key(SCAN_HOME) + extended_key(SCAN_DOWN) + extended_key(ALT_L) +
+      repeated(3, RIGHT) + keys_of("\r"));
+  EXPECT_EQ(row_text(1, 5), "\xB2\xB2\xB2\xB2.");
+  EXPECT_EQ(editor.state.tool, nullptr);
+}
+
+TEST_F(ArtEditorScenario, EscWithNothingChangedEndsAtOnce) {
+  ScriptRun result = run(keys_of("\x1b"));
+  EXPECT_FALSE(result.ran_out_of_keys);
+  EXPECT_EQ(result.exit.code, 0);
+  EXPECT_FALSE(std::filesystem::exists("nowy.ans"));
+}
+
+struct EndCase {
+  const char* name;
+  std::vector<int> answer;
+  bool ends, saved;
+};
+
+class EndOfAChangedPiece : public ArtEditorScenario, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_F(ArtEditorScenario, EscOnAChangedPieceAsksWhetherToSave) {
+  run(keys_of("a\x1b"));
+  EXPECT_NE(status_row().find("Zapisac zmiany? (t)ak / (n)ie"), std::string::npos);
+}
+
+TEST_P(EndOfAChangedPiece, EndsOrGoesOnAsAnswered) {
+  ScriptRun result = run(keys_of("a\x1b") + GetParam().answer);
+  EXPECT_EQ(!result.ran_out_of_keys, GetParam().ends);
+  EXPECT_EQ(std::filesystem::exists("nowy.ans"), GetParam().saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, EndOfAChangedPiece,
+                         ::testing::Values(EndCase{"yes", keys_of("t"), true, true},
+                                           EndCase{"no", keys_of("n"), true, false},
+                                           EndCase{"Esc goes back", keys_of("\x1b"), false, false},
+                                           EndCase{"other keys wait", keys_of("x"), false, false}),
+                         [](const auto& info) { return test_name(info.param.name); });
+
+TEST_F(ArtEditorScenario, CtrlSWritesThePieceAsTheConverterWritesItAndTheMarkGoes) {
+  run(keys_of("Hej") + keys_of("\x13"));
+  ASSERT_TRUE(std::filesystem::exists("nowy.ans"));
+  std::vector<unsigned char> bytes = read_bytes("nowy.ans");
+  Diagnostics diagnostics;
+  EXPECT_EQ(bytes, write_art(Format::ANSI, editor.state.document, diagnostics));
+  ArtPiece read = read_art(Format::ANSI, bytes, diagnostics);
+  EXPECT_EQ(read.cells, editor.state.document.cells);
+  EXPECT_EQ(read.sauce.date, "20260101");
+  EXPECT_EQ(status_row().find("nowy.ans*"), std::string::npos);
+  EXPECT_NE(status_row().find("Zapisano"), std::string::npos);
+}
+
+TEST_F(ArtEditorScenario, AFileThatMayNotBeWrittenIsNotReplacedAndTheFailureShows) {
+  write_bytes("nowy.ans", {'x'});
+  chmod("nowy.ans", 0444);
+  run(keys_of("a\x13"));
+  EXPECT_EQ(read_bytes("nowy.ans"), std::vector<unsigned char>{'x'});
+  EXPECT_NE(status_row().find("Nie zapisano"), std::string::npos);
+  EXPECT_EQ(cell(0, 0).code, 'a');
+  EXPECT_TRUE(editor.state.picture_modified);
+}
+
+TEST_F(ArtEditorScenario, SaveAsTakesAnotherNameAndTheFormatItNames) {
+  std::vector<int> clear_name = repeated(8, keys_of("\b"));
+  run(keys_of("a") + extended_key(ALT_A) + clear_name + keys_of("inny.XB\r"));
+  ASSERT_TRUE(std::filesystem::exists("inny.XB"));
+  std::vector<unsigned char> bytes = read_bytes("inny.XB");
+  EXPECT_EQ(format_of_contents(bytes), Format::XBIN);
+  EXPECT_EQ(editor.path, "inny.XB");
+  EXPECT_EQ(editor.format, Format::XBIN);
+  EXPECT_FALSE(std::filesystem::exists("nowy.ans"));
+}
+
+TEST_F(ArtEditorScenario, SaveAsRefusesANameOfNoArtFormat) {
+  run(keys_of("a") + extended_key(ALT_A) + repeated(8, keys_of("\b")) + keys_of("obraz.rsn\r"));
+  EXPECT_FALSE(std::filesystem::exists("obraz.rsn"));
+  EXPECT_EQ(editor.path, "nowy.ans");
+  EXPECT_NE(status_row().find(".ans, .xb"), std::string::npos);
+}
+
+TEST_F(ArtEditorScenario, TheSauceDialogSetsTitleAuthorGroupAndIce) {
+  editor.state.document.sauce.title = "Stary";
+  run(extended_key(ALT_S) + repeated(5, keys_of("\b")) + keys_of("Nowy\rOla\rACiD\rt") + keys_of("\x13"));
+  const SauceRecord& record = editor.state.document.sauce;
+  EXPECT_EQ(record.title, "Nowy");
+  EXPECT_EQ(record.author, "Ola");
+  EXPECT_EQ(record.group, "ACiD");
+  EXPECT_TRUE(editor.state.document.ice_colours);
+  Diagnostics diagnostics;
+  ArtPiece read = read_art(Format::ANSI, read_bytes("nowy.ans"), diagnostics);
+  EXPECT_EQ(read.sauce.title, "Nowy");
+  EXPECT_TRUE(read.ice_colours);
+}
+
+TEST_F(ArtEditorScenario, EscInTheSauceDialogLeavesTheRecord) {
+  run(extended_key(ALT_S) + keys_of("Nowy\rOla\x1b"));
+  SauceRecord untouched;
+  untouched.date = "20260101";
+  EXPECT_EQ(editor.state.document.sauce, untouched);
+  EXPECT_FALSE(editor.state.picture_modified);
+}
+
+TEST_F(ArtEditorScenario, TheHelpListsEveryKeyAndAnyKeyClosesIt) {
+  run(extended_key(ALT_H));
+  std::string shown;
+  for (int row = 1; row <= 25; ++row) shown += screen_text(1, row, 80) + "\n";
+  EXPECT_NE(shown.find("Klawisze edytora grafiki"), std::string::npos);
+  EXPECT_NE(shown.find("Ctrl+F1-F10"), std::string::npos);
+  EXPECT_NE(shown.find("Shift+\x18 \x19 \x1b \x1a"), std::string::npos);
+  run(extended_key(ALT_H) + keys_of("a"));
+  EXPECT_EQ(cell(0, 0), BLANK_ART_CELL) << "the key that closes the help does nothing else";
+  EXPECT_EQ(screen_text(1, 1, 10).find("Klawisze"), std::string::npos);
+}
+
+TEST_F(ArtEditorScenario, MouseReportsAreAskedForWhileTheEditorRuns) {
+  run(keys_of("a"));
+  EXPECT_EQ(face->mouse_requests, (std::vector<bool>{true, false}));
+  EXPECT_FALSE(face->suspend_key_taken) << "Ctrl+Z suspends again after the editor";
+}
+
+// --- the screen at other sizes --------------------------------------------------
+
+TEST_F(ArtEditorScenario, TheViewFollowsTheCursorDownATallPiece) {
+  editor.state.document = patterned_piece(80, 200);
+  run(extended_key(SCAN_CTRL_END));
+  EXPECT_EQ(editor.state.cursor, (ArtPlace{0, 199}));
+  EXPECT_EQ(editor.state.viewport.top, 176);
+  EXPECT_EQ(screen().cell(1, 24), cell_look(cell(0, 199)));
+  EXPECT_EQ(status_row().substr(0, 6), "1,200 ");
+  run(extended_key(SCAN_CTRL_END) + extended_key(SCAN_PAGE_UP));
+  EXPECT_EQ(editor.state.cursor, (ArtPlace{0, 175}));
+  EXPECT_EQ(screen().cell(1, 1), cell_look(cell(0, 152)));
+  run(extended_key(SCAN_PAGE_DOWN) + extended_key(SCAN_PAGE_DOWN) + extended_key(SCAN_CTRL_HOME));
+  EXPECT_EQ(editor.state.cursor, (ArtPlace{0, 0}));
+  EXPECT_EQ(screen().cell(1, 1), cell_look(cell(0, 0)));
+}
+
+TEST_F(ArtEditorScenario, TheViewGoesSidewaysOverAWidePiece) {
+  editor.state.document = patterned_piece(200, 30);
+  run(extended_key(SCAN_END));
+  EXPECT_EQ(editor.state.viewport.left, 120);
+  EXPECT_EQ(screen().cell(80, 1), cell_look(cell(199, 0)));
+  EXPECT_EQ(screen().cell(1, 1), cell_look(cell(120, 0)));
+}
+
+TEST_F(ArtEditorScenario, AWiderTerminalShowsThePaletteAndClicksChooseColours) {
+  run(mouse_report(MouseAction::PRESS, MouseButton::LEFT, 84, 5) +
+          mouse_report(MouseAction::PRESS, MouseButton::RIGHT, 84, 3) + keys_of("a"),
+      120, 40);
+  EXPECT_EQ(cell(0, 0), (ArtCell{'a', 4, 2}));
+  EXPECT_EQ(screen().rows(), 40);
+  EXPECT_EQ(screen().cell(82, 5).code, 16) << "the foreground's marker";
+  EXPECT_EQ(screen().cell(85, 3).code, 17) << "the background's marker";
+  EXPECT_EQ(screen().cell(83, 10), (ScreenCell{219, 9}));
+  EXPECT_EQ(screen().cell(1, 26).code, 250) << "below the piece";
+  EXPECT_EQ(status_row().substr(0, 4), "2,1 ");
+  EXPECT_NE(status_row().find("nowy.ans*"), std::string::npos);
+}
+
+TEST_F(ArtEditorScenario, TheScreenFollowsAResize) {
+  run(keys_of("a") + std::vector<int>{script_resize(100, 30)} + keys_of("b"));
+  EXPECT_EQ(screen().columns(), 100);
+  EXPECT_EQ(screen().rows(), 30);
+  EXPECT_EQ(screen_text(1, 30, 4), "3,1 ");
+  EXPECT_EQ(screen().cell(2, 1).code, 'b');
+}
+
+TEST_F(ArtEditorScenario, ThePiecesCodePageAndIceColoursHoldForTheScreen) {
+  editor.state.document.code_page = CodePage::CP852;
+  run(keys_of("\xA5"));
+  EXPECT_EQ(cell(0, 0).code, 0xA5);
+  EXPECT_EQ(screen().mode().code_page, CodePage::CP852);
+}
+
+// --- the mouse --------------------------------------------------------------------
+
+TEST_F(ArtEditorScenario, AClickMovesTheCursorAndADragPaintsOneStep) {
+  run(extended_key(SCAN_F1 + 3) + mouse_report(MouseAction::PRESS, MouseButton::LEFT, 5, 3) +
+      mouse_report(MouseAction::RELEASE, MouseButton::LEFT, 5, 3));
+  EXPECT_EQ(editor.state.cursor, (ArtPlace{4, 2}));
+  EXPECT_EQ(cell(4, 2), BLANK_ART_CELL);
+  run(extended_key(SCAN_F1 + 3) + mouse_report(MouseAction::PRESS, MouseButton::LEFT, 5, 3) +
+      mouse_report(MouseAction::DRAG, MouseButton::LEFT, 8, 3) +
+      mouse_report(MouseAction::RELEASE, MouseButton::LEFT, 8, 3));
+  EXPECT_EQ(row_text(2, 9), "....\xDB\xDB\xDB\xDB.");
+  EXPECT_EQ(cell(5, 2), (ArtCell{219, 7, 0}));
+}
+
+TEST_F(ArtEditorScenario, TheRightButtonPaintsBlanksAndAStrokeIsOneUndoStep) {
+  editor.state.document = patterned_piece(80, 25);
+  const ArtPiece before = editor.state.document;
+  run(mouse_report(MouseAction::PRESS, MouseButton::RIGHT, 2, 2) +
+      mouse_report(MouseAction::DRAG, MouseButton::RIGHT, 2, 6) +
+      mouse_report(MouseAction::RELEASE, MouseButton::RIGHT, 2, 6));
+  for (int row = 1; row <= 5; ++row) EXPECT_EQ(cell(1, row), BLANK_ART_CELL);
+  run(keys_of("\x1A"));
+  EXPECT_EQ(editor.state.document, before);
+}
+
+// --- the recovery copy ----------------------------------------------------------
+
+ArtPiece read_xbin_file(const std::string& path) {
+  Diagnostics diagnostics;
+  return read_art(Format::XBIN, read_bytes(path), diagnostics);
+}
+
+TEST_F(ArtEditorScenario, AChangedPieceGetsTheTimedCopyAsXBinWithEverythingKept) {
+  editor.state.document = patterned_piece(120, 40);
+  editor.state.document.ice_colours = true;
+  editor.state.document.sauce.title = "Tytul";
+  run(keys_of("a") + std::vector<int>{SCRIPT_NO_KEY} + keys_of("b"));
+  ASSERT_TRUE(std::filesystem::exists("odzysk.xb"));
+  ArtPiece copy = read_xbin_file("odzysk.xb");
+  EXPECT_EQ(copy.at(0, 0).code, 'a');
+  EXPECT_EQ(copy.cells.size(), editor.state.document.cells.size());
+  EXPECT_TRUE(copy.ice_colours);
+  EXPECT_EQ(copy.sauce.title, "Tytul");
+}
+
+TEST_F(ArtEditorScenario, AnUnchangedPieceGetsNoCopy) {
+  run(extended_key(SCAN_DOWN) + std::vector<int>{SCRIPT_NO_KEY} + extended_key(SCAN_DOWN));
+  EXPECT_FALSE(std::filesystem::exists("odzysk.xb"));
+}
+
+TEST_F(ArtEditorScenario, ACopyOfAnotherRunIsNeverReplacedAndSavingRemovesTheRunsOwn) {
+  write_bytes("odzysk.xb", {'x'});
+  run(keys_of("a") + std::vector<int>{SCRIPT_NO_KEY} + keys_of("b"));
+  EXPECT_EQ(read_bytes("odzysk.xb"), std::vector<unsigned char>{'x'});
+  ASSERT_TRUE(std::filesystem::exists("odzysk1.xb"));
+  run(keys_of("\x13"));
+  EXPECT_FALSE(std::filesystem::exists("odzysk1.xb"));
+  EXPECT_TRUE(std::filesystem::exists("nowy.ans"));
+}
+
+TEST_F(ArtEditorScenario, ASignalLeavesTheChangedPieceInItsCopyAndNamesIt) {
+  ScriptRun result = run(keys_of("Hej") + std::vector<int>{script_signal(SIGHUP)});
+  EXPECT_EQ(result.exit.code, 128 + SIGHUP);
+  EXPECT_NE(result.exit.notice.find("odzysk.xb"), std::string::npos) << result.exit.notice;
+  EXPECT_EQ(read_xbin_file("odzysk.xb").at(2, 0).code, 'j');
+}
+
+// --- the mouse with a tool ---------------------------------------------------------
+
+TEST_F(ArtEditorScenario, WithALineArmedTheMouseDrawsIt) {
+  run(extended_key(SCAN_F1 + 2) + keys_of("\b") + extended_key(ALT_L) +
+      mouse_report(MouseAction::PRESS, MouseButton::LEFT, 3, 5) +
+      mouse_report(MouseAction::DRAG, MouseButton::LEFT, 6, 5) +
+      mouse_report(MouseAction::RELEASE, MouseButton::LEFT, 6, 5));
+  EXPECT_EQ(row_text(4, 7), "..\xB2\xB2\xB2\xB2.");
+  EXPECT_EQ(editor.state.tool, nullptr);
+}
+
+// --- the key table in the help and README -----------------------------------------
+
+// The rows of README's table of the art editor's keys.
+std::vector<std::vector<std::string>> readme_art_rows() {
+  std::ifstream in(README);
+  std::vector<std::vector<std::string>> rows;
+  bool in_section = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("### Art editor: keys", 0) == 0) in_section = true;
+    else if (in_section && line.rfind("#", 0) == 0) break;
+    if (!in_section || line.rfind("| ", 0) != 0 || line.rfind("| key |", 0) == 0) continue;
+    std::vector<std::string> cells;
+    for (std::size_t start = 1, end; (end = line.find(" |", start)) != std::string::npos; start = end + 2)
+      cells.push_back(line.substr(start + 1, end - start - 1));
+    rows.push_back(cells);
+  }
+  return rows;
+}
+
+TEST(ArtKeys, ReadmeHasARowForEachLineOfTheHelp) {
+  std::vector<std::vector<std::string>> rows = readme_art_rows();
+  std::vector<ArtHelpLine> lines = art_help_lines();
+  ASSERT_EQ(rows.size(), lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    // The help's two columns at 80 x 25 hold so much.
+    EXPECT_LE(lines[i].keys.size(), 14u) << lines[i].keys;
+    EXPECT_LE(utf8_to_cp852(lines[i].description).size(), 22u) << lines[i].description;
+    ASSERT_EQ(rows[i].size(), 3u) << i;
+    EXPECT_EQ(rows[i][1], lines[i].description) << i;
+    EXPECT_EQ(rows[i][2], lines[i].english) << i;
+  }
+}
+
+TEST(ArtKeys, TheManualPageTellsWhatEachDoes) {
+  std::ifstream in(MANUAL);
+  std::string page;
+  for (std::string line; std::getline(in, line);) page += line + " ";
+  for (std::size_t at; (at = page.find("\\-")) != std::string::npos;) page.erase(at, 1);
+  for (const ArtHelpLine& line : art_help_lines()) EXPECT_NE(page.find(line.english), std::string::npos) << line.english;
+}
+
+TEST(ArtKeys, EachKeyFindsItsOwnRow) {
+  for (const ArtKey& key : art_keys()) {
+    if (key.action == ArtAction::TYPE) continue;
+    for (int value = 0; value < key.count; ++value) {
+      FoundArtKey found = find_art_key(key.code, key.code == 0 ? key.scan + value : 0, {.shift = key.shift});
+      EXPECT_EQ(found.key, &key) << art_key_label(key);
+      EXPECT_EQ(found.value, value) << art_key_label(key);
+    }
+  }
+  EXPECT_EQ(find_art_key('q', 0, {}).key->action, ArtAction::TYPE);
+  EXPECT_EQ(find_art_key(0, SCAN_HOME, {.shift = true}).key->action, ArtAction::ROW_START);
+  EXPECT_EQ(find_art_key(9, 0, {}).key, nullptr);
+  EXPECT_EQ(find_art_key(0, 84, {}).key, nullptr) << "Shift+F1";
+}
+
+TEST(ArtCharsets, TheFirstSetIsTheScenesBlocksAndEverySetHasTenDifferentCharacters) {
+  EXPECT_EQ(art_charsets()[0], (ArtCharset{176, 177, 178, 219, 223, 220, 221, 222, 254, 250}));
+  for (const ArtCharset& set : art_charsets()) {
+    ArtCharset sorted = set;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+  }
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+// The art editor in a real terminal: tmux at 80 x 25. A piece with its SAUCE
+// record opened, typed into and saved, then read back by bazgrconv; a new
+// piece made and saved; a tall piece gone over to its bottom.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "art.h"
+#include "scenario.h"
+#include "tmux_session.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* STATUS_HELP = "Alt+H pomoc";
+
+class ArtEditorInTmux : public InTemporaryFolder {
+ protected:
+  static std::string editor(const std::string& arguments) { return checked_command(std::string(BAZGR) + " " + arguments); }
+  // The piece bazgrconv makes of a file, read from the XBin it writes, which
+  // keeps every cell and field.
+  static ArtPiece converted(const std::string& file) {
+    int status = 0;
+    std::string xbin = file + ".xb";
+    run_command({BAZGRCONV, "--force", file, xbin}, &status);
+    EXPECT_EQ(status, 0) << file;
+    Diagnostics diagnostics;
+    return read_art(Format::XBIN, read_bytes(xbin), diagnostics);
+  }
+};
+
+TEST_F(ArtEditorInTmux, APieceWithSauceTypedIntoAndSavedKeepsEveryOtherCellAndField) {
+  fs::copy_file(fs::path(FORMATS_FIXTURES) / "scene.ans", "scena.ans");
+  const ArtPiece before = converted("scena.ans");
+  ASSERT_FALSE(before.sauce.title.empty());
+  TmuxSession pane(editor("scena.ans"), folder.string());
+  ASSERT_TRUE(pane.wait_for_text(STATUS_HELP));
+  pane.keys({"Down", "Down", "Right"});
+  pane.text("Hej");
+  ASSERT_TRUE(pane.wait_for_text("5,3 "));
+  EXPECT_TRUE(pane.wait_for_text("scena.ans*"));
+  pane.keys({"C-s"});
+  ASSERT_TRUE(pane.wait_for_text("Zapisano"));
+  pane.keys({"Escape"});
+  ASSERT_TRUE(pane.wait_for_text("EXIT=0"));
+  EXPECT_TRUE(pane.wait_for_text("STTY-SAME"));
+
+  const ArtPiece after = converted("scena.ans");
+  ASSERT_EQ(after.columns, before.columns);
+  ASSERT_EQ(after.rows, before.rows);
+  for (int row = 0; row < before.rows; ++row)
+    for (int column = 0; column < before.columns; ++column) {
+      if (row == 2 && column >= 1 && column <= 3) continue;
+      ASSERT_EQ(after.at(column, row), before.at(column, row)) << column << ", " << row;
+    }
+  EXPECT_EQ(after.at(1, 2), (ArtCell{'H', 7, 0}));
+  EXPECT_EQ(after.at(3, 2), (ArtCell{'j', 7, 0}));
+  EXPECT_EQ(after.sauce, before.sauce);
+  EXPECT_EQ(after.ice_colours, before.ice_colours);
+  EXPECT_EQ(after.code_page, before.code_page);
+}
+
+TEST_F(ArtEditorInTmux, ANewPieceIsMadeAndSavedInTheFormatItsNameSays) {
+  TmuxSession pane(editor("--size 40x10 nowy.xb"), folder.string());
+  ASSERT_TRUE(pane.wait_for_text(STATUS_HELP));
+  pane.text("Ala");
+  pane.keys({"F1", "C-Up"});
+  pane.text("x");
+  ASSERT_TRUE(pane.wait_for_text("6,1 "));
+  pane.keys({"Escape"});
+  ASSERT_TRUE(pane.wait_for_text("(t)ak / (n)ie"));
+  pane.keys({"t"});
+  ASSERT_TRUE(pane.wait_for_text("EXIT=0"));
+  ASSERT_TRUE(fs::exists("nowy.xb"));
+  Diagnostics diagnostics;
+  ArtPiece piece = read_art(Format::XBIN, read_bytes("nowy.xb"), diagnostics);
+  EXPECT_EQ(piece.columns, 40);
+  EXPECT_EQ(piece.rows, 10);
+  EXPECT_EQ(piece.at(0, 0), (ArtCell{'A', 7, 0}));
+  EXPECT_EQ(piece.at(3, 0), (ArtCell{176, 7, 0}));
+  EXPECT_EQ(piece.at(4, 0), (ArtCell{'x', 8, 0}));
+  EXPECT_EQ(piece.sauce.date.size(), 8u) << "a new piece's record is dated";
+}
+
+TEST_F(ArtEditorInTmux, ATallPieceIsGoneOverToItsBottom) {
+  ArtPiece tall;
+  tall.columns = 80;
+  tall.rows = 200;
+  tall.cells.assign(80 * 200, BLANK_ART_CELL);
+  for (int row = 0; row < tall.rows; ++row) {
+    std::string text = "wiersz " + std::to_string(row + 1);
+    for (std::size_t i = 0; i < text.size(); ++i)
+      tall.at(static_cast<int>(i), row) = {static_cast<std::uint8_t>(text[i]), 15, 1};
+  }
+  Diagnostics diagnostics;
+  write_bytes("wysoki.ans", write_art(Format::ANSI, tall, diagnostics));
+  TmuxSession pane(editor("wysoki.ans"), folder.string());
+  ASSERT_TRUE(pane.wait_for_text(STATUS_HELP));
+  ASSERT_TRUE(pane.wait_for_text("wiersz 24"));
+  pane.keys({"C-End"});
+  ASSERT_TRUE(pane.wait_for_text("1,200 "));
+  std::vector<std::string> lines = pane.lines();
+  EXPECT_EQ(lines[23].substr(0, 10), "wiersz 200");
+  EXPECT_EQ(lines[0].substr(0, 10), "wiersz 177");
+  pane.keys({"PPage"});
+  ASSERT_TRUE(pane.wait_for_text("1,176 "));
+  pane.keys({"Escape"});
+  ASSERT_TRUE(pane.wait_for_text("EXIT=0"));
+}
+
+}  // namespace
