@@ -67,7 +67,9 @@ class EditHistory {
 
   // Takes back the last step done, or does again the last undone; returns the
   // cursor where that step was made, or nothing when there is none. The
-  // places it changed are added to `changed`, for what shows the piece.
+  // places it changed are added to `changed`, for what shows the piece (a
+  // step that changes the piece's size changes every place: what shows it
+  // sees that in the size).
   std::optional<ArtPlace> undo(ArtPiece& piece);
   std::optional<ArtPlace> redo(ArtPiece& piece);
   std::optional<ArtPlace> undo(ArtPiece& piece, std::vector<ArtPlace>& changed);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <set>
+
 namespace {
 
 ArtPiece numbered_piece(int columns, int rows) {
@@ -104,6 +107,93 @@ TEST(EditHistory, AStrokeOfManyEditsIsOneStepAndAnEmptyOneNone) {
   EXPECT_EQ(history.steps_done(), 1u);
   EXPECT_TRUE(history.undo(piece));
   EXPECT_FALSE(history.undo(piece));
+}
+
+// Every place where two pieces of one size differ.
+std::set<std::pair<int, int>> differing(const ArtPiece& a, const ArtPiece& b) {
+  std::set<std::pair<int, int>> places;
+  for (int row = 0; row < a.rows; ++row)
+    for (int column = 0; column < a.columns; ++column)
+      if (a.at(column, row) != b.at(column, row)) places.insert({column, row});
+  return places;
+}
+
+// Long runs of steps, strokes, undos and redos, new steps made over undone
+// ones and a step that grows or shrinks the piece now and then, against a
+// history of whole pieces: after each undo and redo the piece is the one
+// that history holds, and every place it changed is among those reported.
+TEST(EditHistory, KeepsEveryPieceOfALongRunAndReportsThePlacesItChanged) {
+  for (unsigned seed = 1; seed <= 20; ++seed) {
+    std::mt19937 random(seed);
+    auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    ArtPiece piece = numbered_piece(6, 5);
+    std::vector<ArtPiece> pieces = {piece};  // [0, done] done, the rest redoable
+    std::size_t done = 0;
+    EditHistory history;
+    auto some_cells = [&](int count) {
+      Edit edit;
+      for (int i = 0; i < count; ++i)
+        edit.cells.push_back({{below(piece.columns + 1), below(piece.rows + 1)},
+                              {static_cast<std::uint16_t>('A' + below(26)), static_cast<std::uint8_t>(below(16)),
+                               static_cast<std::uint8_t>(below(8)), below(2) == 0}});
+      return edit;
+    };
+    // Each edit has a cell, so each makes a step, whether or not it changes
+    // the piece.
+    auto made = [&] {
+      pieces.resize(done + 1);
+      pieces.push_back(piece);
+      ++done;
+    };
+    for (int turn = 0; turn < 300; ++turn) {
+      const int what = below(10);
+      if (what < 3) {
+        Edit edit = some_cells(1 + below(4));
+        if (below(6) == 0) edit.size = ArtSize{1 + below(9), 1 + below(8)};
+        history.apply_step(piece, edit, {0, 0});
+        made();
+      } else if (what < 5) {
+        history.open_step({1, 1});
+        for (int i = below(4); i >= 0; --i) history.apply_to_open_step(piece, some_cells(1 + below(3)));
+        history.close_step();
+        made();
+      } else {
+        const bool backwards = what < 8;
+        const ArtPiece before = piece;
+        std::vector<ArtPlace> changed;
+        const bool moved = (backwards ? history.undo(piece, changed) : history.redo(piece, changed)).has_value();
+        ASSERT_EQ(moved, backwards ? done > 0 : done + 1 < pieces.size()) << seed << " " << turn;
+        if (moved) backwards ? --done : ++done;
+        ASSERT_EQ(piece, pieces[done]) << seed << " " << turn;
+        if (before.columns != piece.columns || before.rows != piece.rows) continue;
+        std::set<std::pair<int, int>> reported;
+        for (ArtPlace place : changed) reported.insert({place.column, place.row});
+        for (const auto& place : differing(before, piece))
+          EXPECT_TRUE(reported.contains(place)) << seed << " " << turn << " " << place.first << "," << place.second;
+      }
+      ASSERT_EQ(history.steps_done(), done) << seed << " " << turn;
+    }
+  }
+}
+
+// A step that shrinks the piece keeps the cells cut off; redone after an
+// undo, it needs more room than the edit that redid it, and those cells stay
+// its own when the steps after it are dropped and new ones written.
+TEST(EditHistory, AStepThatGrowsInTheStoreKeepsItsCellsWhenLaterStepsAreDropped) {
+  ArtPiece piece = numbered_piece(4, 4);
+  const ArtPiece start = piece;
+  EditHistory history;
+  history.apply_step(piece, {ArtSize{1, 1}, {{{0, 0}, X}}}, {0, 0});
+  const ArtPiece shrunk = piece;
+  history.apply_step(piece, {{}, {{{0, 0}, Y}}}, {0, 0});
+  history.undo(piece);
+  history.undo(piece);
+  history.redo(piece);
+  history.apply_step(piece, {{}, {{{0, 0}, Y}, {{0, 0}, X}, {{0, 0}, Y}}}, {0, 0});
+  history.undo(piece);
+  EXPECT_EQ(piece, shrunk);
+  history.undo(piece);
+  EXPECT_EQ(piece, start);
 }
 
 TEST(CellLook, CodeAndAttributeAsVideoMemoryHoldsThem) {
