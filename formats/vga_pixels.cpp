@@ -31,9 +31,10 @@ struct DrawnCell {
 constexpr std::array<std::uint64_t, 256> LIT_PIXELS = [] {
   std::array<std::uint64_t, 256> rows{};
   for (int bits = 0; bits < 256; ++bits) {
-    std::array<std::uint8_t, GLYPH_WIDTH> pixels{};
-    for (int x = 0; x < GLYPH_WIDTH; ++x) pixels[x] = bits >> (GLYPH_WIDTH - 1 - x) & 1 ? 0xFF : 0;
-    rows[bits] = std::bit_cast<std::uint64_t>(pixels);
+    // Pixel x is byte x in memory, as on the little-endian machines the
+    // programs run on (and the page's WebAssembly).
+    for (int x = 0; x < GLYPH_WIDTH; ++x)
+      if (bits >> (GLYPH_WIDTH - 1 - x) & 1) rows[bits] |= std::uint64_t{0xFF} << (8 * x);
   }
   return rows;
 }();
