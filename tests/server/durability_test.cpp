@@ -64,6 +64,9 @@ TEST(Durability, SigtermClosesEveryClientCleanlyAndKeepsEverything) {
   TestClient ala(server.url("/room-1"));
   ASSERT_TRUE(join(ala, "ala"));
   for (int i = 0; i < 10; ++i) ala.send(draw_change(i, 1, 66));
+  // Stopped once the client has seen its changes come back: those are what
+  // may not be lost.
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(ala.next_of<Change>()) << "change " << i << " came back";
   EXPECT_EQ(server.stop(), 0);
   EXPECT_TRUE(ala.closed_within(5s));
   EXPECT_NE(ala.why().find("stopping"), std::string::npos) << "a close frame with its reason: " << ala.why();
