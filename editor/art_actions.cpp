@@ -21,6 +21,36 @@ void move_cursor(EditorState& state, ArtPlace to) {
     move_tool(state, to.column - state.cursor.column, to.row - state.cursor.row);
 }
 
+// The arrows' step: in half-block pixels, up and down by half a cell.
+void step_cursor(EditorState& state, ArtStep step) {
+  if (!state.art.half_blocks || step.rows == 0) {
+    move_cursor(state, {state.cursor.column + step.columns, state.cursor.row + step.rows});
+    return;
+  }
+  const int pixel = std::clamp(state.cursor_pixel().row + step.rows, 0, std::max(0, state.document.rows * 2 - 1));
+  state.cursor.row = pixel / 2;
+  state.art.cursor_lower = pixel % 2 == 1;
+}
+
+// Space in half-block pixels: the pixel under the cursor in the foreground.
+void paint_pixel(EditorState& state) {
+  apply_step(state, pixels_to(state.document, {state.cursor_pixel()}, state.current_colour));
+}
+
+bool drawing_ellipse(const EditorState& state) {
+  return state.tool == &ELLIPSE_TOOL || state.tool == &FILLED_ELLIPSE_TOOL;
+}
+
+// Symmetry: none, then the vertical centre line, then both, then none.
+Symmetry next_symmetry(Symmetry symmetry) {
+  switch (symmetry) {
+    case Symmetry::NONE: return Symmetry::LEFT_RIGHT;
+    case Symmetry::LEFT_RIGHT: return Symmetry::FOUR_WAYS;
+    case Symmetry::FOUR_WAYS: break;
+  }
+  return Symmetry::NONE;
+}
+
 // The cells of the cursor's row from `from` on, each taking the cell `shift`
 // columns left of it (right for a negative shift), blank where there is none.
 Edit row_shifted(const EditorState& state, int from, int shift) {
@@ -96,7 +126,9 @@ ArtEffect art_key(EditorState& state, int first, int second, KeyModifiers modifi
   const int last_column = state.document.columns - 1, last_row = state.document.rows - 1;
   switch (key.action) {
     case ArtAction::TYPE:
-      if (int code = typed_code(state.document, first); code >= 0 && state.painting()) put_character(state, code);
+      if (state.art.half_blocks && first == ' ') {
+        if (state.painting()) paint_pixel(state);
+      } else if (int code = typed_code(state.document, first); code >= 0 && state.painting()) put_character(state, code);
       break;
     case ArtAction::PUT_SET_CHARACTER:
       if (state.painting()) put_character(state, charset_character(state.art.character_set, found.value));
@@ -121,10 +153,17 @@ ArtEffect art_key(EditorState& state, int first, int second, KeyModifiers modifi
         apply_step(state, changing_only(state.document, row_shifted(state, cursor.column, -1)));
       break;
     case ArtAction::INSERT_MODE: state.art.insert_mode = !state.art.insert_mode; break;
-    case ArtAction::MOVE: move_cursor(state, {cursor.column + key.step.columns, cursor.row + key.step.rows}); break;
+    case ArtAction::MOVE:
+      state.art.round = false;
+      step_cursor(state, key.step);
+      break;
     case ArtAction::MARK:
-      if (state.painting()) use_tool(state, BLOCK_TOOL);
-      move_tool(state, key.step.columns, key.step.rows);
+      if (drawing_ellipse(state)) {
+        state.art.round = true;
+      } else if (state.painting()) {
+        use_tool(state, BLOCK_TOOL);
+      }
+      step_cursor(state, key.step);
       break;
     case ArtAction::ROW_START: move_cursor(state, {0, cursor.row}); break;
     case ArtAction::ROW_END: move_cursor(state, {last_column, cursor.row}); break;
@@ -166,6 +205,13 @@ ArtEffect art_key(EditorState& state, int first, int second, KeyModifiers modifi
     case ArtAction::LINE: use_tool(state, LINE_TOOL); break;
     case ArtAction::RECTANGLE: use_tool(state, RECTANGLE_TOOL); break;
     case ArtAction::FILLED_RECTANGLE: use_tool(state, FILLED_RECTANGLE_TOOL); break;
+    case ArtAction::HALF_BLOCKS:
+      state.art.half_blocks = !state.art.half_blocks;
+      state.art.cursor_lower = state.art.anchor_lower = false;
+      break;
+    case ArtAction::ELLIPSE: use_tool(state, ELLIPSE_TOOL); break;
+    case ArtAction::FILLED_ELLIPSE: use_tool(state, FILLED_ELLIPSE_TOOL); break;
+    case ArtAction::SYMMETRY: state.art.symmetry = next_symmetry(state.art.symmetry); break;
     case ArtAction::ESCAPE:
       if (state.painting()) return ArtEffect::END;
       leave_tool(state);
@@ -204,8 +250,15 @@ void art_mouse(EditorState& state, const MouseEvent& event, int screen_columns) 
       // A click moves the cursor; a drag paints from where it was pressed.
       std::vector<ArtPlace> places = line_after(state.stroke.last, place);
       if (!state.history.step_open()) places.insert(places.begin(), state.stroke.last);
-      ArtCell cell = state.stroke.erasing ? BLANK_ART_CELL : pen_with(state, state.current_brush);
-      apply_to_stroke(state, cells_to(state.document, places, cell));
+      if (state.art.half_blocks) {
+        // The pixels of the cursor's half, the right button's in the background.
+        for (ArtPlace& at : places) at.row = at.row * 2 + (state.art.cursor_lower ? 1 : 0);
+        const int colour = state.stroke.erasing ? state.current_background : state.current_colour;
+        apply_to_stroke(state, pixels_to(state.document, places, colour));
+      } else {
+        ArtCell cell = state.stroke.erasing ? BLANK_ART_CELL : pen_with(state, state.current_brush);
+        apply_to_stroke(state, cells_to(state.document, places, cell));
+      }
       state.stroke.last = state.cursor = place;
       break;
     }

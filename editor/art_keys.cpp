@@ -8,8 +8,9 @@ constexpr int SCAN_F1 = 59, SCAN_CTRL_F1 = 94, SCAN_INSERT = 82, SCAN_DELETE = 8
 constexpr int SCAN_CTRL_HOME = 119, SCAN_CTRL_END = 117;
 constexpr int SCAN_CTRL_UP = 141, SCAN_CTRL_DOWN = 145, SCAN_CTRL_LEFT = 115, SCAN_CTRL_RIGHT = 116;
 // Alt with a letter: its key's scan code.
-constexpr int ALT_A = 30, ALT_B = 48, ALT_C = 46, ALT_F = 33, ALT_H = 35, ALT_J = 36, ALT_K = 37, ALT_L = 38,
+constexpr int ALT_A = 30, ALT_B = 48, ALT_C = 46, ALT_F = 33, ALT_J = 36, ALT_K = 37, ALT_L = 38,
               ALT_O = 24, ALT_P = 25, ALT_S = 31, ALT_V = 47, ALT_X = 45;
+constexpr int ALT_E = 18, ALT_H = 35, ALT_I = 23, ALT_M = 50, ALT_Q = 16;
 
 constexpr ArtStep UP{0, -1}, DOWN{0, 1}, LEFT{-1, 0}, RIGHT{1, 0};
 
@@ -72,7 +73,17 @@ constexpr ArtKey ART_KEYS[] = {
     {ArtAction::RECTANGLE, 0, ALT_O, 1, false, {}, "prostok\u0105t", "a rectangle from the cursor; Enter draws it"},
     {ArtAction::FILLED_RECTANGLE, 0, ALT_B, 1, false, {}, "prostok\u0105t wype\u0142niony",
      "a filled rectangle from the cursor; Enter draws it"},
-    {ArtAction::HELP, 0, ALT_H, 1, false, {}, "ta pomoc", "this help"},
+    {ArtAction::HALF_BLOCKS, 0, ALT_H, 1, false, {}, "piksele p\u00f3\u0142blok\u00f3w",
+     "half-block pixels on or off: every cell two pixels, its upper and lower half; up and down move by half "
+     "a cell, Space paints the pixel under the cursor in the foreground, and the shapes and the fill work on pixels"},
+    {ArtAction::ELLIPSE, 0, ALT_E, 1, false, {}, "elipsa",
+     "an ellipse from the cursor, stretched like the rectangle; Shift+arrows stretch it as a circle; Enter draws it"},
+    {ArtAction::FILLED_ELLIPSE, 0, ALT_I, 1, false, {}, "elipsa wype\u0142niona",
+     "a filled ellipse from the cursor, as the ellipse; Enter draws it"},
+    {ArtAction::SYMMETRY, 0, ALT_M, 1, false, {}, "symetria",
+     "draws mirrored about the piece's vertical centre line; pressed again, about both centre lines; a third "
+     "time, no more"},
+    {ArtAction::HELP, 0, ALT_Q, 1, false, {}, "ta pomoc", "this help"},
     {ArtAction::ESCAPE, 27, 0, 1, false, {}, "koniec narz\u0119dzia/pracy",
      "leaves the tool or the block; with none, ends the editor, asking first whether to save a changed piece"},
 };

@@ -43,6 +43,10 @@ enum class ArtAction {
   LINE,
   RECTANGLE,
   FILLED_RECTANGLE,
+  HALF_BLOCKS,
+  ELLIPSE,
+  FILLED_ELLIPSE,
+  SYMMETRY,
   HELP,
   ESCAPE,
 };

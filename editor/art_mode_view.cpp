@@ -17,7 +17,7 @@ constexpr ScreenCell BLANK_CELL{' ', 0x07};
 constexpr std::uint8_t STATUS_ATTR = 0x70, STATUS_KEY_ATTR = 0x71, STATUS_MESSAGE_ATTR = 0x74;
 constexpr std::uint8_t PANEL_ATTR = 0x07, NO_COLOUR_ATTR = 0x08;
 constexpr std::uint8_t SIGN_FOREGROUND = 16, SIGN_BACKGROUND = 17, SIGN_NO_COLOUR = 250, FULL_BLOCK = 219;
-constexpr const char* HELP_KEY = "Alt+H pomoc";
+constexpr const char* HELP_KEY = "Alt+Q pomoc";
 
 // A row of cells being put together.
 struct Line {
@@ -121,6 +121,10 @@ void draw_status_row(const EditorState& state, const ArtFileShown& file) {
       left.cell(charset_character(state.art.character_set, key), STATUS_ATTR);
     }
     left.text(state.art.insert_mode ? " WST " : " NAD ", STATUS_ATTR);
+    // Half-block pixels with the cursor's half, and the mirror's centre lines.
+    if (state.art.half_blocks) left.text(state.art.cursor_lower ? "piksel\u2584 " : "piksel\u2580 ", STATUS_ATTR);
+    if (state.art.symmetry != Symmetry::NONE)
+      left.text(state.art.symmetry == Symmetry::LEFT_RIGHT ? "lustro| " : "lustro+ ", STATUS_ATTR);
     if (state.tool) left.text(cp852_to_utf8(state.tool->name) + " ", STATUS_ATTR);
   }
   Line right{{}, code_page};

@@ -28,25 +28,37 @@ void note_changed(EditorState& state, const Edit& edit) {
   for (const CellChange& change : edit.cells) state.changed.push_back(change.place);
 }
 
-}  // namespace
-
-void apply_step(EditorState& state, const Edit& edit) {
-  if (edit.empty()) return;
-  note_changed(state, edit);
-  new_step(state);
-  state.history.apply_step(state.document, edit, state.cursor);
-  state.picture_modified = true;
+// What an edit draws, drawn mirrored too where the art mode's symmetry
+// says; `make` then makes it.
+template <typename Make>
+void as_drawn(EditorState& state, const Edit& edit, Make make) {
+  if (state.mode != EditorMode::ART || state.art.symmetry == Symmetry::NONE) return make(edit);
+  make(mirrored_edit(state.document, edit, state.art.symmetry, state.art.half_blocks));
 }
 
-void apply_to_stroke(EditorState& state, const Edit& edit) {
-  if (edit.empty()) return;
-  note_changed(state, edit);
-  if (!state.history.step_open()) {
+}  // namespace
+
+void apply_step(EditorState& state, const Edit& given) {
+  as_drawn(state, given, [&state](const Edit& edit) {
+    if (edit.empty()) return;
+    note_changed(state, edit);
     new_step(state);
-    state.history.open_step(state.cursor);
-  }
-  state.history.apply_to_open_step(state.document, edit);
-  state.picture_modified = true;
+    state.history.apply_step(state.document, edit, state.cursor);
+    state.picture_modified = true;
+  });
+}
+
+void apply_to_stroke(EditorState& state, const Edit& given) {
+  as_drawn(state, given, [&state](const Edit& edit) {
+    if (edit.empty()) return;
+    note_changed(state, edit);
+    if (!state.history.step_open()) {
+      new_step(state);
+      state.history.open_step(state.cursor);
+    }
+    state.history.apply_to_open_step(state.document, edit);
+    state.picture_modified = true;
+  });
 }
 
 void close_stroke_step(EditorState& state) { state.history.close_step(state.cursor); }

@@ -21,6 +21,7 @@
 
 #include "art.h"
 #include "art_edit.h"
+#include "symmetry.h"
 
 struct Tool;
 
@@ -108,6 +109,12 @@ struct ArtModeState {
   bool insert_mode = false;
   int character_set = 0;  // which of the F-keys' sets, 0-9
   std::string status;     // a line for the status row, "" for none
+  // Half-block pixels: the cursor stands on the upper or lower half of its
+  // cell, and so does the anchor of a tool started there.
+  bool half_blocks = false;
+  bool cursor_lower = false, anchor_lower = false;
+  bool round = false;  // the ellipse stretched as a circle
+  Symmetry symmetry = Symmetry::NONE;
 };
 
 constexpr ArtPlace PICTURE_START_CURSOR{2, 2};  // screen column 28, row 4
@@ -152,6 +159,10 @@ struct EditorState {
     return {static_cast<std::uint16_t>(current_brush), static_cast<std::uint8_t>(current_colour),
             static_cast<std::uint8_t>(current_background)};
   }
+  // In half-block pixels, the pixels of the cursor and the anchor: their
+  // columns, and their rows counted in half cells.
+  ArtPlace cursor_pixel() const { return {cursor.column, cursor.row * 2 + (art.cursor_lower ? 1 : 0)}; }
+  ArtPlace anchor_pixel() const { return {anchor.column, anchor.row * 2 + (art.anchor_lower ? 1 : 0)}; }
   // The screen column and row of the cursor.
   int cursor_x() const { return viewport.screen_x(cursor.column); }
   int cursor_y() const { return viewport.screen_y(cursor.row); }

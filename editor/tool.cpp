@@ -1,8 +1,10 @@
 #include "tool.h"
 
 #include <cstdlib>
+#include <unordered_map>
 
 #include "drawing_keys.h"
+#include "half_blocks.h"
 #include "picture_document.h"
 
 namespace {
@@ -41,6 +43,8 @@ bool use_tool(EditorState& state, const Tool& tool) {
     if (tool.can_start && !tool.can_start(state)) return false;
     state.tool = &tool;
     state.anchor = state.cursor;
+    state.art.anchor_lower = state.art.cursor_lower;
+    state.art.round = false;
   } else if (state.tool == &tool) {
     if (tool.again == Again::FINISHES)
       finish_tool(state);
@@ -72,7 +76,10 @@ void move_tool(EditorState& state, int columns, int rows) {
 void tool_press(EditorState& state, ArtPlace place) {
   state.stroke = {true, false, place};
   state.cursor = place;
-  if (state.tool->anchored) state.anchor = place;
+  if (state.tool->anchored) {
+    state.anchor = place;
+    state.art.anchor_lower = state.art.cursor_lower;
+  }
 }
 
 void tool_drag(EditorState& state, ArtPlace place) {
@@ -123,6 +130,32 @@ Edit cells_to(const ArtPiece& document, const std::vector<ArtPlace>& places, con
   edit.cells.reserve(places.size());
   for (ArtPlace place : places) edit.cells.push_back({place, cell});
   return changing_only(document, std::move(edit));
+}
+
+Edit pixels_to(const ArtPiece& document, const std::vector<ArtPlace>& pixels, int colour) {
+  Edit edit;
+  std::unordered_map<long, std::size_t> cell_of;  // a cell's index in the document: its place in the edit
+  for (ArtPlace pixel : pixels) {
+    const ArtPlace place{pixel.column, pixel.row / 2};
+    if (pixel.row < 0 || place.column < 0 || place.column >= document.columns || place.row >= document.rows)
+      continue;
+    auto [at, fresh] = cell_of.try_emplace(static_cast<long>(place.row) * document.columns + place.column,
+                                           edit.cells.size());
+    if (fresh) edit.cells.push_back({place, document.at(place.column, place.row)});
+    ArtCell& cell = edit.cells[at->second].cell;
+    cell = with_half_painted(cell, pixel.row % 2 == 0, colour, document.ice_colours);
+  }
+  return changing_only(document, std::move(edit));
+}
+
+std::vector<ShownCell> shown_as_drawn(const EditorState& state, const Edit& edit) {
+  const Edit drawn = state.mode == EditorMode::ART
+                         ? mirrored_edit(state.document, edit, state.art.symmetry, state.art.half_blocks)
+                         : edit;
+  std::vector<ShownCell> shown;
+  shown.reserve(drawn.cells.size());
+  for (const CellChange& change : drawn.cells) shown.push_back({change.place, cell_look(change.cell)});
+  return shown;
 }
 
 namespace {

@@ -56,6 +56,7 @@ struct Tool {
 using ToolCommand = ToolOutcome (*)(const EditorState&);
 
 extern const Tool LINE_TOOL, RECTANGLE_TOOL, FILLED_RECTANGLE_TOOL;  // tool_shapes.cpp
+extern const Tool ELLIPSE_TOOL, FILLED_ELLIPSE_TOOL;                 // tool_shapes.cpp
 extern const Tool BLOCK_TOOL;                                        // tool_block.cpp
 extern const Tool PASTE_TOOL;                                        // tool_paste.cpp
 extern const Tool FLOOD_FILL_TOOL;                                   // tool_fill.cpp
@@ -109,6 +110,13 @@ std::vector<ArtPlace> area_places(const Area& area);
 // The cells at the places in the document, each set to `cell`, those that
 // change it only.
 Edit cells_to(const ArtPiece& document, const std::vector<ArtPlace>& places, const ArtCell& cell);
+// The pixels (half-block pixels: columns, and rows counted in half cells)
+// painted in `colour`, as the cells that hold them, each cell once and those
+// that change only; pixels outside the document are left out.
+Edit pixels_to(const ArtPiece& document, const std::vector<ArtPlace>& pixels, int colour);
+// How the edit shows before it is made: as it will be drawn, mirrored where
+// the symmetry says.
+std::vector<ShownCell> shown_as_drawn(const EditorState& state, const Edit& edit);
 // How a marked block shows a cell: so that it stands out over every cell,
 // a full block or a blank too.
 ScreenCell marked_look(const ScreenCell& look);

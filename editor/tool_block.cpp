@@ -1,38 +1,9 @@
 // The block: marked from the anchor to the cursor, shown so that it stands
 // out over every cell; copied, cut, filled or mirrored by its commands.
-#include <span>
-#include <utility>
-
+#include "symmetry.h"
 #include "tool.h"
 
 namespace {
-
-// Glyph pairs, each the mirror image of the other, in code page 852: the
-// arrows and triangles of codes 16-31, brackets and slashes, the box-drawing
-// corners and tees, the half blocks. Code page 852 has no left and right half
-// blocks: its codes 221 and 222 are the letters Ţ and Ů.
-constexpr std::pair<std::uint8_t, std::uint8_t> LEFT_RIGHT_PAIRS[] = {
-    {16, 17},   {26, 27},   {'<', '>'}, {'(', ')'}, {'[', ']'}, {'{', '}'}, {'/', '\\'}, {174, 175},
-    {180, 195}, {185, 204}, {187, 201}, {188, 200}, {191, 218}, {192, 217},
-};
-constexpr std::pair<std::uint8_t, std::uint8_t> TOP_BOTTOM_PAIRS[] = {
-    {24, 25},   {30, 31},   {'/', '\\'}, {220, 223}, {191, 217}, {218, 192},
-    {194, 193}, {187, 188}, {201, 200},  {203, 202},
-};
-
-enum class Mirror { LEFT_RIGHT, TOP_BOTTOM };
-
-// The code that shows the mirror image of one (◄ for ►, ┌ for ┐, ...), or
-// the code itself; a picture's high byte stays.
-std::uint16_t mirrored_code(std::uint16_t code, Mirror mirror) {
-  const std::uint8_t shown = code & 0xFF;
-  using Pairs = std::span<const std::pair<std::uint8_t, std::uint8_t>>;
-  for (auto [one, other] : mirror == Mirror::LEFT_RIGHT ? Pairs(LEFT_RIGHT_PAIRS) : Pairs(TOP_BOTTOM_PAIRS)) {
-    if (shown == one) return static_cast<std::uint16_t>((code & 0xFF00) | other);
-    if (shown == other) return static_cast<std::uint16_t>((code & 0xFF00) | one);
-  }
-  return code;
-}
 
 ToolOutcome mirrored(const EditorState& state, Mirror mirror) {
   const Area area = state.block();

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int ALT_C = 46, ALT_X = 45, ALT_F = 33, ALT_V = 47, ALT_L = 38, ALT_P = 25, ALT_H = 35, ALT_S = 31,
+constexpr int ALT_C = 46, ALT_X = 45, ALT_F = 33, ALT_V = 47, ALT_L = 38, ALT_P = 25, ALT_Q = 16, ALT_S = 31,
               ALT_A = 30, ALT_J = 36;
 constexpr int SCAN_F1 = 59, SCAN_CTRL_F1 = 94, SCAN_DELETE = 83, SCAN_INSERT = 82;
 constexpr int SCAN_CTRL_UP = 141, SCAN_CTRL_RIGHT = 116, SCAN_CTRL_HOME = 119, SCAN_CTRL_END = 117;
@@ -67,7 +67,7 @@ TEST_F(ArtEditorScenario, TypingPutsCharactersInTheCurrentColoursAndMovesRight) 
   EXPECT_EQ(attr_at(2, 1), 0x07);
   EXPECT_EQ(status_row().substr(0, 4), "3,1 ");
   EXPECT_NE(status_row().find("nowy.ans*"), std::string::npos);
-  EXPECT_NE(status_row().find("Alt+H pomoc"), std::string::npos);
+  EXPECT_NE(status_row().find("Alt+Q pomoc"), std::string::npos);
 }
 
 
@@ -132,7 +132,7 @@ TEST_F(ArtEditorScenario, TheStatusRowShowsTheSetInsertModeToolAndName) {
   EXPECT_EQ(row.substr(17, 24), set);
   EXPECT_EQ(set.substr(4, 4), "1\xC9" "2\xBB") << "\xE2\x95\x94 \xE2\x95\x97";
   EXPECT_EQ(row.substr(41, 12), " WST linia  ") << row;
-  EXPECT_EQ(row.substr(row.size() - 23), " nowy.ans  Alt+H pomoc ");
+  EXPECT_EQ(row.substr(row.size() - 23), " nowy.ans  Alt+Q pomoc ");
 }
 
 TEST_F(ArtEditorScenario, ALongNameGivesWayToTheHelpKey) {
@@ -140,7 +140,7 @@ TEST_F(ArtEditorScenario, ALongNameGivesWayToTheHelpKey) {
   run(keys_of("a"));
   const std::string row = status_row();
   EXPECT_EQ(row.substr(0, 17), "2,1       Aa 7/0 ");
-  EXPECT_EQ(row.substr(row.size() - 30), "dddd/koniec.ans*  Alt+H pomoc ") << row;
+  EXPECT_EQ(row.substr(row.size() - 30), "dddd/koniec.ans*  Alt+Q pomoc ") << row;
   EXPECT_EQ(row.size(), 80u);
 }
 
@@ -314,13 +314,13 @@ TEST_F(ArtEditorScenario, EscInTheSauceDialogLeavesTheRecord) {
 }
 
 TEST_F(ArtEditorScenario, TheHelpListsEveryKeyAndAnyKeyClosesIt) {
-  run(extended_key(ALT_H));
+  run(extended_key(ALT_Q));
   std::string shown;
   for (int row = 1; row <= 25; ++row) shown += screen_text(1, row, 80) + "\n";
   EXPECT_NE(shown.find("Klawisze edytora grafiki"), std::string::npos);
   EXPECT_NE(shown.find("Ctrl+F1-F10"), std::string::npos);
   EXPECT_NE(shown.find("Shift+\x18 \x19 \x1b \x1a"), std::string::npos);
-  run(extended_key(ALT_H) + keys_of("a"));
+  run(extended_key(ALT_Q) + keys_of("a"));
   EXPECT_EQ(cell(0, 0), BLANK_ART_CELL) << "the key that closes the help does nothing else";
   EXPECT_EQ(screen_text(1, 1, 10).find("Klawisze"), std::string::npos);
 }

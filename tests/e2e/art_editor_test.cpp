@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* STATUS_HELP = "Alt+H pomoc";
+constexpr const char* STATUS_HELP = "Alt+Q pomoc";
 
 class ArtEditorInTmux : public InTemporaryFolder {
  protected:

@@ -33,7 +33,7 @@ test('an uploaded piece opens whole in the art editor, and Ctrl+S saves it back 
     await (await page.$('#upload')).uploadFile(path.join(folder, 'scena.ans'));
     await until(page, () => window.listed('scena.ans'), 'the art in the list');
     await page.click('#pictures button[title="Edytuj scena.ans w edytorze grafiki"]');
-    await until(page, () => window.running() && window.status_row().includes(' scena.ans  Alt+H pomoc'),
+    await until(page, () => window.running() && window.status_row().includes(' scena.ans  Alt+Q pomoc'),
                 'the art editor\'s status row');
     const [columns, rows] = await page.evaluate(() => {
       const canvas = document.getElementById('screen');
