@@ -41,6 +41,11 @@ class ArtEditorScenario : public InTemporaryFolder {
     face = std::make_unique<ScriptFace>(keys, columns, rows);
     return run_script(*face, [this] { return run_art_editor(editor); });
   }
+  // A run on a new piece, as the editor starts.
+  ScriptRun run_afresh(const std::vector<int>& keys) {
+    editor = art_editor_for(new_art_piece(NEW_ART_SIZE, "20260101"), "nowy.ans", Format::ANSI);
+    return run(keys);
+  }
   const ArtCell& cell(int column, int row) const { return editor.state.document.at(column, row); }
   // The first cells of a row of the piece as text, a blank as '.'.
   std::string row_text(int row, int count) const {
@@ -215,6 +220,155 @@ TEST_F(ArtEditorScenario, ALineIsDrawnInTheLastCharacterOnEnter) {
       repeated(3, RIGHT) + keys_of("\r"));
   EXPECT_EQ(row_text(1, 5), "\xB2\xB2\xB2\xB2.");
   EXPECT_EQ(editor.state.tool, nullptr);
+}
+
+// --- half-block pixels, ellipses, symmetry -----------------------------------------
+
+constexpr int ALT_H = 35, ALT_E = 18, ALT_I = 23, ALT_M = 50, ALT_O = 24, SCAN_CTRL_DOWN = 145;
+const std::vector<int> UP = extended_key(SCAN_UP), DOWN = extended_key(SCAN_DOWN);
+const std::vector<int> RED = repeated(3, extended_key(SCAN_CTRL_DOWN));  // light grey back to red
+constexpr ArtCell GREY_OVER_BLACK{223, 7, 0}, GREY_UNDER_BLACK{220, 7, 0};
+
+TEST_F(ArtEditorScenario, AltHPaintsHalfBlockPixelsWithSpaceEachOneStep) {
+  const std::vector<int> keys = extended_key(ALT_H) + keys_of(" ") + DOWN + RED + keys_of(" ") + DOWN + keys_of(" ");
+  run_afresh(keys);
+  EXPECT_EQ(cell(0, 0), (ArtCell{220, 4, 7})) << "red under grey";
+  EXPECT_EQ(cell(0, 1), (ArtCell{223, 4, 0}));
+  EXPECT_EQ(cell(1, 0), BLANK_ART_CELL) << "Space stays on its pixel";
+  EXPECT_EQ(editor.state.cursor, (ArtPlace{0, 1}));
+  EXPECT_EQ(screen().cell(1, 1), (ScreenCell{220, 0x74}));
+  EXPECT_NE(status_row().find(" NAD piksel\xDF "), std::string::npos) << status_row();
+  run_afresh(keys + UP);
+  EXPECT_NE(status_row().find(" NAD piksel\xDC "), std::string::npos) << "the cursor's lower half";
+  run_afresh(keys + keys_of("\x1A"));
+  EXPECT_EQ(cell(0, 1), BLANK_ART_CELL);
+  EXPECT_EQ(cell(0, 0), (ArtCell{220, 4, 7}));
+  run_afresh(keys + keys_of("\x1A\x1A"));
+  EXPECT_EQ(cell(0, 0), GREY_OVER_BLACK);
+  // Alt+H again: cells once more, Space types a blank, the arrows move by a cell.
+  run_afresh(extended_key(ALT_H) + DOWN + extended_key(ALT_H) + keys_of("a") + DOWN + extended_key(SCAN_HOME) + keys_of(" "));
+  EXPECT_EQ(cell(0, 0), (ArtCell{'a', 7, 0}));
+  EXPECT_EQ(editor.state.cursor, (ArtPlace{1, 1}));
+  EXPECT_EQ(status_row().find("piksel"), std::string::npos);
+}
+
+TEST_F(ArtEditorScenario, InHalfBlockPixelsALineAndAFillWorkOnPixels) {
+  run_afresh(extended_key(ALT_H) + extended_key(ALT_L) + repeated(3, RIGHT) + DOWN + keys_of("\r"));
+  EXPECT_EQ(cell(0, 0), GREY_OVER_BLACK);
+  EXPECT_EQ(cell(1, 0), GREY_OVER_BLACK);
+  EXPECT_EQ(cell(2, 0), GREY_UNDER_BLACK);
+  EXPECT_EQ(cell(3, 0), GREY_UNDER_BLACK);
+  EXPECT_EQ(cell(4, 0), BLANK_ART_CELL);
+  EXPECT_EQ(cell(0, 1), BLANK_ART_CELL);
+  run_afresh(extended_key(ALT_H) + extended_key(ALT_L) + repeated(3, RIGHT) + DOWN + keys_of("\r\x1A"));
+  EXPECT_EQ(editor.state.document, new_art_piece(NEW_ART_SIZE, "20260101")) << "the line is one step";
+
+  // The black pixels round the one grey pixel, all of them, in red: one step.
+  const std::vector<int> fill = extended_key(ALT_H) + keys_of(" ") + DOWN + RED + extended_key(ALT_F);
+  run_afresh(fill);
+  EXPECT_EQ(cell(0, 0), (ArtCell{220, 4, 7}));
+  EXPECT_EQ(cell(1, 0), (ArtCell{219, 4, 0}));
+  EXPECT_EQ(cell(79, 24), (ArtCell{219, 4, 0}));
+  run_afresh(fill + keys_of("\x1A"));
+  EXPECT_EQ(cell(79, 24), BLANK_ART_CELL);
+  EXPECT_EQ(cell(0, 0), GREY_OVER_BLACK);
+}
+
+TEST_F(ArtEditorScenario, InHalfBlockPixelsADragPaintsTheCursorsHalf) {
+  run_afresh(extended_key(ALT_H) + DOWN + mouse_report(MouseAction::PRESS, MouseButton::LEFT, 5, 3) +
+      mouse_report(MouseAction::DRAG, MouseButton::LEFT, 8, 3) +
+      mouse_report(MouseAction::RELEASE, MouseButton::LEFT, 8, 3) + keys_of("\x1A"));
+  EXPECT_EQ(editor.state.document, new_art_piece(NEW_ART_SIZE, "20260101")) << "the stroke is one step";
+  run_afresh(extended_key(ALT_H) + DOWN + mouse_report(MouseAction::PRESS, MouseButton::LEFT, 5, 3) +
+      mouse_report(MouseAction::DRAG, MouseButton::LEFT, 8, 3) +
+      mouse_report(MouseAction::RELEASE, MouseButton::LEFT, 8, 3));
+  for (int column = 4; column <= 7; ++column) EXPECT_EQ(cell(column, 2), GREY_UNDER_BLACK) << column;
+  EXPECT_EQ(cell(8, 2), BLANK_ART_CELL);
+}
+
+// The rows of the piece's first cells as '#' for the pen's full block, '.' blank.
+std::vector<std::string> drawn_rows(const ArtPiece& piece, int columns, int rows) {
+  std::vector<std::string> lines;
+  for (int row = 0; row < rows; ++row) {
+    std::string line;
+    for (int column = 0; column < columns; ++column)
+      line += piece.at(column, row) == ArtCell{219, 7, 0} ? '#' : piece.at(column, row) == BLANK_ART_CELL ? '.' : '?';
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST_F(ArtEditorScenario, AltEAndAltIDrawEllipsesShownFirstEachOneStep) {
+  struct Case {
+    int key;
+    std::vector<std::string> rows;
+  };
+  for (const Case& c : {Case{ALT_E, {".#####..", "#.....#.", ".#####..", "........"}},
+                        Case{ALT_I, {".#####..", "#######.", ".#####..", "........"}}}) {
+    SCOPED_TRACE(c.key);
+    const std::vector<int> stretch = extended_key(c.key) + repeated(6, RIGHT) + repeated(2, DOWN);
+    run_afresh(stretch);
+    EXPECT_EQ(drawn_rows(editor.state.document, 8, 4), drawn_rows(new_art_piece({8, 4}, ""), 8, 4));
+    EXPECT_EQ(screen().cell(2, 1), (ScreenCell{219, 0x07})) << "the preview";
+    EXPECT_EQ(screen().cell(1, 1), cell_look(cell(0, 0)));
+    EXPECT_NE(status_row().find(" NAD elipsa "), std::string::npos);
+    run_afresh(stretch + keys_of("\r"));
+    EXPECT_EQ(drawn_rows(editor.state.document, 8, 4), c.rows);
+    EXPECT_EQ(editor.state.tool, nullptr);
+    run_afresh(stretch + keys_of("\r\x1A"));
+    EXPECT_EQ(editor.state.document, new_art_piece(NEW_ART_SIZE, "20260101"));
+  }
+}
+
+TEST_F(ArtEditorScenario, ShiftArrowsStretchAnEllipseAsACircleInCellsAndInPixels) {
+  run_afresh(extended_key(ALT_E) + repeated(8, shifted(SCAN_RIGHT)) + keys_of("\r"));
+  EXPECT_EQ(drawn_rows(editor.state.document, 10, 6),
+            (std::vector<std::string>{"..#####...", "##.....##.", "#.......#.", "##.....##.", "..#####...",
+                                      ".........."}));
+  // In pixels as tall as wide: 5 x 5 pixels over three rows of cells.
+  run_afresh(extended_key(ALT_H) + extended_key(ALT_E) + repeated(4, shifted(SCAN_RIGHT)) + keys_of("\r"));
+  EXPECT_EQ(cell(0, 0), GREY_UNDER_BLACK);
+  EXPECT_EQ(cell(1, 0), GREY_OVER_BLACK);
+  EXPECT_EQ(cell(0, 1), (ArtCell{219, 7, 0}));
+  EXPECT_EQ(cell(2, 1), BLANK_ART_CELL);
+  EXPECT_EQ(cell(0, 2), BLANK_ART_CELL);
+  EXPECT_EQ(cell(1, 2), GREY_OVER_BLACK);
+  EXPECT_EQ(cell(5, 0), BLANK_ART_CELL);
+}
+
+TEST_F(ArtEditorScenario, AltMMirrorsTypingAndTheToolsAboutTheCentreLines) {
+  run_afresh(extended_key(ALT_M) + keys_of(">b"));
+  EXPECT_EQ(cell(0, 0).code, '>');
+  EXPECT_EQ(cell(79, 0).code, '<');
+  EXPECT_EQ(cell(78, 0).code, 'b');
+  EXPECT_EQ(cell(0, 24), BLANK_ART_CELL);
+  EXPECT_NE(status_row().find(" NAD lustro| "), std::string::npos) << status_row();
+  run_afresh(extended_key(ALT_M) + keys_of(">b\x1A"));
+  EXPECT_EQ(cell(78, 0), BLANK_ART_CELL) << "a character and its mirror image are one step";
+  EXPECT_EQ(cell(79, 0).code, '<');
+
+  // Twice: about both; a rectangle drawn in four corners, one step.
+  const std::vector<int> four_ways = repeated(2, extended_key(ALT_M)) + extended_key(ALT_O) + repeated(2, RIGHT) + DOWN;
+  run_afresh(four_ways);
+  EXPECT_NE(status_row().find(" lustro+ "), std::string::npos);
+  EXPECT_EQ(screen().cell(80, 24), (ScreenCell{219, 0x07})) << "the preview is mirrored: the piece's row 24";
+  run_afresh(four_ways + keys_of("\r"));
+  for (ArtPlace corner : {ArtPlace{0, 0}, ArtPlace{79, 0}, ArtPlace{0, 24}, ArtPlace{79, 24}, ArtPlace{77, 23}})
+    EXPECT_EQ(cell(corner.column, corner.row), (ArtCell{219, 7, 0})) << corner.column << "," << corner.row;
+  EXPECT_EQ(cell(3, 0), BLANK_ART_CELL);
+  run_afresh(four_ways + keys_of("\r\x1A"));
+  EXPECT_EQ(editor.state.document, new_art_piece(NEW_ART_SIZE, "20260101"));
+
+  // A third time: no more.
+  run_afresh(repeated(3, extended_key(ALT_M)) + keys_of("a"));
+  EXPECT_EQ(cell(79, 0), BLANK_ART_CELL);
+  EXPECT_EQ(status_row().find("lustro"), std::string::npos);
+}
+
+TEST_F(ArtEditorScenario, MirroredPixelsKeepTheOtherHalfOfTheirCell) {
+  run_afresh(extended_key(ALT_M) + extended_key(ALT_H) + keys_of(" ") + repeated(79, RIGHT) + DOWN + RED + keys_of(" "));
+  EXPECT_EQ(cell(0, 0), (ArtCell{220, 4, 7}));
+  EXPECT_EQ(cell(79, 0), (ArtCell{220, 4, 7})) << "each pixel drawn on both sides";
 }
 
 TEST_F(ArtEditorScenario, EscWithNothingChangedEndsAtOnce) {

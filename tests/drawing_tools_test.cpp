@@ -197,6 +197,39 @@ INSTANTIATE_TEST_SUITE_P(Keys, Shapes,
                                            ShapeCase{"filled rectangle", "O", 24}),
                          [](const ::testing::TestParamInfo<ShapeCase>& info) { return test_name(info.param.what); });
 
+// From (3, 3) to (8, 6): the ellipse that fits the box, outline or filled,
+// its preview first, drawn as one step.
+TEST_F(Tools, EllipsesFitTheBoxFromTheAnchorToTheCursor) {
+  struct Case {
+    std::string key;
+    std::vector<std::string> rows;
+  };
+  for (const Case& c : {Case{"g", {".####.", "#....#", "#....#", ".####."}},
+                        Case{"G", {".####.", "######", "######", ".####."}}}) {
+    SCOPED_TRACE(c.key);
+    const std::vector<int> STRETCH = keys_of(c.key) + times(5, RIGHT) + times(3, DOWN);
+    ASSERT_TRUE(draw(STRETCH).ran_out_of_keys);
+    EXPECT_EQ(cells_painted(), 0);
+    expect_overlaid(4, 3, 177, 15);
+    expect_shown(3, 3);
+    EXPECT_EQ(screen_text(3, 14, 6), "elipsa") << "the panel names the tool";
+    ASSERT_TRUE(draw(STRETCH + ENTER).ran_out_of_keys);
+    int cells = 0;
+    for (int row = 0; row < 4; ++row)
+      for (int column = 0; column < 6; ++column) {
+        const bool in = c.rows[row][column] == '#';
+        cells += in;
+        EXPECT_EQ(picture().at(3 + column, 3 + row) == PEN, in) << column << "," << row;
+      }
+    EXPECT_EQ(cells_painted(), cells);
+    expect_canvas_shows_picture();
+    expect_cursor(8, 6);
+    EXPECT_EQ(session().tool, nullptr);
+    ASSERT_TRUE(draw(STRETCH + ENTER + UNDO).ran_out_of_keys);
+    EXPECT_EQ(cells_painted(), 0);
+  }
+}
+
 // --- the block ----------------------------------------------------------------------
 
 TEST_F(Tools, TheBlockShowsMarkedAndLeavesThePictureAsItWas) {
