@@ -1,11 +1,13 @@
 // The art editor in a real terminal: tmux at 80 x 25. A piece with its SAUCE
 // record opened, typed into and saved, then read back by bazgrconv; a new
-// piece made and saved; a tall piece gone over to its bottom.
+// piece made and saved; a tall piece gone over to its bottom; half-block
+// pixels and an ellipse drawn with the keys.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "art.h"
+#include "palette.h"
 #include "scenario.h"
 #include "tmux_session.h"
 
@@ -107,6 +109,50 @@ TEST_F(ArtEditorInTmux, ATallPieceIsGoneOverToItsBottom) {
   ASSERT_TRUE(pane.wait_for_text("1,176 "));
   pane.keys({"Escape"});
   ASSERT_TRUE(pane.wait_for_text("EXIT=0"));
+}
+
+int pane_colour(int console_colour) { return terminal_colour(console_colour, ColourDepth::COLOURS_256).number; }
+
+TEST_F(ArtEditorInTmux, HalfBlockPixelsAndAnEllipseAreDrawnWithTheKeys) {
+  TmuxSession pane(editor("--size 20x8 piksele.xb"), folder.string());
+  ASSERT_TRUE(pane.wait_for_text(STATUS_HELP));
+  pane.keys({"M-h"});
+  ASSERT_TRUE(pane.wait_for_text("piksel\u2580"));
+  // Grey on the upper half, red on the lower; then red on the next upper.
+  pane.keys({"Space", "Down", "C-Down", "C-Down", "C-Down", "Space", "Down", "Space"});
+  ASSERT_TRUE(pane.wait_for([](const std::vector<std::string>& lines) {
+    return lines.size() > 1 && lines[0].starts_with("\u2584") && lines[1].starts_with("\u2580");
+  }));
+  std::vector<std::vector<PaneCell>> cells = pane.cells();
+  EXPECT_EQ(cells[0][0].foreground, pane_colour(4));
+  EXPECT_EQ(cells[0][0].background, pane_colour(7));
+  EXPECT_EQ(cells[1][0].foreground, pane_colour(4));
+  EXPECT_EQ(cells[1][0].background, pane_colour(0));
+
+  // Cells again, and a 7 x 3 ellipse in the red full block below.
+  pane.keys({"M-h", "Down", "M-e", "Right", "Right", "Right", "Right", "Right", "Right", "Down", "Down", "Enter"});
+  ASSERT_TRUE(pane.wait_for_text("7,5 "));
+  // Blank cells show as black full blocks: the ellipse is where they are red.
+  cells = pane.cells();
+  const std::vector<std::string> ellipse = {".#####.", "#.....#", ".#####."};
+  for (int row = 0; row < 3; ++row)
+    for (int column = 0; column < 7; ++column) {
+      const PaneCell& shown = cells[2 + row][column];
+      EXPECT_EQ(shown.glyph, U'\u2588');
+      EXPECT_EQ(shown.foreground == pane_colour(4), ellipse[row][column] == '#') << column << "," << row;
+    }
+  pane.keys({"C-s"});
+  ASSERT_TRUE(pane.wait_for_text("Zapisano"));
+  pane.keys({"Escape"});
+  ASSERT_TRUE(pane.wait_for_text("EXIT=0"));
+
+  const ArtPiece piece = converted("piksele.xb");
+  EXPECT_EQ(piece.at(0, 0), (ArtCell{220, 4, 7}));
+  EXPECT_EQ(piece.at(0, 1), (ArtCell{223, 4, 0}));
+  EXPECT_EQ(piece.at(0, 3), (ArtCell{219, 4, 0}));
+  EXPECT_EQ(piece.at(6, 3), (ArtCell{219, 4, 0}));
+  EXPECT_EQ(piece.at(0, 2), BLANK_ART_CELL);
+  EXPECT_EQ(piece.at(1, 2), (ArtCell{219, 4, 0}));
 }
 
 }  // namespace
