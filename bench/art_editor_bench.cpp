@@ -5,6 +5,9 @@
 // the colour keys, and each key's time to the screen shown after it and its
 // bytes are compared. Then the large piece is opened from its ANSI file,
 // flood-filled whole, and the heap it takes is weighed against its cells.
+// Last, the shapes: a half-block line across the piece, corner to corner,
+// and a filled ellipse as large as the piece, each timed from its Enter to
+// the screen shown, with the bytes it sends.
 // Prints the rows of bench/run's table.
 #include <malloc.h>
 
@@ -27,7 +30,7 @@
 namespace {
 
 constexpr int KEY_ROUNDS = 2000;
-constexpr int ALT_F = 33, SCAN_CTRL_UP = 141;
+constexpr int ALT_F = 33, ALT_H = 35, ALT_L = 38, ALT_I = 23, SCAN_CTRL_UP = 141, SCAN_CTRL_END = 117;
 constexpr int TALL_ROWS = 10'000;
 
 // Hands the editor one key at a time and times each from the keys handed out
@@ -106,6 +109,27 @@ KeyFigures run_keys(ArtPiece piece) {
   return {percentile(face.ms, 0.5), percentile(face.ms, 0.99), bytes / static_cast<double>(face.bytes.size())};
 }
 
+// A shape from the top left corner to the bottom right one: its key, then
+// End and Ctrl+End stretching it, then Enter: the Enter's time, and the
+// time and bytes of all its keys, the previews' included.
+struct ShapeFigures {
+  double enter_ms, all_ms, all_bytes;
+};
+
+ShapeFigures run_shape(ArtPiece piece, bool pixels, int key) {
+  std::vector<std::vector<int>> keys;
+  if (pixels) keys.push_back({0, ALT_H});
+  keys.insert(keys.end(), {{0, key}, {0, SCAN_END}, {0, SCAN_CTRL_END}});
+  if (pixels) keys.push_back({0, SCAN_DOWN});  // the lower half of the last row
+  keys.push_back({13});
+  TimedKeysFace face(keys);
+  ArtEditor editor = art_editor_for(std::move(piece), "/nonexistent/bench.ans", Format::ANSI);
+  run_console_program(face, [&] { return run_art_editor(editor); });
+  ShapeFigures figures{face.ms.back(), 0, 0};
+  for (std::size_t i = 0; i < face.ms.size(); ++i) figures.all_ms += face.ms[i], figures.all_bytes += face.bytes[i];
+  return figures;
+}
+
 // The heap in use, large blocks (which malloc maps apart) included.
 std::size_t heap_bytes() {
   struct mallinfo2 info = mallinfo2();
@@ -158,5 +182,13 @@ int main() {
               yes_no(heap_open <= 3 * cell_bytes));
   std::printf("| heap after the fill, its undo step included | %.1f MiB, %.2f x the cells | — | — | — |\n",
               heap_filled / 1048576.0, double(heap_filled) / double(cell_bytes));
+  for (int rows : {25, TALL_ROWS}) {
+    const ShapeFigures line = run_shape(varied_piece(rows), true, ALT_L);
+    const ShapeFigures ellipse = run_shape(varied_piece(rows), false, ALT_I);
+    for (auto [what, figures] : {std::pair{"a half-block line across", line}, {"a filled ellipse as large as", ellipse}})
+      std::printf("| %s the 80 x %d piece: Enter to screen; its keys, previews included | %.3f ms; %.3f ms, "
+                  "%.0f bytes | — | — | — |\n",
+                  what, rows, figures.enter_ms, figures.all_ms, figures.all_bytes);
+  }
   return 0;
 }
