@@ -43,6 +43,17 @@ enum class ArtAction {
   LINE,
   RECTANGLE,
   FILLED_RECTANGLE,
+  BRUSH_SIZE,
+  BRUSH_SHAPE,
+  BRUSH_KIND,
+  BRUSH_PAINT,
+  BRUSH_BACK,
+  INSERT_LINE,  // a row or a column, as the row's step goes
+  DELETE_LINE,
+  PIECE_SIZE,
+  REPLACE_COLOUR,
+  MASK_COLOUR,
+  TRANSPARENT_STAMPS,
   HELP,
   ESCAPE,
 };

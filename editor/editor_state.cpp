@@ -11,6 +11,8 @@ void start_drawing(EditorState& state) {
   state.history.forget();
   state.tool = nullptr;
   state.anchor = {};
+  state.brush = {};
+  state.block_mask.reset();
   state.stroke = {};
   state.picture_screen = {};
   state.changed.clear();

@@ -21,6 +21,8 @@
 
 #include "art.h"
 #include "art_edit.h"
+#include "brushes.h"
+#include "shapes.h"
 
 struct Tool;
 
@@ -56,6 +58,15 @@ struct Stroke {
   bool active = false;
   bool erasing = false;  // the right button paints blanks
   ArtPlace last;         // the cell last reported, in the document or beside it
+};
+
+// What painting covers around each cell it paints, and what it makes of the
+// cells there.
+struct Brush {
+  int size = 1;  // 1 to LARGEST_BRUSH
+  BrushShape shape = BrushShape::SQUARE;
+  BrushKind kind = BrushKind::PEN;
+  bool operator==(const Brush&) const = default;
 };
 
 // Which part of the document the screen shows, and where: document column
@@ -108,6 +119,7 @@ struct ArtModeState {
   bool insert_mode = false;
   int character_set = 0;  // which of the F-keys' sets, 0-9
   std::string status;     // a line for the status row, "" for none
+  bool transparent_stamps = false;  // a paste's blank cells leave what is under them
 };
 
 constexpr ArtPlace PICTURE_START_CURSOR{2, 2};  // screen column 28, row 4
@@ -125,7 +137,13 @@ struct EditorState {
   bool picture_modified = false;      // changed since the drawing began
   const Tool* tool = nullptr;         // the active tool; none while painting
   ArtPlace anchor;                    // where the shape or the block began
+  Brush brush;
+  // The block takes only its cells of this cell's colours (same_colours).
+  std::optional<ArtCell> block_mask;
   Stroke stroke;
+  // The cells the art mode's stroke has brushed, each brushed once a stroke
+  // (a shade steps once however often the brush passes).
+  std::vector<ArtPlace> stroke_brushed;
   CellBlock clipboard;  // lasts from one drawing to the next
   EditHistory history;
   // The document's places that the input being handled changed, for the

@@ -109,6 +109,12 @@ std::vector<ArtPlace> area_places(const Area& area);
 // The cells at the places in the document, each set to `cell`, those that
 // change it only.
 Edit cells_to(const ArtPiece& document, const std::vector<ArtPlace>& places, const ArtCell& cell);
+// The block's places its commands take: every cell of it, or with a mask
+// only the cells of the mask's colours.
+std::vector<ArtPlace> block_places(const EditorState& state);
+// The places of the document the brush covers painting each of `centres`,
+// each once, in the order painted.
+std::vector<ArtPlace> brush_cover(const EditorState& state, const std::vector<ArtPlace>& centres);
 // How a marked block shows a cell: so that it stands out over every cell,
 // a full block or a blank too.
 ScreenCell marked_look(const ScreenCell& look);
