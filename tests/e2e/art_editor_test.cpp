@@ -109,4 +109,42 @@ TEST_F(ArtEditorInTmux, ATallPieceIsGoneOverToItsBottom) {
   ASSERT_TRUE(pane.wait_for_text("EXIT=0"));
 }
 
+TEST_F(ArtEditorInTmux, AltArrowsPutARowInAndTakeItOut) {
+  ArtPiece piece;
+  piece.columns = 40;
+  piece.rows = 5;
+  piece.cells.assign(40 * 5, BLANK_ART_CELL);
+  for (int row = 0; row < piece.rows; ++row) {
+    std::string text = "wiersz " + std::to_string(row + 1);
+    for (std::size_t i = 0; i < text.size(); ++i)
+      piece.at(static_cast<int>(i), row) = {static_cast<std::uint8_t>(text[i]), 15, 1};
+  }
+  Diagnostics diagnostics;
+  write_bytes("wiersze.xb", write_art(Format::XBIN, piece, diagnostics));
+  TmuxSession pane(editor("wiersze.xb"), folder.string());
+  ASSERT_TRUE(pane.wait_for_text(STATUS_HELP));
+  auto row_starts = [](int row, const std::string& text) {
+    return [=](const std::vector<std::string>& lines) { return lines[row].compare(0, text.size(), text) == 0; };
+  };
+  pane.keys({"Down", "M-Down"});
+  ASSERT_TRUE(pane.wait_for(row_starts(2, "wiersz 2")));
+  std::vector<std::string> lines = pane.lines();
+  EXPECT_EQ(lines[0].substr(0, 8), "wiersz 1");
+  EXPECT_EQ(lines[1].find("wiersz"), std::string::npos) << lines[1];
+  EXPECT_EQ(lines[2].substr(0, 8), "wiersz 2");
+  EXPECT_EQ(lines[5].substr(0, 8), "wiersz 5");
+  pane.keys({"M-Up", "M-Up"});
+  ASSERT_TRUE(pane.wait_for(row_starts(1, "wiersz 3")));
+  lines = pane.lines();
+  EXPECT_EQ(lines[1].substr(0, 8), "wiersz 3") << "the blank row and row 2 taken out";
+  EXPECT_EQ(lines[3].substr(0, 8), "wiersz 5");
+  pane.keys({"C-s"});
+  ASSERT_TRUE(pane.wait_for_text("Zapisano"));
+  pane.keys({"Escape"});
+  ASSERT_TRUE(pane.wait_for_text("EXIT=0"));
+  const ArtPiece saved = read_art(Format::XBIN, read_bytes("wiersze.xb"), diagnostics);
+  EXPECT_EQ(saved.rows, 4);
+  EXPECT_EQ(saved.at(7, 1), (ArtCell{'3', 15, 1}));
+}
+
 }  // namespace
