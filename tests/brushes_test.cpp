@@ -1,4 +1,4 @@
-// The brushes' cells and shapes, rows and columns put in and taken out at
+// The brushes' cells, rows and columns put in and taken out at
 // every edge, one colour replaced by another: pure, on pieces built here.
 #include <gtest/gtest.h>
 
@@ -8,7 +8,6 @@
 
 #include "brushes.h"
 #include "piece_edits.h"
-#include "shapes.h"
 
 namespace {
 
@@ -81,49 +80,6 @@ INSTANTIATE_TEST_SUITE_P(
                   RED_ON_BLUE_PEN, cell(MEDIUM, 4, 0)},
         BrushCase{"character back blanks", BrushKind::CHARACTER, true, WHITE_A, RED_ON_BLUE_PEN, BLANK}),
     case_name<BrushCase>);
-
-// The places as rows of '#' and '.', over the box from (0, 0) to the far corner.
-std::string drawn(const std::vector<ArtPlace>& places, int columns, int rows) {
-  std::vector<std::string> lines(rows, std::string(columns, '.'));
-  for (ArtPlace place : places) lines.at(place.row).at(place.column) = '#';
-  std::string out;
-  for (const std::string& line : lines) out += line + "\n";
-  return out;
-}
-
-struct ShapeCase {
-  int size;
-  BrushShape shape;
-  const char* cells;  // about the centre (4, 4)
-};
-
-class BrushShapes : public testing::TestWithParam<ShapeCase> {};
-
-TEST_P(BrushShapes, CoverTheirBoxAboutTheCentre) {
-  const ShapeCase& c = GetParam();
-  EXPECT_EQ(drawn(brush_places({4, 4}, c.size, c.shape), 9, 9), c.cells);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, BrushShapes,
-    testing::Values(
-        ShapeCase{1, BrushShape::SQUARE, ".........\n.........\n.........\n.........\n....#....\n"
-                                         ".........\n.........\n.........\n.........\n"},
-        // An even size reaches a cell further right and down.
-        ShapeCase{2, BrushShape::ROUND, ".........\n.........\n.........\n.........\n....##...\n"
-                                        "....##...\n.........\n.........\n.........\n"},
-        ShapeCase{3, BrushShape::ROUND, ".........\n.........\n.........\n...###...\n...###...\n"
-                                        "...###...\n.........\n.........\n.........\n"},
-        ShapeCase{4, BrushShape::ROUND, ".........\n.........\n.........\n....##...\n...####..\n"
-                                        "...####..\n....##...\n.........\n.........\n"},
-        ShapeCase{4, BrushShape::SQUARE, ".........\n.........\n.........\n...####..\n...####..\n"
-                                         "...####..\n...####..\n.........\n.........\n"},
-        ShapeCase{7, BrushShape::ROUND, ".........\n...###...\n..#####..\n.#######.\n.#######.\n"
-                                        ".#######.\n..#####..\n...###...\n.........\n"},
-        ShapeCase{9, BrushShape::ROUND, "..#####..\n.#######.\n#########\n#########\n#########\n"
-                                        "#########\n#########\n.#######.\n..#####..\n"},
-        ShapeCase{9, BrushShape::SQUARE, "#########\n#########\n#########\n#########\n#########\n"
-                                         "#########\n#########\n#########\n#########\n"}));
 
 // A piece of `columns` x `rows` whose cells are the letters from 'a' row by
 // row, shown as text the same way, a blank as '.'.

@@ -1,6 +1,7 @@
 // The art editor in a real terminal: tmux at 80 x 25. A piece with its SAUCE
 // record opened, typed into and saved, then read back by bazgrconv; a new
-// piece made and saved; a tall piece gone over to its bottom.
+// piece made and saved; a tall piece gone over to its bottom; a row put in
+// and taken out.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,6 +15,21 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* STATUS_HELP = "Alt+H pomoc";
+
+// A blank piece whose rows say "wiersz 1", "wiersz 2", ... at their start,
+// white on blue.
+ArtPiece numbered_rows(int columns, int rows) {
+  ArtPiece piece;
+  piece.columns = columns;
+  piece.rows = rows;
+  piece.cells.assign(static_cast<std::size_t>(columns) * rows, BLANK_ART_CELL);
+  for (int row = 0; row < rows; ++row) {
+    std::string text = "wiersz " + std::to_string(row + 1);
+    for (std::size_t i = 0; i < text.size(); ++i)
+      piece.at(static_cast<int>(i), row) = {static_cast<std::uint8_t>(text[i]), 15, 1};
+  }
+  return piece;
+}
 
 class ArtEditorInTmux : public InTemporaryFolder {
  protected:
@@ -84,17 +100,8 @@ TEST_F(ArtEditorInTmux, ANewPieceIsMadeAndSavedInTheFormatItsNameSays) {
 }
 
 TEST_F(ArtEditorInTmux, ATallPieceIsGoneOverToItsBottom) {
-  ArtPiece tall;
-  tall.columns = 80;
-  tall.rows = 200;
-  tall.cells.assign(80 * 200, BLANK_ART_CELL);
-  for (int row = 0; row < tall.rows; ++row) {
-    std::string text = "wiersz " + std::to_string(row + 1);
-    for (std::size_t i = 0; i < text.size(); ++i)
-      tall.at(static_cast<int>(i), row) = {static_cast<std::uint8_t>(text[i]), 15, 1};
-  }
   Diagnostics diagnostics;
-  write_bytes("wysoki.ans", write_art(Format::ANSI, tall, diagnostics));
+  write_bytes("wysoki.ans", write_art(Format::ANSI, numbered_rows(80, 200), diagnostics));
   TmuxSession pane(editor("wysoki.ans"), folder.string());
   ASSERT_TRUE(pane.wait_for_text(STATUS_HELP));
   ASSERT_TRUE(pane.wait_for_text("wiersz 24"));
@@ -110,17 +117,8 @@ TEST_F(ArtEditorInTmux, ATallPieceIsGoneOverToItsBottom) {
 }
 
 TEST_F(ArtEditorInTmux, AltArrowsPutARowInAndTakeItOut) {
-  ArtPiece piece;
-  piece.columns = 40;
-  piece.rows = 5;
-  piece.cells.assign(40 * 5, BLANK_ART_CELL);
-  for (int row = 0; row < piece.rows; ++row) {
-    std::string text = "wiersz " + std::to_string(row + 1);
-    for (std::size_t i = 0; i < text.size(); ++i)
-      piece.at(static_cast<int>(i), row) = {static_cast<std::uint8_t>(text[i]), 15, 1};
-  }
   Diagnostics diagnostics;
-  write_bytes("wiersze.xb", write_art(Format::XBIN, piece, diagnostics));
+  write_bytes("wiersze.xb", write_art(Format::XBIN, numbered_rows(40, 5), diagnostics));
   TmuxSession pane(editor("wiersze.xb"), folder.string());
   ASSERT_TRUE(pane.wait_for_text(STATUS_HELP));
   auto row_starts = [](int row, const std::string& text) {
