@@ -5,6 +5,7 @@
 #include "art_charsets.h"
 #include "art_keys.h"
 #include "art_mode_view.h"
+#include "piece_edits.h"
 #include "tool.h"
 
 namespace {
@@ -81,12 +82,12 @@ void put_character(EditorState& state, int code) {
 void new_line(EditorState& state) {
   if (state.cursor.row + 1 >= state.document.rows && state.document.rows < ART_MAX_ROWS &&
       static_cast<long>(state.document.rows + 1) * state.document.columns <= ART_MAX_CELLS)
-    apply_step(state, Edit{ArtSize{state.document.columns, state.document.rows + 1}, {}});
+    apply_whole_step(state, Edit{ArtSize{state.document.columns, state.document.rows + 1}, {}});
   state.cursor = state.held_in_document({0, state.cursor.row + 1});
 }
 
 ToolOutcome clear_block(const EditorState& state) {
-  return {cells_to(state.document, area_places(state.block()), BLANK_ART_CELL)};
+  return {cells_to(state.document, block_places(state), BLANK_ART_CELL)};
 }
 
 void block_command(EditorState& state, ToolCommand command) { run_command(state, BLOCK_TOOL, command); }
@@ -101,6 +102,44 @@ void undo_or_redo(EditorState& state, bool redoing) {
     redo(state);
   else
     undo(state);
+}
+
+// The brush at each of `centres` as its kind makes each cell it covers,
+// `back` the right button's stroke; the places in `covered` are left out,
+// and those brushed are added to them.
+Edit brushed_at(const EditorState& state, const std::vector<ArtPlace>& centres, bool back,
+                std::vector<ArtPlace>& covered) {
+  Edit edit;
+  for (ArtPlace place : brush_cover(state, centres)) {
+    if (std::find(covered.begin(), covered.end(), place) != covered.end()) continue;
+    covered.push_back(place);
+    edit.cells.push_back(
+        {place, brushed(state.document.at(place.column, place.row), state.pen_cell(), state.brush.kind, back)});
+  }
+  return changing_only(state.document, std::move(edit));
+}
+
+void brush_at_cursor(EditorState& state, bool back) {
+  if (!state.painting()) return;
+  std::vector<ArtPlace> covered;
+  apply_step(state, brushed_at(state, {state.cursor}, back, covered));
+}
+
+// A row or a column, as the key's step goes, put in or taken out at the
+// cursor's; the cursor stays within the piece.
+void change_lines(EditorState& state, const ArtKey& key, bool insert) {
+  if (!state.painting()) return;
+  const Axis axis = key.step.rows != 0 ? Axis::ROW : Axis::COLUMN;
+  const int at = axis == Axis::ROW ? state.cursor.row : state.cursor.column;
+  apply_whole_step(state, insert ? line_inserted(state.document, axis, at) : line_deleted(state.document, axis, at));
+  state.cursor = state.held_in_document(state.cursor);
+}
+
+// The block narrowed to the colours under the cursor; one starts there
+// where none is marked.
+void mask_block(EditorState& state) {
+  if (state.painting()) use_tool(state, BLOCK_TOOL);
+  if (block_marked(state)) state.block_mask = state.document.at(state.cursor.column, state.cursor.row);
 }
 
 }  // namespace
@@ -212,6 +251,21 @@ ArtEffect art_key(EditorState& state, int first, int second, KeyModifiers modifi
     case ArtAction::ELLIPSE: use_tool(state, ELLIPSE_TOOL); break;
     case ArtAction::FILLED_ELLIPSE: use_tool(state, FILLED_ELLIPSE_TOOL); break;
     case ArtAction::SYMMETRY: state.art.symmetry = next_symmetry(state.art.symmetry); break;
+    case ArtAction::BRUSH_SIZE: state.brush.size = found.value + 1; break;
+    case ArtAction::BRUSH_SHAPE:
+      state.brush.shape = state.brush.shape == BrushShape::SQUARE ? BrushShape::ROUND : BrushShape::SQUARE;
+      break;
+    case ArtAction::BRUSH_KIND:
+      state.brush.kind = static_cast<BrushKind>((static_cast<int>(state.brush.kind) + 1) % BRUSH_KINDS);
+      break;
+    case ArtAction::BRUSH_PAINT: brush_at_cursor(state, false); break;
+    case ArtAction::BRUSH_BACK: brush_at_cursor(state, true); break;
+    case ArtAction::INSERT_LINE: change_lines(state, key, true); break;
+    case ArtAction::DELETE_LINE: change_lines(state, key, false); break;
+    case ArtAction::PIECE_SIZE: return ArtEffect::PIECE_SIZE;
+    case ArtAction::REPLACE_COLOUR: return ArtEffect::REPLACE_COLOUR;
+    case ArtAction::MASK_COLOUR: mask_block(state); break;
+    case ArtAction::TRANSPARENT_STAMPS: state.art.transparent_stamps = !state.art.transparent_stamps; break;
     case ArtAction::ESCAPE:
       if (state.painting()) return ArtEffect::END;
       leave_tool(state);
@@ -245,6 +299,7 @@ void art_mouse(EditorState& state, const MouseEvent& event, int screen_columns) 
       if (!left && !right) return;
       state.cursor = place;
       state.stroke = {true, right, place};
+      state.stroke_brushed.clear();
       break;
     case MouseAction::DRAG: {
       // A click moves the cursor; a drag paints from where it was pressed.
@@ -256,8 +311,7 @@ void art_mouse(EditorState& state, const MouseEvent& event, int screen_columns) 
         const int colour = state.stroke.erasing ? state.current_background : state.current_colour;
         apply_to_stroke(state, pixels_to(state.document, places, colour));
       } else {
-        ArtCell cell = state.stroke.erasing ? BLANK_ART_CELL : pen_with(state, state.current_brush);
-        apply_to_stroke(state, cells_to(state.document, places, cell));
+        apply_to_stroke(state, brushed_at(state, places, state.stroke.erasing, state.stroke_brushed));
       }
       state.stroke.last = state.cursor = place;
       break;

@@ -1,5 +1,8 @@
 #include "art_editor.h"
 
+#include <cctype>
+#include <charconv>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -10,9 +13,11 @@
 #include "console.h"
 #include "cp852.h"
 #include "formats.h"
+#include "piece_edits.h"
 #include "picture_search.h"
 #include "picture.h"
 #include "run_time_error.h"
+#include "tool.h"
 
 namespace {
 
@@ -156,6 +161,70 @@ void sauce_dialog(ArtEditor& editor) {
   if (editor.state.current_background >= background_count(piece)) editor.state.current_background -= 8;
 }
 
+// A whole number typed on the status row, starting as `shown`; nothing for
+// Esc or what is no number from `least` to `most`, which the status row
+// then says.
+std::optional<int> ask_number(ArtEditor& editor, const std::string& question, int shown, int least, int most) {
+  std::optional<std::string> typed = ask_text(editor, question, std::to_string(shown), 6);
+  if (!typed) return std::nullopt;
+  int number = 0;
+  const auto [end, error] = std::from_chars(typed->data(), typed->data() + typed->size(), number);
+  if (typed->empty() || error != std::errc() || end != typed->data() + typed->size() || number < least ||
+      number > most) {
+    editor.state.art.status = "Liczba ma by\u0107 od " + std::to_string(least) + " do " + std::to_string(most);
+    return std::nullopt;
+  }
+  return number;
+}
+
+// The piece's width, then its height: one step of the history, whatever
+// it cuts off asked for first.
+void piece_size_dialog(ArtEditor& editor) {
+  EditorState& state = editor.state;
+  const ArtSize now{state.document.columns, state.document.rows};
+  std::optional<int> columns = ask_number(editor, "Szeroko\u015b\u0107: ", now.columns, 1, ART_MOST_COLUMNS);
+  if (!columns) return;
+  std::optional<int> rows = ask_number(editor, "Wysoko\u015b\u0107: ", now.rows, 1, ART_MAX_ROWS);
+  if (!rows) return;
+  const ArtSize size{*columns, *rows};
+  if (size == now) return;
+  if (!piece_size_allowed(size)) {
+    state.art.status = "Za du\u017co kom\u00f3rek";
+    return;
+  }
+  if (size.columns < now.columns || size.rows < now.rows) {
+    std::optional<bool> cut = ask_yes_no_esc(editor, "Obci\u0105\u0107 grafik\u0119?");
+    if (!cut || !*cut) return;
+  }
+  if (!state.painting()) leave_tool(state);
+  apply_whole_step(state, Edit{size, {}});
+  state.cursor = state.held_in_document(state.cursor);
+}
+
+// One colour for another, of the characters or the backgrounds, in the
+// block (as its mask narrows it) or the whole piece; from the colour under
+// the cursor to the current one, unless others are typed.
+void replace_colour_dialog(ArtEditor& editor) {
+  EditorState& state = editor.state;
+  std::optional<std::string> which = ask_text(editor, "Zamiana koloru: (z)nak\u00f3w czy (t)\u0142a? ", "", 1);
+  if (!which || which->size() != 1 || !std::strchr("zZtT", (*which)[0])) return;
+  const bool background = std::tolower(static_cast<unsigned char>((*which)[0])) == 't';
+  const ArtCell& under = state.document.at(state.cursor.column, state.cursor.row);
+  const int most = background ? background_count(state.document) - 1 : 15;
+  std::optional<int> from =
+      ask_number(editor, "Z koloru: ", background ? under.background : under.foreground, 0, most);
+  if (!from) return;
+  std::optional<int> to =
+      ask_number(editor, "Na kolor: ", background ? state.current_background : state.current_colour, 0, most);
+  if (!to) return;
+  const std::vector<ArtPlace> places =
+      state.tool == &BLOCK_TOOL ? block_places(state)
+                                : area_places({0, 0, state.document.columns - 1, state.document.rows - 1});
+  const Edit edit = colour_replaced(state.document, places, *from, *to, background);
+  apply_whole_step(state, edit);
+  state.art.status = "Zmienione kom\u00f3rki: " + std::to_string(edit.cells.size());
+}
+
 void help(ArtEditor& editor) {
   draw(editor);
   draw_art_help(editor.state);
@@ -203,6 +272,8 @@ int edit(ArtEditor& editor) {
       case ArtEffect::SAVE_AS: save_as(editor); break;
       case ArtEffect::SAUCE: sauce_dialog(editor); break;
       case ArtEffect::HELP: help(editor); break;
+      case ArtEffect::PIECE_SIZE: piece_size_dialog(editor); break;
+      case ArtEffect::REPLACE_COLOUR: replace_colour_dialog(editor); break;
       case ArtEffect::END:
         if (may_end(editor)) {
           stop_timed_recovery();

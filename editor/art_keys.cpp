@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "shapes.h"
+
 namespace {
 
 constexpr int SCAN_F1 = 59, SCAN_CTRL_F1 = 94, SCAN_INSERT = 82, SCAN_DELETE = 83;
@@ -11,6 +13,20 @@ constexpr int SCAN_CTRL_UP = 141, SCAN_CTRL_DOWN = 145, SCAN_CTRL_LEFT = 115, SC
 constexpr int ALT_A = 30, ALT_B = 48, ALT_C = 46, ALT_F = 33, ALT_J = 36, ALT_K = 37, ALT_L = 38,
               ALT_O = 24, ALT_P = 25, ALT_S = 31, ALT_V = 47, ALT_X = 45;
 constexpr int ALT_E = 18, ALT_H = 35, ALT_I = 23, ALT_M = 50, ALT_Q = 16;
+
+constexpr int ALT_1 = 120, ALT_0 = 129, ALT_G = 34, ALT_R = 19, ALT_T = 20, ALT_U = 22, ALT_W = 17, ALT_Y = 21,
+              ALT_Z = 44;
+constexpr int SCAN_ALT_UP = 152, SCAN_ALT_DOWN = 160, SCAN_ALT_LEFT = 155, SCAN_ALT_RIGHT = 157;
+
+// What the keys that share a help line do, told once for them all.
+constexpr const char* BRUSH_SIZE_DOES =
+    "the brush's size, 1 to 9 cells across, for the mouse and Alt+U; Alt+0: square or round";
+constexpr const char* BRUSH_AT_CURSOR_DOES =
+    "paints the brush at the cursor; Alt+Y paints it back, as the right button does: a shade a step "
+    "lighter, any other brush blanks";
+constexpr const char* LINES_DOES =
+    "puts a blank row in at the cursor's, Alt+Up takes the cursor's row out; Alt+Right and Alt+Left the same "
+    "with a column";
 
 constexpr ArtStep UP{0, -1}, DOWN{0, 1}, LEFT{-1, 0}, RIGHT{1, 0};
 
@@ -84,6 +100,26 @@ constexpr ArtKey ART_KEYS[] = {
      "draws mirrored about the piece's vertical centre line; pressed again, about both centre lines; a third "
      "time, no more"},
     {ArtAction::HELP, 0, ALT_Q, 1, false, {}, "ta pomoc", "this help"},
+    {ArtAction::BRUSH_SIZE, 0, ALT_1, LARGEST_BRUSH, false, {}, "rozmiar/kszta\u0142t p\u0119dzla", BRUSH_SIZE_DOES},
+    {ArtAction::BRUSH_SHAPE, 0, ALT_0, 1, false, {}, "rozmiar/kszta\u0142t p\u0119dzla", BRUSH_SIZE_DOES},
+    {ArtAction::BRUSH_KIND, 0, ALT_G, 1, false, {}, "rodzaj p\u0119dzla",
+     "the brush's kind in turn: the character, a shade (a step darker each time), "
+     "the colours alone, the character alone"},
+    {ArtAction::BRUSH_PAINT, 0, ALT_U, 1, false, {}, "p\u0119dzel pod kursorem", BRUSH_AT_CURSOR_DOES},
+    {ArtAction::BRUSH_BACK, 0, ALT_Y, 1, false, {}, "p\u0119dzel pod kursorem", BRUSH_AT_CURSOR_DOES},
+    {ArtAction::INSERT_LINE, 0, SCAN_ALT_DOWN, 1, false, DOWN, "wiersze i kolumny", LINES_DOES},
+    {ArtAction::DELETE_LINE, 0, SCAN_ALT_UP, 1, false, UP, "wiersze i kolumny", LINES_DOES},
+    {ArtAction::INSERT_LINE, 0, SCAN_ALT_RIGHT, 1, false, RIGHT, "wiersze i kolumny", LINES_DOES},
+    {ArtAction::DELETE_LINE, 0, SCAN_ALT_LEFT, 1, false, LEFT, "wiersze i kolumny", LINES_DOES},
+    {ArtAction::PIECE_SIZE, 0, ALT_Z, 1, false, {}, "rozmiar grafiki",
+     "the piece's width and height: growing adds blanks, shrinking asks first"},
+    {ArtAction::REPLACE_COLOUR, 0, ALT_R, 1, false, {}, "zamiana koloru",
+     "one colour for another, of the characters or of the backgrounds, in the block or the whole piece"},
+    {ArtAction::MASK_COLOUR, 0, ALT_W, 1, false, {}, "blok z koloru",
+     "narrows the block (one starts at the cursor where none is marked) to the cells of the colours under "
+     "the cursor: copy, cut, fill and Del take only those"},
+    {ArtAction::TRANSPARENT_STAMPS, 0, ALT_T, 1, false, {}, "przezroczysty stempel",
+     "transparent stamps on or off: a paste's black cells leave what is under them"},
     {ArtAction::ESCAPE, 27, 0, 1, false, {}, "koniec narz\u0119dzia/pracy",
      "leaves the tool or the block; with none, ends the editor, asking first whether to save a changed piece"},
 };

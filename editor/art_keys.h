@@ -47,6 +47,17 @@ enum class ArtAction {
   ELLIPSE,
   FILLED_ELLIPSE,
   SYMMETRY,
+  BRUSH_SIZE,
+  BRUSH_SHAPE,
+  BRUSH_KIND,
+  BRUSH_PAINT,
+  BRUSH_BACK,
+  INSERT_LINE,  // a row or a column, as the row's step goes
+  DELETE_LINE,
+  PIECE_SIZE,
+  REPLACE_COLOUR,
+  MASK_COLOUR,
+  TRANSPARENT_STAMPS,
   HELP,
   ESCAPE,
 };

@@ -31,6 +31,18 @@ struct Line {
 
 int status_row(const EditorState& state) { return state.viewport.y + state.viewport.rows; }
 
+// The brush where it is not the one the editor starts with: its size, "o"
+// when round, its kind; then whether stamps are transparent.
+std::string brush_shown(const EditorState& state) {
+  constexpr const char* KIND_NAMES[BRUSH_KINDS] = {"", " cie\u0144", " kolor", " znak"};
+  std::string shown;
+  if (state.brush != Brush{})
+    shown = "P" + std::to_string(state.brush.size) + (state.brush.shape == BrushShape::ROUND ? "o" : "") +
+            KIND_NAMES[static_cast<int>(state.brush.kind)] + " ";
+  if (state.art.transparent_stamps) shown += "przezr. ";
+  return shown;
+}
+
 // A first view coordinate that keeps `place` among `shown` of `count`.
 int followed(int first, int place, int shown, int count) {
   if (place < first) first = place;
@@ -125,6 +137,7 @@ void draw_status_row(const EditorState& state, const ArtFileShown& file) {
     if (state.art.half_blocks) left.text(state.art.cursor_lower ? "piksel\u2584 " : "piksel\u2580 ", STATUS_ATTR);
     if (state.art.symmetry != Symmetry::NONE)
       left.text(state.art.symmetry == Symmetry::LEFT_RIGHT ? "lustro| " : "lustro+ ", STATUS_ATTR);
+    left.text(brush_shown(state), STATUS_ATTR);
     if (state.tool) left.text(cp852_to_utf8(state.tool->name) + " ", STATUS_ATTR);
   }
   Line right{{}, code_page};

@@ -72,6 +72,8 @@ const DrawingKey DRAWING_KEYS[] = {
      .description = "wklej blok / porzu\x86 go"},
     {.code = 'i', .action = USE_TOOL, .typed_only = true, .tool = &COLOUR_PICKER_TOOL,
      .description = "we\xAB kolor i p\xA9" "dzel z rysunku"},
+    {.code = 'z', .action = BRUSH_SIZE, .value = -1, .typed_only = true, .description = "p\xA9" "dzel mniejszy"},
+    {.code = 'Z', .action = BRUSH_SIZE, .value = 1, .typed_only = true, .description = "p\xA9" "dzel wi\xA9kszy"},
     {.code = SCAN_F1, .action = HELP, .scan_only = true, .description = "ta pomoc", .label = "F1"},
 };
 

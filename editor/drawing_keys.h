@@ -25,6 +25,7 @@ enum class DrawingAction {
   TOOL_COMMAND,  // the row's command, while the row's tool is active
   FINISH_TOOL,
   HELP,
+  BRUSH_SIZE,  // the brush the row's value of sizes bigger
 };
 
 // Screen columns first to last of one row; row 0 where there is none.
@@ -38,7 +39,7 @@ struct PanelPlace {
 struct DrawingKey {
   int code;
   DrawingAction action;
-  int value = 0;  // the colour or the brush chosen
+  int value = 0;  // the colour or the brush chosen; the brush's change of size
   // Acts only when typed itself, never as the scan code of an extended key
   // (the code after a 0). The keys that were there first act as both.
   bool typed_only = false;

@@ -17,13 +17,20 @@ int wrapped(int place, int step, int count) { return (place + step + count) % co
 // The screen's cursor back on the cursor, as every key but a few leaves it.
 void pen_back(EditorState& state) { state.picture_screen.text_cursor.reset(); }
 
-// The cell under the cursor painted in that colour, one step, even where it
-// already holds it; the screen's cursor then stands right of it.
-void paint_at_cursor(EditorState& state, int colour) {
+// The brush's glyph in that colour on every cell the brush covers around
+// `centres`.
+Edit brush_glyphs(const EditorState& state, const std::vector<ArtPlace>& centres, int colour) {
+  const ArtCell painted{static_cast<std::uint16_t>(state.current_brush), static_cast<std::uint8_t>(colour)};
   Edit edit;
-  edit.cells.push_back({state.cursor, ArtCell{static_cast<std::uint16_t>(state.current_brush),
-                                              static_cast<std::uint8_t>(colour)}});
-  apply_step(state, edit);
+  for (ArtPlace place : brush_cover(state, centres)) edit.cells.push_back({place, painted});
+  return edit;
+}
+
+// The cells under the brush at the cursor painted in that colour, one step,
+// even where they already hold it; the screen's cursor then stands right of
+// the cursor.
+void paint_at_cursor(EditorState& state, int colour) {
+  apply_step(state, brush_glyphs(state, {state.cursor}, colour));
   state.picture_screen.text_cursor = ScreenSpot{state.cursor_x() + 1, state.cursor_y()};
 }
 
@@ -130,17 +137,21 @@ bool act(EditorState& state, const DrawingKey& key) {
       pen_back(state);
       break;
     case DrawingAction::HELP: help_screen(); break;
+    case DrawingAction::BRUSH_SIZE:
+      state.brush.size = std::clamp(state.brush.size + key.value, 1, LARGEST_BRUSH);
+      break;
   }
   return true;
 }
 
 // The mouse onto canvas cells: the cursor goes to the last of them and, with
-// the pen down, they are painted, in the stroke's one step.
-void stroke_onto(EditorState& state, const Edit& cells) {
-  if (cells.cells.empty()) return;
-  state.cursor = cells.cells.back().place;
+// the pen down, the brush paints them in the stroke's colour (black for the
+// right button), in the stroke's one step.
+void stroke_onto(EditorState& state, const std::vector<ArtPlace>& cells) {
+  if (cells.empty()) return;
+  state.cursor = cells.back();
   if (!state.pen_down) return pen_back(state);
-  apply_to_stroke(state, cells);
+  apply_to_stroke(state, brush_glyphs(state, cells, state.stroke.erasing ? 0 : state.current_colour));
   state.picture_screen.text_cursor = ScreenSpot{state.cursor_x() + 1, state.cursor_y()};
 }
 
@@ -149,16 +160,12 @@ void end_stroke(EditorState& state) {
   state.stroke.active = false;
 }
 
-// The brush in the stroke's colour (black for the right button) on the
-// cells of the line from the stroke's last cell to `to` that are in the
-// document.
-Edit stroke_cells(const EditorState& state, ArtPlace to) {
-  const ArtCell painted{static_cast<std::uint16_t>(state.current_brush),
-                        static_cast<std::uint8_t>(state.stroke.erasing ? 0 : state.current_colour)};
-  Edit edit;
-  for (ArtPlace place : line_after(state.stroke.last, to))
-    if (state.in_document(place)) edit.cells.push_back({place, painted});
-  return edit;
+// The cells of the line from the stroke's last cell to `to` that are in
+// the document.
+std::vector<ArtPlace> stroke_cells(const EditorState& state, ArtPlace to) {
+  std::vector<ArtPlace> cells = line_after(state.stroke.last, to);
+  std::erase_if(cells, [&](ArtPlace place) { return !state.in_document(place); });
+  return cells;
 }
 
 // With a tool, the left button drives it, held to the canvas.
@@ -199,15 +206,12 @@ bool on_mouse(EditorState& state, const MouseEvent& event) {
       if (!painting_button) return true;
       end_stroke(state);
       state.stroke = {true, event.button == MouseButton::RIGHT, place};
-      Edit pressed;
-      pressed.cells.push_back({place, ArtCell{static_cast<std::uint16_t>(state.current_brush),
-                                              static_cast<std::uint8_t>(state.stroke.erasing ? 0 : state.current_colour)}});
-      stroke_onto(state, pressed);
+      stroke_onto(state, {place});
       return true;
     }
     case MouseAction::DRAG:
       if (state.stroke.active && painting_button) {
-        Edit cells = stroke_cells(state, place);
+        std::vector<ArtPlace> cells = stroke_cells(state, place);
         state.stroke.last = place;
         stroke_onto(state, cells);
       }

@@ -11,6 +11,8 @@ void start_drawing(EditorState& state) {
   state.history.forget();
   state.tool = nullptr;
   state.anchor = {};
+  state.brush = {};
+  state.block_mask.reset();
   state.stroke = {};
   state.picture_screen = {};
   state.changed.clear();
@@ -38,14 +40,16 @@ void as_drawn(EditorState& state, const Edit& edit, Make make) {
 
 }  // namespace
 
+void apply_whole_step(EditorState& state, const Edit& edit) {
+  if (edit.empty()) return;
+  note_changed(state, edit);
+  new_step(state);
+  state.history.apply_step(state.document, edit, state.cursor);
+  state.picture_modified = true;
+}
+
 void apply_step(EditorState& state, const Edit& given) {
-  as_drawn(state, given, [&state](const Edit& edit) {
-    if (edit.empty()) return;
-    note_changed(state, edit);
-    new_step(state);
-    state.history.apply_step(state.document, edit, state.cursor);
-    state.picture_modified = true;
-  });
+  as_drawn(state, given, [&state](const Edit& edit) { apply_whole_step(state, edit); });
 }
 
 void apply_to_stroke(EditorState& state, const Edit& given) {

@@ -22,6 +22,8 @@
 #include "art.h"
 #include "art_edit.h"
 #include "symmetry.h"
+#include "brushes.h"
+#include "shapes.h"
 
 struct Tool;
 
@@ -57,6 +59,15 @@ struct Stroke {
   bool active = false;
   bool erasing = false;  // the right button paints blanks
   ArtPlace last;         // the cell last reported, in the document or beside it
+};
+
+// What painting covers around each cell it paints, and what it makes of the
+// cells there.
+struct Brush {
+  int size = 1;  // 1 to LARGEST_BRUSH
+  BrushShape shape = BrushShape::SQUARE;
+  BrushKind kind = BrushKind::PEN;
+  bool operator==(const Brush&) const = default;
 };
 
 // Which part of the document the screen shows, and where: document column
@@ -115,6 +126,7 @@ struct ArtModeState {
   bool cursor_lower = false, anchor_lower = false;
   bool round = false;  // the ellipse stretched as a circle
   Symmetry symmetry = Symmetry::NONE;
+  bool transparent_stamps = false;  // a paste's blank cells leave what is under them
 };
 
 constexpr ArtPlace PICTURE_START_CURSOR{2, 2};  // screen column 28, row 4
@@ -132,7 +144,13 @@ struct EditorState {
   bool picture_modified = false;      // changed since the drawing began
   const Tool* tool = nullptr;         // the active tool; none while painting
   ArtPlace anchor;                    // where the shape or the block began
+  Brush brush;
+  // The block takes only its cells of this cell's colours (same_colours).
+  std::optional<ArtCell> block_mask;
   Stroke stroke;
+  // The cells the art mode's stroke has brushed, each brushed once a stroke
+  // (a shade steps once however often the brush passes).
+  std::vector<ArtPlace> stroke_brushed;
   CellBlock clipboard;  // lasts from one drawing to the next
   EditHistory history;
   // The document's places that the input being handled changed, for the
@@ -177,6 +195,10 @@ inline void start_input(EditorState& state) { state.changed.clear(); }
 // Makes the edit one step of the history, made where the cursor stands; the
 // document then counts as modified. An empty edit makes no step.
 void apply_step(EditorState& state, const Edit& edit);
+// A step on the piece as a whole (its size, its rows and columns, a colour
+// replaced everywhere), which symmetry leaves as it is: mirrored, it would
+// write each cell's image over another's.
+void apply_whole_step(EditorState& state, const Edit& edit);
 // A stroke's edits: one step from the first to close_stroke_step, made where
 // the cursor stands then.
 void apply_to_stroke(EditorState& state, const Edit& edit);

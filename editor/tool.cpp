@@ -1,5 +1,6 @@
 #include "tool.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <unordered_map>
 
@@ -63,6 +64,7 @@ void finish_tool(EditorState& state) {
 void leave_tool(EditorState& state) {
   state.tool = nullptr;
   state.stroke = {};
+  state.block_mask.reset();
 }
 
 void run_command(EditorState& state, const Tool& tool, ToolCommand command) {
@@ -123,6 +125,15 @@ std::vector<ArtPlace> area_places(const Area& area) {
   for (int row = area.top; row <= area.bottom; ++row)
     for (int column = area.left; column <= area.right; ++column) places.push_back({column, row});
   return places;
+}
+
+std::vector<ArtPlace> brush_cover(const EditorState& state, const std::vector<ArtPlace>& centres) {
+  std::vector<ArtPlace> cover;
+  for (ArtPlace centre : centres)
+    for (ArtPlace place : brush_places(centre, state.brush.size, state.brush.shape))
+      if (state.in_document(place) && std::find(cover.begin(), cover.end(), place) == cover.end())
+        cover.push_back(place);
+  return cover;
 }
 
 Edit cells_to(const ArtPiece& document, const std::vector<ArtPlace>& places, const ArtCell& cell) {

@@ -117,6 +117,12 @@ Edit pixels_to(const ArtPiece& document, const std::vector<ArtPlace>& pixels, in
 // How the edit shows before it is made: as it will be drawn, mirrored where
 // the symmetry says.
 std::vector<ShownCell> shown_as_drawn(const EditorState& state, const Edit& edit);
+// The block's places its commands take: every cell of it, or with a mask
+// only the cells of the mask's colours.
+std::vector<ArtPlace> block_places(const EditorState& state);
+// The places of the document the brush covers painting each of `centres`,
+// each once, in the order painted.
+std::vector<ArtPlace> brush_cover(const EditorState& state, const std::vector<ArtPlace>& centres);
 // How a marked block shows a cell: so that it stands out over every cell,
 // a full block or a blank too.
 ScreenCell marked_look(const ScreenCell& look);

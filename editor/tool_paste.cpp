@@ -1,9 +1,14 @@
 // The paste: the clipboard floating with its top left corner at the cursor,
 // as far as the document reaches, shown as floating until it is dropped;
-// Enter or the mouse's release stamps it, and it floats on.
+// Enter or the mouse's release stamps it, and it floats on. Transparent
+// stamps leave out its black cells, both shown and stamped.
 #include "tool.h"
 
 namespace {
+
+// A cell that shows black alone: with transparent stamps, what is under it
+// stays.
+bool transparent(const ArtCell& cell) { return solid_colour(cell) == 0; }
 
 std::vector<CellChange> floating_cells(const EditorState& state) {
   const CellBlock& block = state.clipboard;
@@ -11,7 +16,8 @@ std::vector<CellChange> floating_cells(const EditorState& state) {
   for (int row = 0; row < block.rows; ++row)
     for (int column = 0; column < block.columns; ++column) {
       ArtPlace place{state.cursor.column + column, state.cursor.row + row};
-      if (state.in_document(place)) cells.push_back({place, block.at(column, row)});
+      const ArtCell& cell = block.at(column, row);
+      if (state.in_document(place) && !(state.art.transparent_stamps && transparent(cell))) cells.push_back({place, cell});
     }
   return cells;
 }

@@ -564,6 +564,204 @@ TEST_F(ArtEditorScenario, TheRightButtonPaintsBlanksAndAStrokeIsOneUndoStep) {
   EXPECT_EQ(editor.state.document, before);
 }
 
+// --- brushes, rows and columns, colours, stamps ----------------------------------
+
+constexpr int ALT_1 = 120, ALT_0 = 129, ALT_G = 34, ALT_U = 22, ALT_Y = 21, ALT_T = 20, ALT_R = 19, ALT_W = 17,
+              ALT_Z = 44;
+constexpr int SCAN_ALT_UP = 152, SCAN_ALT_DOWN = 160, SCAN_ALT_LEFT = 155, SCAN_ALT_RIGHT = 157;
+const std::vector<int> UNDO = keys_of("\x1A"), REDO = keys_of("\x19");
+
+TEST_F(ArtEditorScenario, AltDigitsSizeTheBrushAltZeroRoundsItAndAltUPaintsItInOneStep) {
+  // 'x' typed at the top left is the brush; the cursor then goes to (3, 3).
+  run(keys_of("x") + repeated(3, DOWN) + repeated(2, RIGHT) + extended_key(ALT_1 + 4) + extended_key(ALT_U));
+  EXPECT_EQ(row_text(0, 7), "x......");
+  for (int row = 1; row <= 5; ++row) EXPECT_EQ(row_text(row, 7), ".xxxxx.") << row;
+  EXPECT_EQ(row_text(6, 7), ".......");
+  EXPECT_NE(status_row().find(" P5 "), std::string::npos) << status_row();
+  run(UNDO + extended_key(ALT_0) + extended_key(ALT_U));
+  EXPECT_EQ(row_text(1, 7), "..xxx..");
+  EXPECT_EQ(row_text(3, 7), ".xxxxx.");
+  EXPECT_EQ(row_text(5, 7), "..xxx..");
+  EXPECT_NE(status_row().find(" P5o "), std::string::npos) << status_row();
+  run(UNDO);
+  for (int row = 1; row <= 5; ++row) EXPECT_EQ(row_text(row, 7), ".......") << "one step";
+}
+
+TEST_F(ArtEditorScenario, TheShadeBrushStepsUpWithAltUAndBackWithAltYAStepEach) {
+  run(extended_key(ALT_G) + repeated(3, extended_key(ALT_U)));
+  EXPECT_EQ(cell(0, 0), (ArtCell{178, 7, 0}));
+  EXPECT_NE(status_row().find(" P1 cien "), std::string::npos) << status_row();
+  run(extended_key(ALT_Y));
+  EXPECT_EQ(cell(0, 0), (ArtCell{177, 7, 0}));
+  run(UNDO);
+  EXPECT_EQ(cell(0, 0), (ArtCell{178, 7, 0}));
+  run(UNDO + UNDO);
+  EXPECT_EQ(cell(0, 0), (ArtCell{176, 7, 0}));
+  run(repeated(2, extended_key(ALT_Y)) + extended_key(ALT_Y));
+  EXPECT_EQ(cell(0, 0), BLANK_ART_CELL) << "a blank stays blank";
+  EXPECT_EQ(editor.state.history.steps_done(), 2u) << "the Alt+Y that changed nothing is no step";
+}
+
+TEST_F(ArtEditorScenario, AShadeStrokeStepsEachCellOnceAndTheRightButtonTakesItBack) {
+  // A brush 3 across dragged from (4, 2) to (7, 2): rows 1-3 of columns 3-8,
+  // each cell light however often the brush passed it.
+  const std::vector<int> stroke = mouse_report(MouseAction::PRESS, MouseButton::LEFT, 5, 3) +
+                                  mouse_report(MouseAction::DRAG, MouseButton::LEFT, 6, 3) +
+                                  mouse_report(MouseAction::DRAG, MouseButton::LEFT, 8, 3) +
+                                  mouse_report(MouseAction::RELEASE, MouseButton::LEFT, 8, 3);
+  run(extended_key(ALT_G) + extended_key(ALT_1 + 2) + stroke);
+  for (int row = 1; row <= 3; ++row) EXPECT_EQ(row_text(row, 10), "...\xB0\xB0\xB0\xB0\xB0\xB0.") << row;
+  EXPECT_EQ(row_text(0, 10), "..........");
+  run(stroke);
+  EXPECT_EQ(row_text(2, 10), "...\xB1\xB1\xB1\xB1\xB1\xB1.") << "a second stroke steps once more";
+  run(mouse_report(MouseAction::PRESS, MouseButton::RIGHT, 5, 3) +
+      mouse_report(MouseAction::DRAG, MouseButton::RIGHT, 8, 3) +
+      mouse_report(MouseAction::RELEASE, MouseButton::RIGHT, 8, 3));
+  EXPECT_EQ(row_text(2, 10), "...\xB0\xB0\xB0\xB0\xB0\xB0.");
+  run(UNDO + UNDO);
+  EXPECT_EQ(row_text(2, 10), "...\xB0\xB0\xB0\xB0\xB0\xB0.") << "each stroke one step";
+}
+
+TEST_F(ArtEditorScenario, TheColourBrushKeepsCharactersAndTheCharacterBrushKeepsColours) {
+  run(keys_of("abc") + extended_key(SCAN_HOME) + extended_key(SCAN_CTRL_UP) + repeated(2, extended_key(ALT_G)) +
+      extended_key(ALT_U));
+  EXPECT_EQ(cell(0, 0), (ArtCell{'a', 8, 0}));
+  EXPECT_NE(status_row().find(" P1 kolor "), std::string::npos) << status_row();
+  run(RIGHT + extended_key(ALT_G) + extended_key(ALT_U));
+  EXPECT_EQ(cell(1, 0), (ArtCell{'c', 7, 0})) << "the last character typed, in the cell's colours";
+  run(UNDO);
+  EXPECT_EQ(cell(1, 0), (ArtCell{'b', 7, 0}));
+}
+
+TEST_F(ArtEditorScenario, SymmetryLeavesRowsColumnsAndTheSizeUnmirrored) {
+  // Mirrored, a row put in would write each cell's image over the cell
+  // across the centre line.
+  run(keys_of("abc\rdef") + extended_key(ALT_M) + extended_key(SCAN_ALT_DOWN) + extended_key(SCAN_ALT_RIGHT));
+  EXPECT_EQ(editor.state.document.rows, 26);
+  EXPECT_EQ(editor.state.document.columns, 81);
+  EXPECT_EQ(row_text(0, 5), "abc..");
+  EXPECT_EQ(row_text(2, 5), "def..");
+  for (int row = 0; row < 3; ++row) EXPECT_EQ(cell(80, row), BLANK_ART_CELL) << row;
+  run(UNDO + UNDO);
+  EXPECT_EQ(editor.state.document.rows, 25);
+  EXPECT_EQ(row_text(1, 4), "def.");
+}
+
+TEST_F(ArtEditorScenario, AltArrowsPutRowsAndColumnsInAndTakeThemOutAStepEach) {
+  run(keys_of("abc\rdef") + extended_key(SCAN_ALT_DOWN));
+  EXPECT_EQ(editor.state.document.rows, 26);
+  EXPECT_EQ(row_text(1, 4), "....");
+  EXPECT_EQ(row_text(2, 4), "def.");
+  run(UNDO);
+  EXPECT_EQ(editor.state.document.rows, 25);
+  EXPECT_EQ(row_text(1, 4), "def.");
+  run(extended_key(SCAN_ALT_UP));
+  EXPECT_EQ(editor.state.document.rows, 24);
+  EXPECT_EQ(row_text(1, 4), "....");
+  EXPECT_EQ(row_text(0, 4), "abc.");
+  run(extended_key(SCAN_UP) + extended_key(SCAN_HOME) + RIGHT + extended_key(SCAN_ALT_RIGHT));
+  EXPECT_EQ(editor.state.document.columns, 81);
+  EXPECT_EQ(row_text(0, 5), "a.bc.");
+  run(extended_key(SCAN_ALT_LEFT) + RIGHT + extended_key(SCAN_ALT_LEFT));
+  EXPECT_EQ(editor.state.document.columns, 79);
+  EXPECT_EQ(row_text(0, 5), "ab...");
+  run(UNDO + UNDO);
+  EXPECT_EQ(editor.state.document.columns, 81);
+  EXPECT_EQ(row_text(0, 5), "a.bc.");
+  run(repeated(2, UNDO));
+  EXPECT_EQ(editor.state.document.columns, 80);
+  EXPECT_EQ(editor.state.document.rows, 25);
+  EXPECT_EQ(row_text(0, 4), "abc.");
+  EXPECT_EQ(row_text(1, 4), "def.");
+}
+
+TEST_F(ArtEditorScenario, TakingOutTheLastColumnKeepsTheCursorInThePiece) {
+  run(extended_key(SCAN_END) + extended_key(SCAN_ALT_LEFT) + keys_of("z"));
+  EXPECT_EQ(editor.state.document.columns, 79);
+  EXPECT_EQ(cell(78, 0).code, 'z');
+}
+
+TEST_F(ArtEditorScenario, TheSizeDialogGrowsAtOnceAndAsksBeforeItCuts) {
+  const std::vector<int> clear = repeated(4, keys_of("\b"));
+  run(keys_of("a") + extended_key(ALT_Z) + clear + keys_of("100\r\r"));
+  EXPECT_EQ(editor.state.document.columns, 100);
+  EXPECT_EQ(editor.state.document.rows, 25);
+  run(extended_key(ALT_Z) + clear + keys_of("40\r") + clear + keys_of("10\r"));
+  EXPECT_NE(status_row().find("Obci"), std::string::npos) << status_row();
+  run(extended_key(ALT_Z) + clear + keys_of("40\r") + clear + keys_of("10\rn"));
+  EXPECT_EQ(editor.state.document.columns, 100) << "not cut";
+  run(extended_key(ALT_Z) + clear + keys_of("40\r") + clear + keys_of("10\rt"));
+  EXPECT_EQ(editor.state.document.columns, 40);
+  EXPECT_EQ(editor.state.document.rows, 10);
+  EXPECT_EQ(cell(0, 0).code, 'a');
+  run(UNDO);
+  EXPECT_EQ(editor.state.document.columns, 100);
+  run(UNDO);
+  EXPECT_EQ(editor.state.document.columns, 80);
+  run(extended_key(ALT_Z) + clear + keys_of("1001\r"));
+  EXPECT_NE(status_row().find("od 1 do 1000"), std::string::npos) << status_row();
+  EXPECT_EQ(editor.state.document.columns, 80);
+}
+
+TEST_F(ArtEditorScenario, AltRReplacesAColourInTheWholePieceOrTheBlock) {
+  // a b in 7, c in 8; then the foreground 7 becomes 12 everywhere.
+  run(keys_of("ab") + extended_key(SCAN_CTRL_UP) + keys_of("c") + extended_key(SCAN_HOME) + extended_key(ALT_R) +
+      keys_of("z\r\r\b12\r"));
+  EXPECT_EQ(cell(0, 0), (ArtCell{'a', 12, 0}));
+  EXPECT_EQ(cell(1, 0), (ArtCell{'b', 12, 0}));
+  EXPECT_EQ(cell(2, 0), (ArtCell{'c', 8, 0}));
+  run(UNDO);
+  EXPECT_EQ(cell(1, 0), (ArtCell{'b', 7, 0})) << "one step";
+  // In a block of a and b only: their background 0 becomes 3.
+  run(shifted(SCAN_RIGHT) + extended_key(ALT_R) + keys_of("t\r\r\b3\r"));
+  EXPECT_EQ(cell(0, 0), (ArtCell{'a', 7, 3}));
+  EXPECT_EQ(cell(1, 0), (ArtCell{'b', 7, 3}));
+  EXPECT_EQ(cell(2, 0), (ArtCell{'c', 8, 0}));
+  EXPECT_EQ(editor.state.tool, &BLOCK_TOOL) << "the block stays";
+  run(extended_key(ALT_R) + keys_of("t\r\r\b9\r"));
+  EXPECT_EQ(cell(0, 0).background, 3) << "no bright background without iCE colours";
+}
+
+TEST_F(ArtEditorScenario, AltWMasksTheBlockToTheColoursUnderTheCursor) {
+  // a c in 7, b d in 8: the block from a over all four, masked to 7.
+  const std::vector<int> typed = keys_of("a") + extended_key(SCAN_CTRL_UP) + keys_of("b") +
+                                 extended_key(SCAN_CTRL_DOWN) + keys_of("c") + extended_key(SCAN_CTRL_UP) +
+                                 keys_of("d") + extended_key(SCAN_HOME);
+  run(typed + extended_key(ALT_W) + repeated(3, shifted(SCAN_RIGHT)) + extended_key(ALT_C));
+  EXPECT_EQ(editor.state.clipboard.cells,
+            (std::vector<ArtCell>{{'a', 7, 0}, BLANK_ART_CELL, {'c', 7, 0}, BLANK_ART_CELL}));
+  EXPECT_EQ(attr_at(2, 1), 0x08) << "b is left out, shown as it is";
+  EXPECT_NE(attr_at(1, 1), 0x07) << "a shows marked";
+  run(extended_key(SCAN_DELETE));
+  EXPECT_EQ(row_text(0, 4), ".b.d");
+  run(UNDO + extended_key(SCAN_HOME) + extended_key(ALT_W) + repeated(3, shifted(SCAN_RIGHT)) +
+      extended_key(ALT_F));
+  EXPECT_EQ(cell(0, 0), (ArtCell{'d', 8, 0}));
+  EXPECT_EQ(cell(2, 0), (ArtCell{'d', 8, 0}));
+  EXPECT_EQ(cell(1, 0), (ArtCell{'b', 8, 0}));
+  run(UNDO + extended_key(SCAN_HOME) + RIGHT + extended_key(ALT_W) +
+      repeated(2, shifted(SCAN_RIGHT)) + extended_key(ALT_X));
+  EXPECT_EQ(row_text(0, 4), "a.c.") << "the cut takes b and d, the mask's colour 8";
+  run(extended_key(SCAN_HOME) + repeated(3, shifted(SCAN_RIGHT)) + extended_key(ALT_C));
+  EXPECT_EQ(editor.state.clipboard.cells[0], (ArtCell{'a', 7, 0})) << "a block after the cut has no mask";
+}
+
+TEST_F(ArtEditorScenario, TransparentStampsLeaveWhatIsUnderTheirBlackCells) {
+  const std::vector<int> copied = keys_of("a") + RIGHT + keys_of("b") + extended_key(SCAN_HOME) +
+                                  repeated(2, shifted(SCAN_RIGHT)) + extended_key(ALT_C) + keys_of("\x1b") +
+                                  extended_key(SCAN_HOME) + extended_key(SCAN_DOWN) + keys_of("xyz") + extended_key(SCAN_HOME);
+  run(copied + extended_key(ALT_V) + keys_of("\r\x1b"));
+  EXPECT_EQ(row_text(1, 3), "a.b");
+  EXPECT_EQ(status_row().find("przezr."), std::string::npos);
+  run(UNDO + extended_key(ALT_T) + extended_key(ALT_V));
+  EXPECT_EQ(code_at(2, 2), 'y') << "the floating paste shows what it will leave";
+  EXPECT_NE(status_row().find("przezr."), std::string::npos) << status_row();
+  run(keys_of("\r\x1b"));
+  EXPECT_EQ(row_text(1, 3), "ayb");
+  run(UNDO);
+  EXPECT_EQ(row_text(1, 3), "xyz") << "one step";
+}
+
 // --- the recovery copy ----------------------------------------------------------
 
 ArtPiece read_xbin_file(const std::string& path) {

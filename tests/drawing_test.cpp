@@ -333,4 +333,33 @@ TEST_F(Drawing, MouseReportsAreAskedForOnlyWhileTheLoopRuns) {
   EXPECT_EQ(read_bytes("ab.rsn"), picture_bytes(picture()));
 }
 
+TEST_F(Drawing, TheBrushSizeKeysPaintASquareAboutTheCursorInOneStep) {
+  // Start (3, 3); Z twice makes the brush 3 cells across, so moving right
+  // paints columns 3-5 of rows 2-4.
+  ASSERT_TRUE(draw(keys_of("ZZ") + RIGHT).ran_out_of_keys);
+  EXPECT_EQ(cells_painted(), 9);
+  for (int row = 2; row <= 4; ++row)
+    for (int column = 3; column <= 5; ++column) {
+      EXPECT_TRUE(picture().at(column, row) == (Cell{15, 177})) << column << "," << row;
+      expect_shown(column, row);
+    }
+  ASSERT_TRUE(draw(keys_of("ZZ") + RIGHT + UNDO).ran_out_of_keys);
+  EXPECT_EQ(cells_painted(), 0);
+  // z makes it smaller again, never below one cell; Z stops at nine.
+  ASSERT_TRUE(draw(keys_of("Zzzz") + RIGHT).ran_out_of_keys);
+  EXPECT_EQ(cells_painted(), 1);
+  ASSERT_TRUE(draw(times(12, keys_of("Z")) + RIGHT).ran_out_of_keys);
+  EXPECT_EQ(session().brush.size, 9);
+}
+
+TEST_F(Drawing, AMouseStrokePaintsWithTheBrushCutAtTheCanvasEdge) {
+  // A brush three cells across from the canvas's top left corner, dragged
+  // along the top row: rows 1 and 2 of columns 1-4, one step.
+  ASSERT_TRUE(draw(keys_of("ZZ") + press(26, 2) + drag(28, 2) + release(28, 2)).ran_out_of_keys);
+  EXPECT_EQ(cells_painted(), 8);
+  EXPECT_TRUE(picture().at(4, 2) == (Cell{15, 177}));
+  ASSERT_TRUE(draw(keys_of("ZZ") + press(26, 2) + drag(28, 2) + release(28, 2) + UNDO).ran_out_of_keys);
+  EXPECT_EQ(cells_painted(), 0);
+}
+
 }  // namespace

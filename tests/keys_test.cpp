@@ -108,6 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"ctrl right, rxvt", "\x1bOc", {0, 116}}, KeyCase{"ctrl left, rxvt", "\x1bOd", {0, 115}},
         KeyCase{"shift up, rxvt", "\x1b[a", {0, 72}}, KeyCase{"shift left, rxvt", "\x1b[d", {0, 75}},
         KeyCase{"alt up, rxvt", "\x1b\x1b[A", {0, 152}}, KeyCase{"alt down, rxvt", "\x1b\x1bOB", {0, 160}},
+        KeyCase{"alt left, rxvt", "\x1b\x1b[D", {0, 155}}, KeyCase{"alt right, rxvt", "\x1b\x1bOC", {0, 157}},
         KeyCase{"alt delete, rxvt", "\x1b\x1b[3~", {0, 163}}, KeyCase{"alt F1, rxvt", "\x1b\x1b[11~", {0, 104}},
         KeyCase{"alt ctrl home, rxvt", "\x1b\x1b[7^", {0, 151}}, KeyCase{"alt F2, linux", "\x1b\x1b[[B", {0, 105}},
         KeyCase{"alt esc then a key", "\x1b\x1bx", {0, 1, 'x'}},

@@ -93,6 +93,40 @@ TEST(Brush, SquareAndRoundSizes) {
   EXPECT_EQ(brush_places({0, 0}, 12, BrushShape::SQUARE).size(), 81u);  // at most 9
 }
 
+struct ShapeCase {
+  int size;
+  BrushShape shape;
+  const char* cells;  // about the centre (4, 4)
+};
+
+class BrushShapes : public testing::TestWithParam<ShapeCase> {};
+
+TEST_P(BrushShapes, CoverTheirBoxAboutTheCentre) {
+  const ShapeCase& c = GetParam();
+  EXPECT_EQ(drawn(brush_places({4, 4}, c.size, c.shape), 9, 9), c.cells);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, BrushShapes,
+    testing::Values(
+        ShapeCase{1, BrushShape::SQUARE, ".........\n.........\n.........\n.........\n....#....\n"
+                                         ".........\n.........\n.........\n.........\n"},
+        // An even size reaches a cell further right and down.
+        ShapeCase{2, BrushShape::ROUND, ".........\n.........\n.........\n.........\n....##...\n"
+                                        "....##...\n.........\n.........\n.........\n"},
+        ShapeCase{3, BrushShape::ROUND, ".........\n.........\n.........\n...###...\n...###...\n"
+                                        "...###...\n.........\n.........\n.........\n"},
+        ShapeCase{4, BrushShape::ROUND, ".........\n.........\n.........\n....##...\n...####..\n"
+                                        "...####..\n....##...\n.........\n.........\n"},
+        ShapeCase{4, BrushShape::SQUARE, ".........\n.........\n.........\n...####..\n...####..\n"
+                                         "...####..\n...####..\n.........\n.........\n"},
+        ShapeCase{7, BrushShape::ROUND, ".........\n...###...\n..#####..\n.#######.\n.#######.\n"
+                                        ".#######.\n..#####..\n...###...\n.........\n"},
+        ShapeCase{9, BrushShape::ROUND, "..#####..\n.#######.\n#########\n#########\n#########\n"
+                                        "#########\n#########\n.#######.\n..#####..\n"},
+        ShapeCase{9, BrushShape::SQUARE, "#########\n#########\n#########\n#########\n#########\n"
+                                         "#########\n#########\n#########\n#########\n"}));
+
 // Every colour painted on every pair of halves, with and without iCE colours.
 TEST(HalfBlocks, EveryPairOfColoursIsWrittenAsTheHalvesOrTheirNearest) {
   for (bool ice : {false, true})

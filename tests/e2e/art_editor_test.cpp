@@ -1,7 +1,7 @@
 // The art editor in a real terminal: tmux at 80 x 25. A piece with its SAUCE
 // record opened, typed into and saved, then read back by bazgrconv; a new
 // piece made and saved; a tall piece gone over to its bottom; half-block
-// pixels and an ellipse drawn with the keys.
+// pixels and an ellipse drawn with the keys; a row put in and taken out.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,6 +16,21 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* STATUS_HELP = "Alt+Q pomoc";
+
+// A blank piece whose rows say "wiersz 1", "wiersz 2", ... at their start,
+// white on blue.
+ArtPiece numbered_rows(int columns, int rows) {
+  ArtPiece piece;
+  piece.columns = columns;
+  piece.rows = rows;
+  piece.cells.assign(static_cast<std::size_t>(columns) * rows, BLANK_ART_CELL);
+  for (int row = 0; row < rows; ++row) {
+    std::string text = "wiersz " + std::to_string(row + 1);
+    for (std::size_t i = 0; i < text.size(); ++i)
+      piece.at(static_cast<int>(i), row) = {static_cast<std::uint8_t>(text[i]), 15, 1};
+  }
+  return piece;
+}
 
 class ArtEditorInTmux : public InTemporaryFolder {
  protected:
@@ -86,17 +101,8 @@ TEST_F(ArtEditorInTmux, ANewPieceIsMadeAndSavedInTheFormatItsNameSays) {
 }
 
 TEST_F(ArtEditorInTmux, ATallPieceIsGoneOverToItsBottom) {
-  ArtPiece tall;
-  tall.columns = 80;
-  tall.rows = 200;
-  tall.cells.assign(80 * 200, BLANK_ART_CELL);
-  for (int row = 0; row < tall.rows; ++row) {
-    std::string text = "wiersz " + std::to_string(row + 1);
-    for (std::size_t i = 0; i < text.size(); ++i)
-      tall.at(static_cast<int>(i), row) = {static_cast<std::uint8_t>(text[i]), 15, 1};
-  }
   Diagnostics diagnostics;
-  write_bytes("wysoki.ans", write_art(Format::ANSI, tall, diagnostics));
+  write_bytes("wysoki.ans", write_art(Format::ANSI, numbered_rows(80, 200), diagnostics));
   TmuxSession pane(editor("wysoki.ans"), folder.string());
   ASSERT_TRUE(pane.wait_for_text(STATUS_HELP));
   ASSERT_TRUE(pane.wait_for_text("wiersz 24"));
@@ -141,6 +147,26 @@ TEST_F(ArtEditorInTmux, HalfBlockPixelsAndAnEllipseAreDrawnWithTheKeys) {
       EXPECT_EQ(shown.glyph, U'\u2588');
       EXPECT_EQ(shown.foreground == pane_colour(4), ellipse[row][column] == '#') << column << "," << row;
     }
+TEST_F(ArtEditorInTmux, AltArrowsPutARowInAndTakeItOut) {
+  Diagnostics diagnostics;
+  write_bytes("wiersze.xb", write_art(Format::XBIN, numbered_rows(40, 5), diagnostics));
+  TmuxSession pane(editor("wiersze.xb"), folder.string());
+  ASSERT_TRUE(pane.wait_for_text(STATUS_HELP));
+  auto row_starts = [](int row, const std::string& text) {
+    return [=](const std::vector<std::string>& lines) { return lines[row].compare(0, text.size(), text) == 0; };
+  };
+  pane.keys({"Down", "M-Down"});
+  ASSERT_TRUE(pane.wait_for(row_starts(2, "wiersz 2")));
+  std::vector<std::string> lines = pane.lines();
+  EXPECT_EQ(lines[0].substr(0, 8), "wiersz 1");
+  EXPECT_EQ(lines[1].find("wiersz"), std::string::npos) << lines[1];
+  EXPECT_EQ(lines[2].substr(0, 8), "wiersz 2");
+  EXPECT_EQ(lines[5].substr(0, 8), "wiersz 5");
+  pane.keys({"M-Up", "M-Up"});
+  ASSERT_TRUE(pane.wait_for(row_starts(1, "wiersz 3")));
+  lines = pane.lines();
+  EXPECT_EQ(lines[1].substr(0, 8), "wiersz 3") << "the blank row and row 2 taken out";
+  EXPECT_EQ(lines[3].substr(0, 8), "wiersz 5");
   pane.keys({"C-s"});
   ASSERT_TRUE(pane.wait_for_text("Zapisano"));
   pane.keys({"Escape"});
@@ -153,6 +179,9 @@ TEST_F(ArtEditorInTmux, HalfBlockPixelsAndAnEllipseAreDrawnWithTheKeys) {
   EXPECT_EQ(piece.at(6, 3), (ArtCell{219, 4, 0}));
   EXPECT_EQ(piece.at(0, 2), BLANK_ART_CELL);
   EXPECT_EQ(piece.at(1, 2), (ArtCell{219, 4, 0}));
+  const ArtPiece saved = read_art(Format::XBIN, read_bytes("wiersze.xb"), diagnostics);
+  EXPECT_EQ(saved.rows, 4);
+  EXPECT_EQ(saved.at(7, 1), (ArtCell{'3', 15, 1}));
 }
 
 }  // namespace
