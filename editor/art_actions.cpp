@@ -65,6 +65,8 @@ bool block_marked(const EditorState& state) { return state.tool == &BLOCK_TOOL; 
 
 void step_colour(int& colour, int step, int count) { colour = (colour + step + count) % count; }
 
+bool writing_letters(const EditorState& state) { return state.tool == &BIG_LETTERS_TOOL; }
+
 void undo_or_redo(EditorState& state, bool redoing) {
   if (!state.painting()) leave_tool(state);
   if (redoing)
@@ -83,6 +85,12 @@ EditorState art_editor_state(ArtPiece piece) {
   return state;
 }
 
+void start_big_letters(EditorState& state) {
+  if (!state.painting()) return;
+  state.art.letters.clear();
+  use_tool(state, BIG_LETTERS_TOOL);
+}
+
 int typed_code(const ArtPiece& piece, int code) {
   return code_page_code(piece.code_page, code_page_glyph(CodePage::CP852, static_cast<std::uint8_t>(code)));
 }
@@ -96,6 +104,10 @@ ArtEffect art_key(EditorState& state, int first, int second, KeyModifiers modifi
   const int last_column = state.document.columns - 1, last_row = state.document.rows - 1;
   switch (key.action) {
     case ArtAction::TYPE:
+      if (writing_letters(state)) {
+        state.art.letters += code_page_glyph(CodePage::CP852, static_cast<std::uint8_t>(first));
+        break;
+      }
       if (int code = typed_code(state.document, first); code >= 0 && state.painting()) put_character(state, code);
       break;
     case ArtAction::PUT_SET_CHARACTER:
@@ -109,6 +121,7 @@ ArtEffect art_key(EditorState& state, int first, int second, KeyModifiers modifi
         finish_tool(state);
       break;
     case ArtAction::BACKSPACE:
+      if (writing_letters(state) && !state.art.letters.empty()) state.art.letters.pop_back();
       if (state.painting() && cursor.column > 0) {
         state.cursor.column = cursor.column - 1;
         apply_step(state, changing_only(state.document, Edit{{}, {{state.cursor, BLANK_ART_CELL}}}));
@@ -166,6 +179,14 @@ ArtEffect art_key(EditorState& state, int first, int second, KeyModifiers modifi
     case ArtAction::LINE: use_tool(state, LINE_TOOL); break;
     case ArtAction::RECTANGLE: use_tool(state, RECTANGLE_TOOL); break;
     case ArtAction::FILLED_RECTANGLE: use_tool(state, FILLED_RECTANGLE_TOOL); break;
+    case ArtAction::BIG_LETTERS:
+      if (state.painting() && !state.art.letter_font) return ArtEffect::LETTER_FONT;
+      if (state.painting())
+        start_big_letters(state);
+      else
+        use_tool(state, BIG_LETTERS_TOOL);
+      break;
+    case ArtAction::LETTER_FONT: return ArtEffect::LETTER_FONT;
     case ArtAction::ESCAPE:
       if (state.painting()) return ArtEffect::END;
       leave_tool(state);

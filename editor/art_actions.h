@@ -6,7 +6,7 @@
 #include "editor_state.h"
 #include "keys.h"
 
-enum class ArtEffect { NONE, SAVE, SAVE_AS, SAUCE, HELP, END };
+enum class ArtEffect { NONE, SAVE, SAVE_AS, SAUCE, HELP, END, LETTER_FONT };
 
 // The state an art piece is edited from: the cursor at its top left, light
 // grey on black, the first character set.
@@ -17,6 +17,10 @@ EditorState art_editor_state(ArtPiece piece);
 ArtEffect art_key(EditorState& state, int first, int second, KeyModifiers modifiers);
 // A mouse report at a screen cell, on a screen `screen_columns` wide.
 void art_mouse(EditorState& state, const MouseEvent& event, int screen_columns);
+
+// Big letters begin at the cursor, none typed yet, in the font chosen last;
+// nothing while another tool is active.
+void start_big_letters(EditorState& state);
 
 // The code of the piece's code page for a typed code of code page 852, the
 // console's, or -1 where the piece's code page lacks the character.

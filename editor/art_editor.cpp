@@ -10,6 +10,7 @@
 #include "console.h"
 #include "cp852.h"
 #include "formats.h"
+#include "letter_font_file.h"
 #include "picture_search.h"
 #include "picture.h"
 #include "run_time_error.h"
@@ -156,6 +157,22 @@ void sauce_dialog(ArtEditor& editor) {
   if (editor.state.current_background >= background_count(piece)) editor.state.current_background -= 8;
 }
 
+// The big letters' font by name or path; once there is one, big letters
+// begin where no other tool is active.
+void letter_font_dialog(ArtEditor& editor) {
+  EditorState& state = editor.state;
+  std::string asked = state.art.letter_font ? state.art.letter_font->name : DEFAULT_LETTER_FONT;
+  std::optional<std::string> name = ask_text(editor, "Czcionka: ", asked, 255);
+  if (!name) return;
+  LetterFontFound found = find_letter_font(*name, state.document.code_page);
+  if (!found.font) {
+    state.art.status = found.why;
+    return;
+  }
+  state.art.letter_font = std::move(found.font);
+  start_big_letters(state);
+}
+
 void help(ArtEditor& editor) {
   draw(editor);
   draw_art_help(editor.state);
@@ -203,6 +220,7 @@ int edit(ArtEditor& editor) {
       case ArtEffect::SAVE_AS: save_as(editor); break;
       case ArtEffect::SAUCE: sauce_dialog(editor); break;
       case ArtEffect::HELP: help(editor); break;
+      case ArtEffect::LETTER_FONT: letter_font_dialog(editor); break;
       case ArtEffect::END:
         if (may_end(editor)) {
           stop_timed_recovery();

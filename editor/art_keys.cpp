@@ -10,6 +10,7 @@ constexpr int SCAN_CTRL_UP = 141, SCAN_CTRL_DOWN = 145, SCAN_CTRL_LEFT = 115, SC
 // Alt with a letter: its key's scan code.
 constexpr int ALT_A = 30, ALT_B = 48, ALT_C = 46, ALT_F = 33, ALT_H = 35, ALT_J = 36, ALT_K = 37, ALT_L = 38,
               ALT_O = 24, ALT_P = 25, ALT_S = 31, ALT_V = 47, ALT_X = 45;
+constexpr int ALT_D = 32, ALT_N = 49;
 
 constexpr ArtStep UP{0, -1}, DOWN{0, 1}, LEFT{-1, 0}, RIGHT{1, 0};
 
@@ -72,6 +73,10 @@ constexpr ArtKey ART_KEYS[] = {
     {ArtAction::RECTANGLE, 0, ALT_O, 1, false, {}, "prostok\u0105t", "a rectangle from the cursor; Enter draws it"},
     {ArtAction::FILLED_RECTANGLE, 0, ALT_B, 1, false, {}, "prostok\u0105t wype\u0142niony",
      "a filled rectangle from the cursor; Enter draws it"},
+    {ArtAction::BIG_LETTERS, 0, ALT_D, 1, false, {}, "du\u017ce litery",
+     "big letters at the cursor in the font chosen last: type, Enter stamps, Esc leaves"},
+    {ArtAction::LETTER_FONT, 0, ALT_N, 1, false, {}, "czcionka du\u017cych liter",
+     "chooses the big letters' font: a FIGlet or TOIlet name, or a font file's path (a TheDraw .tdf too)"},
     {ArtAction::HELP, 0, ALT_H, 1, false, {}, "ta pomoc", "this help"},
     {ArtAction::ESCAPE, 27, 0, 1, false, {}, "koniec narz\u0119dzia/pracy",
      "leaves the tool or the block; with none, ends the editor, asking first whether to save a changed piece"},

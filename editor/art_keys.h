@@ -43,6 +43,8 @@ enum class ArtAction {
   LINE,
   RECTANGLE,
   FILLED_RECTANGLE,
+  BIG_LETTERS,
+  LETTER_FONT,
   HELP,
   ESCAPE,
 };

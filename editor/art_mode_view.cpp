@@ -122,6 +122,7 @@ void draw_status_row(const EditorState& state, const ArtFileShown& file) {
     }
     left.text(state.art.insert_mode ? " WST " : " NAD ", STATUS_ATTR);
     if (state.tool) left.text(cp852_to_utf8(state.tool->name) + " ", STATUS_ATTR);
+    if (state.tool == &BIG_LETTERS_TOOL) left.text(state.art.letter_font->name + " ", STATUS_ATTR);
   }
   Line right{{}, code_page};
   right.text(" " + file.name + (file.changed ? "*" : "") + "  ", STATUS_ATTR);

@@ -21,6 +21,7 @@
 
 #include "art.h"
 #include "art_edit.h"
+#include "letter_fonts.h"
 
 struct Tool;
 
@@ -108,6 +109,10 @@ struct ArtModeState {
   bool insert_mode = false;
   int character_set = 0;  // which of the F-keys' sets, 0-9
   std::string status;     // a line for the status row, "" for none
+  // Big letters: the font chosen last, and the text typed in it while the
+  // tool is active.
+  std::optional<LetterFont> letter_font;
+  std::u32string letters;
 };
 
 constexpr ArtPlace PICTURE_START_CURSOR{2, 2};  // screen column 28, row 4

@@ -60,6 +60,7 @@ extern const Tool BLOCK_TOOL;                                        // tool_blo
 extern const Tool PASTE_TOOL;                                        // tool_paste.cpp
 extern const Tool FLOOD_FILL_TOOL;                                   // tool_fill.cpp
 extern const Tool COLOUR_PICKER_TOOL;                                // tool_picker.cpp
+extern const Tool BIG_LETTERS_TOOL;                                  // tool_letters.cpp
 
 // The block's commands (tool_block.cpp): copy it into the clipboard; cut it
 // (copied, its cells blanked, the block dropped: the clipboard keeps what was
