@@ -37,21 +37,24 @@ Edit row_shifted(const EditorState& state, int from, int shift) {
 // A character in the current colours where the cursor stands, the row
 // pushed right in insert mode; then a column right. It is then what the
 // mouse paints.
-void put_character(EditorState& state, int code) {
+// How a key's edit is made: a step of its own, or a part of a paste's step.
+using StepMaker = void (*)(EditorState&, const Edit&);
+
+void put_character(EditorState& state, int code, StepMaker make_step = apply_step) {
   Edit edit;
   if (state.art.insert_mode) edit = row_shifted(state, state.cursor.column + 1, 1);
   edit.cells.insert(edit.cells.begin(), {state.cursor, pen_with(state, code)});
-  apply_step(state, changing_only(state.document, std::move(edit)));
+  make_step(state, changing_only(state.document, std::move(edit)));
   state.current_brush = code;
   state.cursor.column = std::min(state.cursor.column + 1, state.document.columns - 1);
 }
 
 // Enter: the first column of the next row; on the last row the piece takes
 // a row more, as far as the readers read.
-void new_line(EditorState& state) {
+void new_line(EditorState& state, StepMaker make_step = apply_step) {
   if (state.cursor.row + 1 >= state.document.rows && state.document.rows < ART_MAX_ROWS &&
       static_cast<long>(state.document.rows + 1) * state.document.columns <= ART_MAX_CELLS)
-    apply_step(state, Edit{ArtSize{state.document.columns, state.document.rows + 1}, {}});
+    make_step(state, Edit{ArtSize{state.document.columns, state.document.rows + 1}, {}});
   state.cursor = state.held_in_document({0, state.cursor.row + 1});
 }
 
@@ -74,6 +77,8 @@ void undo_or_redo(EditorState& state, bool redoing) {
   else
     undo(state);
 }
+
+bool control_character(char32_t c) { return c < 32 || c == 127 || (c >= 0x80 && c < 0xA0); }
 
 }  // namespace
 
@@ -165,8 +170,11 @@ ArtEffect art_key(EditorState& state, int first, int second, KeyModifiers modifi
     case ArtAction::SAVE_AS: return ArtEffect::SAVE_AS;
     case ArtAction::SAUCE: return ArtEffect::SAUCE;
     case ArtAction::HELP: return ArtEffect::HELP;
-    case ArtAction::COPY: block_command(state, copy_block); break;
-    case ArtAction::CUT: block_command(state, cut_block); break;
+    case ArtAction::COPY:
+    case ArtAction::CUT:
+      if (!block_marked(state)) break;
+      block_command(state, key.action == ArtAction::COPY ? copy_block : cut_block);
+      return ArtEffect::CLIPBOARD;
     case ArtAction::FILL:
       if (block_marked(state))
         block_command(state, fill_block);
@@ -193,6 +201,30 @@ ArtEffect art_key(EditorState& state, int first, int second, KeyModifiers modifi
       break;
   }
   return ArtEffect::NONE;
+}
+
+void art_paste(EditorState& state, std::u32string_view text) {
+  state.art.status.clear();
+  if (writing_letters(state)) {
+    for (char32_t c : text)
+      if (!control_character(c)) state.art.letters += c;
+    return;
+  }
+  if (!state.painting()) return;
+  if (state.history.step_open()) close_stroke_step(state);
+  state.stroke = {};
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char32_t c = text[i];
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      new_line(state, apply_to_stroke);
+    } else if (!control_character(c)) {
+      const int code = code_page_code(state.document.code_page, c);
+      put_character(state, code >= 0 ? code : '?', apply_to_stroke);
+    }
+  }
+  // Undone, the cursor goes back to where the paste began.
+  if (state.history.step_open()) state.history.close_step();
 }
 
 void art_mouse(EditorState& state, const MouseEvent& event, int screen_columns) {

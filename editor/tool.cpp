@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "cp852.h"
+
 #include "drawing_keys.h"
 #include "picture_document.h"
 
@@ -123,6 +125,20 @@ Edit cells_to(const ArtPiece& document, const std::vector<ArtPlace>& places, con
   edit.cells.reserve(places.size());
   for (ArtPlace place : places) edit.cells.push_back({place, cell});
   return changing_only(document, std::move(edit));
+}
+
+std::string block_text(const CellBlock& block, CodePage code_page) {
+  std::string text;
+  for (int row = 0; row < block.rows; ++row) {
+    for (int column = 0; column < block.columns; ++column) {
+      const ArtCell& cell = block.at(column, row);
+      const bool blank = blank_glyph(cell.code) || solid_colour(cell) == 0;
+      const char32_t glyph = blank ? U' ' : code_page_glyph(code_page, static_cast<std::uint8_t>(cell.code));
+      append_utf8(text, glyph < 32 || glyph == 127 ? U' ' : glyph);
+    }
+    text += '\n';
+  }
+  return text;
 }
 
 namespace {

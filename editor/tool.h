@@ -12,6 +12,7 @@
 // screen all read the record and the rows.
 #pragma once
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "editor_state.h"
@@ -110,6 +111,10 @@ std::vector<ArtPlace> area_places(const Area& area);
 // The cells at the places in the document, each set to `cell`, those that
 // change it only.
 Edit cells_to(const ArtPiece& document, const std::vector<ArtPlace>& places, const ArtCell& cell);
+// The cells' text for the system's clipboard: UTF-8, each row a line ended
+// by a line feed, each code as its glyph in the code page; a cell that shows
+// blank (a blank code, black alone) or a control character is a space.
+std::string block_text(const CellBlock& block, CodePage code_page);
 // How a marked block shows a cell: so that it stands out over every cell,
 // a full block or a blank too.
 ScreenCell marked_look(const ScreenCell& look);

@@ -540,6 +540,51 @@ TEST_F(ArtEditorScenario, TheSystemsStandardFontIsOfferedFirst) {
   EXPECT_EQ(row_text(4, 10), "./_/...\\_\\");
 }
 
+// --- the system's clipboard and pasted text ------------------------------------------
+
+TEST_F(ArtEditorScenario, APasteIsTypedAtTheCursorInTheColoursAsOneStep) {
+  run(repeated(2, RIGHT) + repeated(4, extended_key(SCAN_CTRL_UP)) + keys_of("z") +
+      pasted_text("Hi\r\n\u00e9\u017c\tq\nc\x1b"));
+  EXPECT_EQ(row_text(0, 5), "..zHi");
+  EXPECT_EQ(cell(3, 0), (ArtCell{'H', 11, 0}));
+  EXPECT_EQ(row_text(1, 4), "\x82?q.") << "\u00e9 in code page 437; what it lacks is '?'; a Tab types nothing";
+  EXPECT_EQ(row_text(2, 2), "c.");
+  EXPECT_EQ(editor.state.cursor, (ArtPlace{1, 2}));
+  EXPECT_EQ(editor.state.tool, nullptr) << "a pasted Esc is no key";
+  run(keys_of("\x1A"));
+  EXPECT_EQ(row_text(0, 5), "..z..") << "the paste is one step";
+  EXPECT_EQ(row_text(1, 4), "....");
+  EXPECT_EQ(editor.state.cursor, (ArtPlace{3, 0}));
+  EXPECT_EQ(face->paste_requests, (std::vector<bool>{true, false}));
+}
+
+TEST_F(ArtEditorScenario, APasteOnTheLastRowGrowsThePieceAsEnterDoes) {
+  editor.state.document = new_art_piece({4, 1}, "");
+  run(pasted_text("ab\ncd") + keys_of("e"));
+  EXPECT_EQ(editor.state.document.rows, 2);
+  EXPECT_EQ(row_text(1, 3), "cde");
+  run(keys_of("\x1A\x1A"));
+  EXPECT_EQ(editor.state.document.rows, 1) << "the typed e, then the whole paste";
+  EXPECT_EQ(row_text(0, 2), "..");
+}
+
+TEST_F(ArtEditorScenario, APasteGoesIntoBigLettersAndIntoAQuestion) {
+  std::string font = small_figlet_font();
+  write_bytes("mini.flf", {font.begin(), font.end()});
+  run(extended_key(ALT_N) + repeated(10, keys_of("\b")) + pasted_text("mini.flf\n") + keys_of("\r") +
+      pasted_text("A\rB") + keys_of("\r"));
+  EXPECT_EQ(row_text(0, 3), "/\\B");
+}
+
+TEST_F(ArtEditorScenario, CopyingABlockSetsTheSystemsClipboardToItsText) {
+  run(extended_key(SCAN_F1) + keys_of("b") + extended_key(SCAN_HOME) + shifted(SCAN_RIGHT) + shifted(SCAN_DOWN) +
+      extended_key(ALT_C) + extended_key(ALT_X));
+  EXPECT_EQ(face->clipboard_texts, (std::vector<std::string>{"\u2591b\n  \n", "\u2591b\n  \n"}))
+      << "Alt+C and Alt+X alike";
+  run(extended_key(ALT_C));
+  EXPECT_TRUE(face->clipboard_texts.empty()) << "no block, no copy";
+}
+
 // --- the key table in the help and README -----------------------------------------
 
 // The rows of README's table of the art editor's keys.
