@@ -239,7 +239,7 @@ class TerminalFace : public ConsoleFace {
         ask_position_(ask_position_bytes()),
         xterm_modes_(xterm_alt_modes_for(std::getenv("TERM"))),
         mouse_allowed_(mouse_reports_allowed()),
-        clipboard_(clipboard_facts()),
+        clipboard_allowed_(clipboard_written(clipboard_way())),
         decoder_(std::int64_t{esc_delay_ms(std::getenv("ESCDELAY"))} * 1000) {
     std::string leave = capability_bytes(capabilities.sgr0);
     leave += capability_bytes(capabilities.cnorm);
@@ -336,7 +336,7 @@ class TerminalFace : public ConsoleFace {
   }
 
   bool copy_to_clipboard(const std::string& utf8) override {
-    if (!clipboard_.allowed || utf8.size() > CLIPBOARD_LARGEST_TEXT) return false;
+    if (!clipboard_allowed_ || utf8.size() > CLIPBOARD_LARGEST_TEXT) return false;
     output_ += clipboard_sequence(utf8);
     flush();
     return true;
@@ -582,7 +582,7 @@ class TerminalFace : public ConsoleFace {
   bool xterm_modes_saved_ = false;
   const bool mouse_allowed_;  // BAZGR_MOUSE=0 turns mouse reports off
   bool mouse_wanted_ = false;
-  const ClipboardFacts clipboard_;
+  const bool clipboard_allowed_;
   bool paste_wanted_ = false;
   std::vector<int> held_;
   bool held_overflowed_ = false;  // the bell has rung for the keys dropped

@@ -110,23 +110,21 @@ bool terminfo_places_cursor() {
 
 bool mouse_reports_allowed() { return environment("BAZGR_MOUSE") != "0"; }
 
-ClipboardFacts clipboard_facts_for(std::string_view setting, bool in_tmux, bool in_screen, std::string_view term,
-                                   bool terminfo_ms) {
-  if (setting == "0") return {false, "wy\u0142\u0105czony (BAZGR_CLIPBOARD=0)"};
-  if (in_tmux) return {true, "OSC 52 do tmux (przyjmuje go przy set-clipboard on)"};
-  const std::string named = "TERM=" + std::string(term);
-  if (in_screen || term.starts_with("screen")) return {false, "nie pod GNU screen"};
-  if (term == "linux" || term.empty() || term == "dumb") return {false, "nie na terminalu " + named};
-  if (terminfo_ms) return {true, "OSC 52 (terminfo: Ms)"};
+ClipboardWay clipboard_way_for(std::string_view setting, bool in_tmux, bool in_screen, std::string_view term,
+                               bool terminfo_ms) {
+  if (setting == "0") return ClipboardWay::TURNED_OFF;
+  if (in_tmux) return ClipboardWay::TMUX;
+  if (in_screen || term.starts_with("screen")) return ClipboardWay::GNU_SCREEN;
+  if (term == "linux" || term.empty() || term == "dumb") return ClipboardWay::NO_TERMINAL;
+  if (terminfo_ms) return ClipboardWay::TERMINFO_MS;
   for (std::string_view kin : {"xterm", "alacritty", "foot", "wezterm", "contour"})
-    if (term.starts_with(kin)) return {true, "OSC 52 (" + named + ")"};
-  return {false, "nie wiadomo, czy " + named + " go czyta"};
+    if (term.starts_with(kin)) return ClipboardWay::KNOWN_TERM;
+  return ClipboardWay::UNKNOWN_TERM;
 }
 
-ClipboardFacts clipboard_facts() {
-  return clipboard_facts_for(environment("BAZGR_CLIPBOARD"), !environment("TMUX").empty(),
-                             !environment("STY").empty(), environment("TERM"),
-                             cur_term && !terminfo_string("Ms").empty());
+ClipboardWay clipboard_way() {
+  return clipboard_way_for(environment("BAZGR_CLIPBOARD"), !environment("TMUX").empty(), !environment("STY").empty(),
+                           environment("TERM"), cur_term && !terminfo_string("Ms").empty());
 }
 
 std::string clipboard_sequence(std::string_view utf8) {
@@ -155,7 +153,7 @@ TerminalFacts gather_terminal_facts() {
   facts.mouse_allowed = mouse_reports_allowed();
   facts.xterm_alt_modes = xterm_alt_modes_for(facts.colours.term);
   facts.escdelay = environment("ESCDELAY");
-  facts.clipboard = clipboard_facts();
+  facts.clipboard = clipboard_way();
   return facts;
 }
 

@@ -8,13 +8,19 @@
 #include "palette.h"
 
 // Whether copying sets the system's clipboard through the terminal's
-// clipboard sequence (OSC 52), and how, or why not: in a few words of Polish
-// (UTF-8) for a check of the terminal.
-struct ClipboardFacts {
-  bool allowed = false;
-  std::string how;
-  bool operator==(const ClipboardFacts&) const = default;
+// clipboard sequence (OSC 52), and why.
+enum class ClipboardWay {
+  TURNED_OFF,    // BAZGR_CLIPBOARD=0
+  TMUX,          // written to tmux
+  TERMINFO_MS,   // terminfo's Ms says the terminal reads it
+  KNOWN_TERM,    // TERM is xterm's or a kin's
+  GNU_SCREEN,    // never under GNU screen
+  NO_TERMINAL,   // never on the Linux console, a dumb terminal or none
+  UNKNOWN_TERM,  // nor where it is not known to be read
 };
+constexpr bool clipboard_written(ClipboardWay way) {
+  return way == ClipboardWay::TMUX || way == ClipboardWay::TERMINFO_MS || way == ClipboardWay::KNOWN_TERM;
+}
 
 struct TerminalFacts {
   ColourFacts colours;             // TERM among them
@@ -26,7 +32,7 @@ struct TerminalFacts {
   bool mouse_allowed = true;       // BAZGR_MOUSE is not 0
   bool xterm_alt_modes = false;    // xterm is asked for Alt as Esc before the key
   std::string escdelay;            // ESCDELAY as set, "" when unset
-  ClipboardFacts clipboard;
+  ClipboardWay clipboard = ClipboardWay::UNKNOWN_TERM;
 };
 
 // The colour facts of the environment and of the terminal terminfo is set up
@@ -46,10 +52,10 @@ bool mouse_reports_allowed();
 // Linux console, under GNU screen, or a terminal not known to read it: one
 // that does not would show the sequence as text. BAZGR_CLIPBOARD=0 keeps it
 // unwritten.
-ClipboardFacts clipboard_facts_for(std::string_view setting, bool in_tmux, bool in_screen, std::string_view term,
-                                   bool terminfo_ms);
+ClipboardWay clipboard_way_for(std::string_view setting, bool in_tmux, bool in_screen, std::string_view term,
+                               bool terminfo_ms);
 // The same for the environment and the terminal terminfo is set up for.
-ClipboardFacts clipboard_facts();
+ClipboardWay clipboard_way();
 // A longer text is not sent: terminals and tmux take so much at most.
 constexpr std::size_t CLIPBOARD_LARGEST_TEXT = 65536;
 // The sequence that sets the clipboard to the text: OSC 52, its selection
