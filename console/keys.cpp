@@ -385,6 +385,17 @@ int modifiers_code(KeyModifiers modifiers) { return MODIFIERS_CODE_BASE | bits_o
 
 KeyModifiers modifiers_of_code(int code) { return modifiers_of_bits(code & 7); }
 
+std::vector<int> paste_codes(std::string_view utf8) {
+  std::vector<int> codes{CODE_PASTE_START};
+  for (std::size_t at = 0; at < utf8.size();) {
+    char32_t c;
+    at += decode_utf8(utf8, at, c);
+    if (c != UTF8_INVALID) codes.push_back(paste_code(c));
+  }
+  codes.push_back(CODE_PASTE_END);
+  return codes;
+}
+
 void append_face_codes(const DecodedKey& key, std::vector<int>& codes) {
   for (std::size_t i = 0; i < key.codes.size(); ++i) {
     int code = key.codes[i];

@@ -75,6 +75,8 @@ constexpr int paste_code(char32_t c) { return PASTE_CODE_BASE + static_cast<int>
 constexpr char32_t pasted_character(int code) { return static_cast<char32_t>(code - PASTE_CODE_BASE); }
 // Any code of a paste.
 constexpr bool is_pasted(int code) { return is_paste_code(code) || code == CODE_PASTE_START || code == CODE_PASTE_END; }
+// The codes of a paste of the text (UTF-8), what cannot stand in UTF-8 left out.
+std::vector<int> paste_codes(std::string_view utf8);
 
 // One key as the decoder took it off the bytes: its codes (none for a
 // sequence that is no key; two keys where an Esc stood before a byte that

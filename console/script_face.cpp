@@ -1,7 +1,5 @@
 #include "script_face.h"
 
-#include "cp852.h"
-
 void ScriptFace::wait_for_keys(std::int64_t timeout_us, bool for_key, std::vector<int>& codes) {
   if (for_key && next_ == keys_.size()) throw ScriptEnded{};
   int code = for_key ? keys_[next_++] : SCRIPT_NO_KEY;
@@ -49,16 +47,5 @@ std::vector<int> modified_key(KeyModifiers modifiers, const std::vector<int>& ke
   std::vector<int> codes;
   DecodedKey decoded{key, modifiers, ""};
   append_face_codes(decoded, codes);
-  return codes;
-}
-
-std::vector<int> pasted_text(std::string_view utf8) {
-  std::vector<int> codes{CODE_PASTE_START};
-  for (std::size_t at = 0; at < utf8.size();) {
-    char32_t c;
-    at += decode_utf8(utf8, at, c);
-    codes.push_back(paste_code(c));
-  }
-  codes.push_back(CODE_PASTE_END);
   return codes;
 }

@@ -82,7 +82,5 @@ std::vector<int> extended_key(int scan);
 // A mouse report at a cell of the screen.
 std::vector<int> mouse_report(MouseAction action, MouseButton button, int column, int row,
                               KeyModifiers modifiers = {});
-// A bracketed paste of the text (UTF-8), as the terminal face hands it on.
-std::vector<int> pasted_text(std::string_view utf8);
 // A key that came with modifiers: modified_key({.shift = true}, extended_key(SCAN_UP)).
 std::vector<int> modified_key(KeyModifiers modifiers, const std::vector<int>& key);

@@ -544,7 +544,7 @@ TEST_F(ArtEditorScenario, TheSystemsStandardFontIsOfferedFirst) {
 
 TEST_F(ArtEditorScenario, APasteIsTypedAtTheCursorInTheColoursAsOneStep) {
   run(repeated(2, RIGHT) + repeated(4, extended_key(SCAN_CTRL_UP)) + keys_of("z") +
-      pasted_text("Hi\r\n\u00e9\u017c\tq\nc\x1b"));
+      paste_codes("Hi\r\n\u00e9\u017c\tq\nc\x1b"));
   EXPECT_EQ(row_text(0, 5), "..zHi");
   EXPECT_EQ(cell(3, 0), (ArtCell{'H', 11, 0}));
   EXPECT_EQ(row_text(1, 4), "\x82?q.") << "\u00e9 in code page 437; what it lacks is '?'; a Tab types nothing";
@@ -560,7 +560,7 @@ TEST_F(ArtEditorScenario, APasteIsTypedAtTheCursorInTheColoursAsOneStep) {
 
 TEST_F(ArtEditorScenario, APasteOnTheLastRowGrowsThePieceAsEnterDoes) {
   editor.state.document = new_art_piece({4, 1}, "");
-  run(pasted_text("ab\ncd") + keys_of("e"));
+  run(paste_codes("ab\ncd") + keys_of("e"));
   EXPECT_EQ(editor.state.document.rows, 2);
   EXPECT_EQ(row_text(1, 3), "cde");
   run(keys_of("\x1A\x1A"));
@@ -571,8 +571,8 @@ TEST_F(ArtEditorScenario, APasteOnTheLastRowGrowsThePieceAsEnterDoes) {
 TEST_F(ArtEditorScenario, APasteGoesIntoBigLettersAndIntoAQuestion) {
   std::string font = small_figlet_font();
   write_bytes("mini.flf", {font.begin(), font.end()});
-  run(extended_key(ALT_N) + repeated(10, keys_of("\b")) + pasted_text("mini.flf\n") + keys_of("\r") +
-      pasted_text("A\rB") + keys_of("\r"));
+  run(extended_key(ALT_N) + repeated(10, keys_of("\b")) + paste_codes("mini.flf\n") + keys_of("\r") +
+      paste_codes("A\rB") + keys_of("\r"));
   EXPECT_EQ(row_text(0, 3), "/\\B");
 }
 

@@ -319,7 +319,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Drawing, PastedTextIsDroppedNotReadAsKeys) {
   ASSERT_TRUE(draw(RIGHT + RIGHT).ran_out_of_keys);
   const Picture without = picture();
-  ASSERT_TRUE(draw(RIGHT + pasted_text("c\x1b") + RIGHT).ran_out_of_keys);
+  ASSERT_TRUE(draw(RIGHT + paste_codes("c\x1b") + RIGHT).ran_out_of_keys);
   EXPECT_TRUE(picture() == without) << "no clear";
   EXPECT_FALSE(end_question_shown()) << "no Esc";
   EXPECT_EQ(face->paste_requests, (std::vector<bool>{true, false}));
