@@ -178,6 +178,24 @@ void draw_colours() {
   }
 }
 
+// Whether a copy sets the system's clipboard, under the colours.
+void draw_clipboard(const TerminalFacts& facts) {
+  const ClipboardWay way = facts.clipboard;
+  std::string why;
+  switch (way) {
+    case ClipboardWay::TURNED_OFF: why = "BAZGR_CLIPBOARD=0"; break;
+    case ClipboardWay::TMUX: why = "przez tmux"; break;
+    case ClipboardWay::TERMINFO_MS: why = "terminfo: Ms"; break;
+    case ClipboardWay::GNU_SCREEN: why = "pod GNU screen"; break;
+    case ClipboardWay::KNOWN_TERM:
+    case ClipboardWay::NO_TERMINAL:
+    case ClipboardWay::UNKNOWN_TERM: why = "TERM=" + facts.colours.term; break;
+  }
+  write_label_and_value(2, 22, "Schowek: ", clipboard_written(way) ? "OSC 52" : "nie", RIGHT_X - 4);
+  set_text_color(7);
+  write_clipped(2, 23, cp852(why), RIGHT_X - 4);
+}
+
 // A glyph the terminal draws wider than a cell, or not at all.
 bool drawn_amiss(int width) { return width != GLYPH_WIDTH_UNKNOWN && width != 1; }
 
@@ -361,6 +379,7 @@ void draw_check_screen(const CheckState& state) {
   draw_facts(state.facts);
   draw_lines();
   draw_colours();
+  draw_clipboard(state.facts);
   draw_glyphs(state.widths);
   draw_keys(state.keys);
   draw_missing_keys(state);
@@ -440,6 +459,21 @@ std::string setting(std::string value) {
 // The programs' screens need a terminal terminfo describes that can place the cursor.
 bool usable_description(const TerminalFacts& facts) { return facts.terminfo_found && facts.places_cursor; }
 
+std::string clipboard_report(ClipboardWay way) {
+  switch (way) {
+    case ClipboardWay::TURNED_OFF: return "a copy is not sent to the terminal (BAZGR_CLIPBOARD=0)";
+    case ClipboardWay::TMUX:
+      return "a copy is sent to tmux as OSC 52, which tmux takes as its set-clipboard option says (on: into a "
+             "paste buffer and on to the terminal tmux runs in)";
+    case ClipboardWay::TERMINFO_MS: return "a copy is sent as OSC 52 (terminfo's Ms)";
+    case ClipboardWay::KNOWN_TERM: return "a copy is sent as OSC 52 (TERM is xterm's or a kin's)";
+    case ClipboardWay::GNU_SCREEN: return "not under GNU screen, which would show OSC 52 as text";
+    case ClipboardWay::NO_TERMINAL: return "not on this terminal, which would show OSC 52 as text";
+    case ClipboardWay::UNKNOWN_TERM: return "not: TERM is not known to read OSC 52";
+  }
+  return "";
+}
+
 std::string report_facts(const TerminalFacts& facts) {
   const ColourFacts& colours = facts.colours;
   std::string report = "TERM: " + setting(colours.term) + "\n";
@@ -481,6 +515,7 @@ std::string report_facts(const TerminalFacts& facts) {
   report += "ESCDELAY: " + setting(facts.escdelay) + "\n";
   report += std::string("mouse: ") +
             (facts.mouse_allowed ? "reports asked for (modes 1002 and 1006)\n" : "not asked for (BAZGR_MOUSE=0)\n");
+  report += "clipboard: " + clipboard_report(facts.clipboard) + "\n";
   report += std::string("Alt: ") + (facts.xterm_alt_modes ? "xterm asked for Esc before the key (modes 1036 and 1039)\n"
                                                           : "as the terminal sends it\n");
   return report;

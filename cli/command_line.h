@@ -40,6 +40,7 @@ inline constexpr const char* TERMINAL_PROGRAM_HELP =
     "  LC_ALL, LC_CTYPE, LANG\n"
     "                   the terminal's character set: UTF-8 or an 8-bit one\n"
     "  BAZGR_MOUSE      0: bazgr never asks the terminal for mouse reports\n"
+    "  BAZGR_CLIPBOARD  0: bazgr never sends a copy to the terminal's clipboard\n"
     "  BAZGR_AUTOSAVE   seconds between bazgr's recovery copies (30; 0 never)\n"
     "\n"
     "Exit codes: 0 a normal end; 1 no usable terminal, or --help or --version\n"

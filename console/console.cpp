@@ -128,7 +128,7 @@ bool take_input(std::int64_t timeout_us, bool for_key) {
 }
 
 // What only read_input hands on.
-bool not_a_key(int code) { return is_mouse_code(code) || code == CODE_RESIZE; }
+bool not_a_key(int code) { return is_mouse_code(code) || code == CODE_RESIZE || is_pasted(code); }
 
 void drop_non_keys_ahead() {
   while (!console.keys.empty() && not_a_key(console.keys.front().code)) console.keys.pop_front();
@@ -208,6 +208,10 @@ bool key_pressed() {
 KeyModifiers key_modifiers() { return console.modifiers; }
 
 void set_mouse_reporting(bool on) { console.face->set_mouse_reporting(on); }
+
+void set_bracketed_paste(bool on) { console.face->set_bracketed_paste(on); }
+
+bool copy_to_clipboard(const std::string& utf8) { return console.face->copy_to_clipboard(utf8); }
 
 void use_whole_terminal(bool on) {
   if (on == console.whole_terminal) return;

@@ -65,6 +65,12 @@ int read_input();
 KeyModifiers key_modifiers();
 // Asks the terminal for mouse reports, or stops asking.
 void set_mouse_reporting(bool on);
+// Asks the terminal to mark pasted text as a paste, or stops asking; a paste
+// comes out of read_input only (keys.h), never out of read_key.
+void set_bracketed_paste(bool on);
+// The system's clipboard set to the text (UTF-8), where the terminal lets
+// the program; tells whether it was.
+bool copy_to_clipboard(const std::string& utf8);
 std::string read_line();
 void delay_ms(int ms);
 void sound_on(int hz);

@@ -1,6 +1,7 @@
 // What a console face provides: showing the screen, key codes, time, sound.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "glyph_widths.h"
@@ -36,6 +37,12 @@ class ConsoleFace {
   virtual ScreenSize screen_size() { return {}; }
   // On: Ctrl+Z comes as code 26 instead of suspending the program.
   virtual void take_suspend_key(bool) {}
+  // On: pasted text comes as a paste (keys.h), not as keys typed, where the
+  // face can tell the two apart.
+  virtual void set_bracketed_paste(bool) {}
+  // Sets the system's clipboard to the text (UTF-8) where the face can and
+  // may; tells whether it did.
+  virtual bool copy_to_clipboard(const std::string&) { return false; }
 
   // What only a face on a real terminal knows, for a check of the terminal.
   // The cells the terminal draws each code's glyph across, as it tells.

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <optional>
+#include <utility>
 
 #include "cp852.h"
 
@@ -245,6 +246,7 @@ int utf8_length(unsigned char lead) {
 }
 
 constexpr std::size_t LONGEST_SEQUENCE = 32;
+constexpr std::string_view PASTE_BEGINS = "\x1b[200~", PASTE_ENDS = "\x1b[201~";
 constexpr int X10_OFFSET = 32;
 
 bool parameter_byte(unsigned char byte) { return byte >= 0x30 && byte <= 0x3F; }
@@ -383,6 +385,17 @@ int modifiers_code(KeyModifiers modifiers) { return MODIFIERS_CODE_BASE | bits_o
 
 KeyModifiers modifiers_of_code(int code) { return modifiers_of_bits(code & 7); }
 
+std::vector<int> paste_codes(std::string_view utf8) {
+  std::vector<int> codes{CODE_PASTE_START};
+  for (std::size_t at = 0; at < utf8.size();) {
+    char32_t c;
+    at += decode_utf8(utf8, at, c);
+    if (c != UTF8_INVALID) codes.push_back(paste_code(c));
+  }
+  codes.push_back(CODE_PASTE_END);
+  return codes;
+}
+
 void append_face_codes(const DecodedKey& key, std::vector<int>& codes) {
   for (std::size_t i = 0; i < key.codes.size(); ++i) {
     int code = key.codes[i];
@@ -411,6 +424,7 @@ std::string key_name(int first, int second, KeyModifiers modifiers) {
 }
 
 void KeyDecoder::feed(unsigned char byte, std::vector<DecodedKey>& out) {
+  if (pasting_) return paste_byte(byte, out);
   // An endless sequence is cut short; the byte that ends it still ends it.
   if (buffer_.size() >= LONGEST_SEQUENCE) {
     bool mouse_report = starts_sgr_mouse_report(buffer_, 0) || starts_sgr_mouse_report(buffer_, 1);
@@ -420,7 +434,48 @@ void KeyDecoder::feed(unsigned char byte, std::vector<DecodedKey>& out) {
   decode(out, false);
 }
 
-void KeyDecoder::no_more_input(std::vector<DecodedKey>& out) { decode(out, true); }
+void KeyDecoder::no_more_input(std::vector<DecodedKey>& out) {
+  if (pasting_) return end_paste(out);
+  decode(out, true);
+}
+
+// A paste's byte: each whole character out as its paste code, until the end.
+void KeyDecoder::paste_byte(unsigned char byte, std::vector<DecodedKey>& out) {
+  pasted_ += static_cast<char>(byte);
+  while (pasting_ && !pasted_.empty()) {
+    DecodedKey key;
+    std::size_t used = 1;
+    const unsigned char lead = static_cast<unsigned char>(pasted_[0]);
+    if (lead == ESC && PASTE_ENDS.starts_with(pasted_)) {
+      if (pasted_.size() < PASTE_ENDS.size()) return;
+      key.codes.push_back(CODE_PASTE_END);
+      pasting_ = false;
+      used = pasted_.size();
+    } else if (lead < 0x80) {
+      key.codes.push_back(paste_code(lead));
+    } else if (std::size_t length = utf8_length(lead); length > 0) {
+      // A byte that cannot stand in UTF-8 is dropped.
+      if (pasted_.size() < length) return;
+      char32_t c;
+      used = decode_utf8(pasted_, 0, c);
+      if (c != UTF8_INVALID) key.codes.push_back(paste_code(c));
+    }
+    key.bytes = pasted_.substr(0, used);
+    pasted_.erase(0, used);
+    out.push_back(std::move(key));
+  }
+}
+
+// What waits stands for itself, then the paste ends.
+void KeyDecoder::end_paste(std::vector<DecodedKey>& out) {
+  DecodedKey key;
+  for (char byte : pasted_)
+    if (static_cast<unsigned char>(byte) < 0x80) key.codes.push_back(paste_code(static_cast<unsigned char>(byte)));
+  key.codes.push_back(CODE_PASTE_END);
+  key.bytes = std::exchange(pasted_, {});
+  pasting_ = false;
+  out.push_back(std::move(key));
+}
 
 void KeyDecoder::feed(unsigned char byte, std::vector<int>& out) {
   std::vector<DecodedKey> keys;
@@ -449,6 +504,10 @@ void KeyDecoder::decode(std::vector<DecodedKey>& out, bool final_bytes) {
         used = 1;
       } else if (introduces_sequence(byte(1))) {
         used = decode_sequence(buffer_, 0, 0, key);
+        if (used == PASTE_BEGINS.size() && buffer_.starts_with(PASTE_BEGINS)) {
+          key.codes.push_back(CODE_PASTE_START);
+          pasting_ = true;
+        }
         if (used == 0) {
           if (!final_bytes) return;
           if (size == 2) emit_alt(key, byte(1));
@@ -488,6 +547,10 @@ void KeyDecoder::decode(std::vector<DecodedKey>& out, bool final_bytes) {
     key.bytes = buffer_.substr(0, used);
     buffer_.erase(0, used);
     out.push_back(std::move(key));
+    if (pasting_) {
+      for (char rest : std::exchange(buffer_, {})) paste_byte(static_cast<unsigned char>(rest), out);
+      return;
+    }
   }
 }
 
@@ -506,7 +569,7 @@ void TimedKeyDecoder::feed(std::string_view bytes, std::int64_t now_us, std::vec
   // Bytes of the same moment belong together, even with no delay at all.
   if (decoder_.pending() && now_us > deadline_us_) decoder_.no_more_input(out);
   for (char byte : bytes) decoder_.feed(static_cast<unsigned char>(byte), out);
-  deadline_us_ = now_us + esc_delay_us_;
+  deadline_us_ = now_us + (decoder_.pasting() ? PASTE_QUIET_US : esc_delay_us_);
 }
 
 void TimedKeyDecoder::time_passed(std::int64_t now_us, std::vector<DecodedKey>& out) {

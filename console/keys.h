@@ -63,6 +63,21 @@ constexpr bool is_modifiers_code(int code) { return code >= MODIFIERS_CODE_BASE 
 int modifiers_code(KeyModifiers modifiers);
 KeyModifiers modifiers_of_code(int code);
 
+// Bracketed paste: what the terminal sends between ESC [ 200 ~ and ESC [ 201 ~
+// is pasted text and no key. It comes as CODE_PASTE_START, a paste code for
+// each character (its Unicode value, control characters among them), and
+// CODE_PASTE_END.
+constexpr int CODE_PASTE_START = -5;
+constexpr int CODE_PASTE_END = -6;
+constexpr int PASTE_CODE_BASE = 1 << 25;
+constexpr bool is_paste_code(int code) { return code >= PASTE_CODE_BASE && code < MODIFIERS_CODE_BASE; }
+constexpr int paste_code(char32_t c) { return PASTE_CODE_BASE + static_cast<int>(c); }
+constexpr char32_t pasted_character(int code) { return static_cast<char32_t>(code - PASTE_CODE_BASE); }
+// Any code of a paste.
+constexpr bool is_pasted(int code) { return is_paste_code(code) || code == CODE_PASTE_START || code == CODE_PASTE_END; }
+// The codes of a paste of the text (UTF-8), what cannot stand in UTF-8 left out.
+std::vector<int> paste_codes(std::string_view utf8);
+
 // One key as the decoder took it off the bytes: its codes (none for a
 // sequence that is no key; two keys where an Esc stood before a byte that
 // makes no Alt key), the modifiers it came with, the bytes it came from as
@@ -94,9 +109,12 @@ class KeyDecoder {
  public:
   // Takes one byte and appends the keys it completes.
   void feed(unsigned char byte, std::vector<DecodedKey>& out);
-  // A sequence has begun that further bytes could still complete.
-  bool pending() const { return !buffer_.empty(); }
-  // No byte followed in time: what is buffered stands for itself (a lone Esc).
+  // A sequence has begun that further bytes could still complete, or a
+  // paste has that its end has not.
+  bool pending() const { return !buffer_.empty() || pasting_; }
+  bool pasting() const { return pasting_; }
+  // No byte followed in time: what is buffered stands for itself (a lone
+  // Esc); a paste ends there.
   void no_more_input(std::vector<DecodedKey>& out);
   // The same, for the codes alone.
   void feed(unsigned char byte, std::vector<int>& out);
@@ -104,8 +122,14 @@ class KeyDecoder {
 
  private:
   void decode(std::vector<DecodedKey>& out, bool final_bytes);
+  void paste_byte(unsigned char byte, std::vector<DecodedKey>& out);
+  void end_paste(std::vector<DecodedKey>& out);
 
   std::string buffer_;
+  bool pasting_ = false;
+  // A paste's bytes of a character, or of what may be its end, still coming:
+  // never more than a few, however long the paste.
+  std::string pasted_;
 };
 
 // A lone Esc waits this long for a key's sequence to follow, unless ESCDELAY
@@ -117,8 +141,13 @@ constexpr int LONGEST_ESC_DELAY_MS = 1000;
 // else (none, empty, not a number, out of range) the default.
 int esc_delay_ms(const char* value);
 
+// A paste that has sent nothing for this long has ended, its end lost: a
+// terminal sends a paste at once, and keys are never read as pasted for long.
+constexpr std::int64_t PASTE_QUIET_US = 1'000'000;
+
 // The decoder on the terminal's clock: what stays unfinished for the Esc delay
-// after its last byte stands for itself, so a lone Esc is Esc.
+// after its last byte stands for itself, so a lone Esc is Esc; a paste waits
+// PASTE_QUIET_US for its next byte.
 class TimedKeyDecoder {
  public:
   explicit TimedKeyDecoder(std::int64_t esc_delay_us) : esc_delay_us_(esc_delay_us) {}

@@ -36,6 +36,11 @@ class ScriptFace : public ConsoleFace {
   void use_whole_terminal(bool on) override { size_.use(on); }
   ScreenSize screen_size() override { return size_.screen_size(); }
   void take_suspend_key(bool on) override { suspend_key_taken = on; }
+  void set_bracketed_paste(bool on) override { paste_requests.push_back(on); }
+  bool copy_to_clipboard(const std::string& utf8) override {
+    clipboard_texts.push_back(utf8);
+    return true;
+  }
 
   std::size_t keys_left() const { return keys_.size() - next_; }
 
@@ -45,6 +50,8 @@ class ScriptFace : public ConsoleFace {
   int shows = 0;
   std::vector<bool> mouse_requests;  // each start (true) or stop (false) asked for
   bool suspend_key_taken = false;
+  std::vector<bool> paste_requests;        // as mouse_requests, for bracketed paste
+  std::vector<std::string> clipboard_texts;  // each text copied to the system's clipboard
 
  private:
   std::vector<int> keys_;

@@ -68,10 +68,17 @@ volatile std::sig_atomic_t terminal_taken = 0;
 char leave_sequence[256];
 std::size_t leave_sequence_length = 0;
 
+// A mode the program asks the terminal for while it wants it, and no longer
+// on any way out: the sequences that turn it on and off, and whether it is on.
+struct AskedMode {
+  const char* on;
+  const char* off;
+  volatile std::sig_atomic_t active;
+};
 // Mouse reports: button presses, releases and drags (1002) in SGR's form (1006).
-constexpr char MOUSE_REPORTS_ON[] = "\033[?1002h\033[?1006h";
-constexpr char MOUSE_REPORTS_OFF[] = "\033[?1006l\033[?1002l";
-volatile std::sig_atomic_t mouse_reports_on = 0;
+AskedMode mouse_reports{"\033[?1002h\033[?1006h", "\033[?1006l\033[?1002l", 0};
+// Pasted text marked as such (2004).
+AskedMode paste_marks{"\033[?2004h", "\033[?2004l", 0};
 
 void drain_wake_pipe() {
   char drain[64];
@@ -123,11 +130,19 @@ void on_continue(int) {
   wake();
 }
 
+// Async-signal-safe.
+void set_mode(AskedMode& mode, bool on) {
+  if (on == (mode.active != 0)) return;
+  const char* bytes = on ? mode.on : mode.off;
+  write_all(bytes, std::strlen(bytes));
+  mode.active = on;
+}
+
 // Only async-signal-safe calls from here on.
 void leave_terminal_now() {
   if (!terminal_taken) return;
-  if (mouse_reports_on) write_all(MOUSE_REPORTS_OFF, sizeof MOUSE_REPORTS_OFF - 1);
-  mouse_reports_on = 0;
+  set_mode(mouse_reports, false);
+  set_mode(paste_marks, false);
   write_all(leave_sequence, leave_sequence_length);
   // Keys typed ahead stay for the shell; output that can't go out is not waited for.
   tcsetattr(STDIN_FILENO, output_given_up ? TCSANOW : TCSADRAIN, &saved_termios);
@@ -224,6 +239,7 @@ class TerminalFace : public ConsoleFace {
         ask_position_(ask_position_bytes()),
         xterm_modes_(xterm_alt_modes_for(std::getenv("TERM"))),
         mouse_allowed_(mouse_reports_allowed()),
+        clipboard_allowed_(clipboard_written(clipboard_way())),
         decoder_(std::int64_t{esc_delay_ms(std::getenv("ESCDELAY"))} * 1000) {
     std::string leave = capability_bytes(capabilities.sgr0);
     leave += capability_bytes(capabilities.cnorm);
@@ -311,7 +327,19 @@ class TerminalFace : public ConsoleFace {
 
   void set_mouse_reporting(bool on) override {
     mouse_wanted_ = on && mouse_allowed_;
-    ask_for_mouse_reports();
+    ask_for_modes();
+  }
+
+  void set_bracketed_paste(bool on) override {
+    paste_wanted_ = on;
+    ask_for_modes();
+  }
+
+  bool copy_to_clipboard(const std::string& utf8) override {
+    if (!clipboard_allowed_ || utf8.size() > CLIPBOARD_LARGEST_TEXT) return false;
+    output_ += clipboard_sequence(utf8);
+    flush();
+    return true;
   }
 
   // Each glyph written at the start of a row, and the terminal asked where
@@ -454,16 +482,13 @@ class TerminalFace : public ConsoleFace {
       output_ += XTERM_ESC_META_SET;
     }
     redraw_all();
-    ask_for_mouse_reports();
+    ask_for_modes();
   }
 
-  void ask_for_mouse_reports() {
-    if (!terminal_taken || mouse_wanted_ == (mouse_reports_on != 0)) return;
-    if (mouse_wanted_)
-      write_all(MOUSE_REPORTS_ON, sizeof MOUSE_REPORTS_ON - 1);
-    else
-      write_all(MOUSE_REPORTS_OFF, sizeof MOUSE_REPORTS_OFF - 1);
-    mouse_reports_on = mouse_wanted_;
+  void ask_for_modes() {
+    if (!terminal_taken) return;
+    set_mode(mouse_reports, mouse_wanted_);
+    set_mode(paste_marks, paste_wanted_);
   }
 
   void layout() {
@@ -557,6 +582,8 @@ class TerminalFace : public ConsoleFace {
   bool xterm_modes_saved_ = false;
   const bool mouse_allowed_;  // BAZGR_MOUSE=0 turns mouse reports off
   bool mouse_wanted_ = false;
+  const bool clipboard_allowed_;
+  bool paste_wanted_ = false;
   std::vector<int> held_;
   bool held_overflowed_ = false;  // the bell has rung for the keys dropped
   TimedKeyDecoder decoder_;

@@ -110,6 +110,36 @@ bool terminfo_places_cursor() {
 
 bool mouse_reports_allowed() { return environment("BAZGR_MOUSE") != "0"; }
 
+ClipboardWay clipboard_way_for(std::string_view setting, bool in_tmux, bool in_screen, std::string_view term,
+                               bool terminfo_ms) {
+  if (setting == "0") return ClipboardWay::TURNED_OFF;
+  if (in_tmux) return ClipboardWay::TMUX;
+  if (in_screen || term.starts_with("screen")) return ClipboardWay::GNU_SCREEN;
+  if (term == "linux" || term.empty() || term == "dumb") return ClipboardWay::NO_TERMINAL;
+  if (terminfo_ms) return ClipboardWay::TERMINFO_MS;
+  for (std::string_view kin : {"xterm", "alacritty", "foot", "wezterm", "contour"})
+    if (term.starts_with(kin)) return ClipboardWay::KNOWN_TERM;
+  return ClipboardWay::UNKNOWN_TERM;
+}
+
+ClipboardWay clipboard_way() {
+  return clipboard_way_for(environment("BAZGR_CLIPBOARD"), !environment("TMUX").empty(), !environment("STY").empty(),
+                           environment("TERM"), cur_term && !terminfo_string("Ms").empty());
+}
+
+std::string clipboard_sequence(std::string_view utf8) {
+  constexpr char DIGITS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out = "\033]52;c;";
+  for (std::size_t at = 0; at < utf8.size(); at += 3) {
+    const std::size_t count = std::min<std::size_t>(3, utf8.size() - at);
+    std::uint32_t group = 0;
+    for (std::size_t k = 0; k < 3; ++k)
+      group = group << 8 | (k < count ? static_cast<unsigned char>(utf8[at + k]) : 0u);
+    for (std::size_t k = 0; k < 4; ++k) out += k <= count ? DIGITS[(group >> (18 - 6 * k)) & 63] : '=';
+  }
+  return out + "\033\\";
+}
+
 TerminalFacts gather_terminal_facts() {
   TerminalFacts facts;
   int status = 0;
@@ -123,6 +153,7 @@ TerminalFacts gather_terminal_facts() {
   facts.mouse_allowed = mouse_reports_allowed();
   facts.xterm_alt_modes = xterm_alt_modes_for(facts.colours.term);
   facts.escdelay = environment("ESCDELAY");
+  facts.clipboard = clipboard_way();
   return facts;
 }
 

@@ -7,6 +7,21 @@
 
 #include "palette.h"
 
+// Whether copying sets the system's clipboard through the terminal's
+// clipboard sequence (OSC 52), and why.
+enum class ClipboardWay {
+  TURNED_OFF,    // BAZGR_CLIPBOARD=0
+  TMUX,          // written to tmux
+  TERMINFO_MS,   // terminfo's Ms says the terminal reads it
+  KNOWN_TERM,    // TERM is xterm's or a kin's
+  GNU_SCREEN,    // never under GNU screen
+  NO_TERMINAL,   // never on the Linux console, a dumb terminal or none
+  UNKNOWN_TERM,  // nor where it is not known to be read
+};
+constexpr bool clipboard_written(ClipboardWay way) {
+  return way == ClipboardWay::TMUX || way == ClipboardWay::TERMINFO_MS || way == ClipboardWay::KNOWN_TERM;
+}
+
 struct TerminalFacts {
   ColourFacts colours;             // TERM among them
   bool terminfo_found = false;     // terminfo knows TERM
@@ -17,6 +32,7 @@ struct TerminalFacts {
   bool mouse_allowed = true;       // BAZGR_MOUSE is not 0
   bool xterm_alt_modes = false;    // xterm is asked for Alt as Esc before the key
   std::string escdelay;            // ESCDELAY as set, "" when unset
+  ClipboardWay clipboard = ClipboardWay::UNKNOWN_TERM;
 };
 
 // The colour facts of the environment and of the terminal terminfo is set up
@@ -29,6 +45,22 @@ bool xterm_alt_modes_for(std::string_view term);
 bool terminfo_places_cursor();
 // BAZGR_MOUSE=0 keeps the programs from asking for mouse reports.
 bool mouse_reports_allowed();
+// The clipboard sequence is written where the terminal reads it: terminfo's
+// Ms says so, or TERM is xterm's or a kin's. Inside tmux it goes to tmux,
+// which reads every sequence and takes this one as its set-clipboard option
+// says (and with "on" sets its own terminal's clipboard too). Never on the
+// Linux console, under GNU screen, or a terminal not known to read it: one
+// that does not would show the sequence as text. BAZGR_CLIPBOARD=0 keeps it
+// unwritten.
+ClipboardWay clipboard_way_for(std::string_view setting, bool in_tmux, bool in_screen, std::string_view term,
+                               bool terminfo_ms);
+// The same for the environment and the terminal terminfo is set up for.
+ClipboardWay clipboard_way();
+// A longer text is not sent: terminals and tmux take so much at most.
+constexpr std::size_t CLIPBOARD_LARGEST_TEXT = 65536;
+// The sequence that sets the clipboard to the text: OSC 52, its selection
+// "c", the text in base64, ended by ST.
+std::string clipboard_sequence(std::string_view utf8);
 // Everything above; sets terminfo up for TERM when nothing has yet.
 TerminalFacts gather_terminal_facts();
 

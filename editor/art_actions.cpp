@@ -68,21 +68,24 @@ Edit row_shifted(const EditorState& state, int from, int shift) {
 // A character in the current colours where the cursor stands, the row
 // pushed right in insert mode; then a column right. It is then what the
 // mouse paints.
-void put_character(EditorState& state, int code) {
+// How a key's edit is made: a step of its own, or a part of a paste's step.
+using StepMaker = void (*)(EditorState&, const Edit&);
+
+void put_character(EditorState& state, int code, StepMaker make_step = apply_step) {
   Edit edit;
   if (state.art.insert_mode) edit = row_shifted(state, state.cursor.column + 1, 1);
   edit.cells.insert(edit.cells.begin(), {state.cursor, pen_with(state, code)});
-  apply_step(state, changing_only(state.document, std::move(edit)));
+  make_step(state, changing_only(state.document, std::move(edit)));
   state.current_brush = code;
   state.cursor.column = std::min(state.cursor.column + 1, state.document.columns - 1);
 }
 
 // Enter: the first column of the next row; on the last row the piece takes
 // a row more, as far as the readers read.
-void new_line(EditorState& state) {
+void new_line(EditorState& state, StepMaker make_step = apply_step) {
   if (state.cursor.row + 1 >= state.document.rows && state.document.rows < ART_MAX_ROWS &&
       static_cast<long>(state.document.rows + 1) * state.document.columns <= ART_MAX_CELLS)
-    apply_whole_step(state, Edit{ArtSize{state.document.columns, state.document.rows + 1}, {}});
+    make_step(state, Edit{ArtSize{state.document.columns, state.document.rows + 1}, {}});
   state.cursor = state.held_in_document({0, state.cursor.row + 1});
 }
 
@@ -95,6 +98,8 @@ void block_command(EditorState& state, ToolCommand command) { run_command(state,
 bool block_marked(const EditorState& state) { return state.tool == &BLOCK_TOOL; }
 
 void step_colour(int& colour, int step, int count) { colour = (colour + step + count) % count; }
+
+bool writing_letters(const EditorState& state) { return state.tool == &BIG_LETTERS_TOOL; }
 
 void undo_or_redo(EditorState& state, bool redoing) {
   if (!state.painting()) leave_tool(state);
@@ -141,6 +146,7 @@ void mask_block(EditorState& state) {
   if (state.painting()) use_tool(state, BLOCK_TOOL);
   if (block_marked(state)) state.block_mask = state.document.at(state.cursor.column, state.cursor.row);
 }
+bool control_character(char32_t c) { return c < 32 || c == 127 || (c >= 0x80 && c < 0xA0); }
 
 }  // namespace
 
@@ -150,6 +156,12 @@ EditorState art_editor_state(ArtPiece piece) {
   state.document = std::move(piece);
   start_drawing(state);
   return state;
+}
+
+void start_big_letters(EditorState& state) {
+  if (!state.painting()) return;
+  state.art.letters.clear();
+  use_tool(state, BIG_LETTERS_TOOL);
 }
 
 int typed_code(const ArtPiece& piece, int code) {
@@ -165,6 +177,10 @@ ArtEffect art_key(EditorState& state, int first, int second, KeyModifiers modifi
   const int last_column = state.document.columns - 1, last_row = state.document.rows - 1;
   switch (key.action) {
     case ArtAction::TYPE:
+      if (writing_letters(state)) {
+        state.art.letters += code_page_glyph(CodePage::CP852, static_cast<std::uint8_t>(first));
+        break;
+      }
       if (state.art.half_blocks && first == ' ') {
         if (state.painting()) paint_pixel(state);
       } else if (int code = typed_code(state.document, first); code >= 0 && state.painting()) put_character(state, code);
@@ -180,6 +196,7 @@ ArtEffect art_key(EditorState& state, int first, int second, KeyModifiers modifi
         finish_tool(state);
       break;
     case ArtAction::BACKSPACE:
+      if (writing_letters(state) && !state.art.letters.empty()) state.art.letters.pop_back();
       if (state.painting() && cursor.column > 0) {
         state.cursor.column = cursor.column - 1;
         apply_step(state, changing_only(state.document, Edit{{}, {{state.cursor, BLANK_ART_CELL}}}));
@@ -230,8 +247,11 @@ ArtEffect art_key(EditorState& state, int first, int second, KeyModifiers modifi
     case ArtAction::SAVE_AS: return ArtEffect::SAVE_AS;
     case ArtAction::SAUCE: return ArtEffect::SAUCE;
     case ArtAction::HELP: return ArtEffect::HELP;
-    case ArtAction::COPY: block_command(state, copy_block); break;
-    case ArtAction::CUT: block_command(state, cut_block); break;
+    case ArtAction::COPY:
+    case ArtAction::CUT:
+      if (!block_marked(state)) break;
+      block_command(state, key.action == ArtAction::COPY ? copy_block : cut_block);
+      return ArtEffect::CLIPBOARD;
     case ArtAction::FILL:
       if (block_marked(state))
         block_command(state, fill_block);
@@ -266,12 +286,44 @@ ArtEffect art_key(EditorState& state, int first, int second, KeyModifiers modifi
     case ArtAction::REPLACE_COLOUR: return ArtEffect::REPLACE_COLOUR;
     case ArtAction::MASK_COLOUR: mask_block(state); break;
     case ArtAction::TRANSPARENT_STAMPS: state.art.transparent_stamps = !state.art.transparent_stamps; break;
+    case ArtAction::BIG_LETTERS:
+      if (state.painting() && !state.art.letter_font) return ArtEffect::LETTER_FONT;
+      if (state.painting())
+        start_big_letters(state);
+      else
+        use_tool(state, BIG_LETTERS_TOOL);
+      break;
+    case ArtAction::LETTER_FONT: return ArtEffect::LETTER_FONT;
     case ArtAction::ESCAPE:
       if (state.painting()) return ArtEffect::END;
       leave_tool(state);
       break;
   }
   return ArtEffect::NONE;
+}
+
+void art_paste(EditorState& state, std::u32string_view text) {
+  state.art.status.clear();
+  if (writing_letters(state)) {
+    for (char32_t c : text)
+      if (!control_character(c)) state.art.letters += c;
+    return;
+  }
+  if (!state.painting()) return;
+  if (state.history.step_open()) close_stroke_step(state);
+  state.stroke = {};
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char32_t c = text[i];
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      new_line(state, apply_to_stroke);
+    } else if (!control_character(c)) {
+      const int code = code_page_code(state.document.code_page, c);
+      put_character(state, code >= 0 ? code : '?', apply_to_stroke);
+    }
+  }
+  // Undone, the cursor goes back to where the paste began.
+  if (state.history.step_open()) state.history.close_step();
 }
 
 void art_mouse(EditorState& state, const MouseEvent& event, int screen_columns) {

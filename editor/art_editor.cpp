@@ -14,12 +14,16 @@
 #include "cp852.h"
 #include "formats.h"
 #include "piece_edits.h"
+#include "letter_font_file.h"
 #include "picture_search.h"
 #include "picture.h"
 #include "run_time_error.h"
 #include "tool.h"
 
 namespace {
+
+// The most of a paste that is typed: far more than a screen holds.
+constexpr std::size_t PASTE_LONGEST = 1 << 20;
 
 ArtFileShown file_shown(const ArtEditor& editor) {
   return {editor.path, editor.state.picture_modified};
@@ -36,14 +40,15 @@ struct Key {
   int first, second;
   KeyModifiers modifiers;
 };
-Key next_key(ArtEditor& editor) {
+// With take_paste a paste's characters come too, each as its paste code.
+Key next_key(ArtEditor& editor, bool take_paste = false) {
   for (;;) {
     int code = read_input();
     if (code == CODE_RESIZE) {
       draw(editor);
       continue;
     }
-    if (is_mouse_code(code)) continue;
+    if (is_mouse_code(code) || (is_pasted(code) && !(take_paste && is_paste_code(code)))) continue;
     int second = code == 0 ? read_input() : 0;
     return {code, second, key_modifiers()};
   }
@@ -56,12 +61,15 @@ std::optional<std::string> ask_text(ArtEditor& editor, const std::string& questi
   for (;;) {
     draw(editor);
     draw_status_question(editor.state, question, text);
-    Key key = next_key(editor);
+    Key key = next_key(editor, true);
     if (key.first == 13) return text;
     if (key.first == 27) return std::nullopt;
     if (key.first == 8) {
       while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) text.pop_back();
       if (!text.empty()) text.pop_back();
+    } else if (is_paste_code(key.first)) {
+      // Pasted into the answer, its line breaks and controls left out.
+      if (char32_t c = pasted_character(key.first); c >= 32 && c != 127 && text.size() < most) append_utf8(text, c);
     } else if (key.first >= 32 && key.first != 127 && text.size() < most) {
       text += cp852_to_utf8(std::string(1, static_cast<char>(key.first)));
     }
@@ -225,6 +233,22 @@ void replace_colour_dialog(ArtEditor& editor) {
   state.art.status = "Zmienione kom\u00f3rki: " + std::to_string(edit.cells.size());
 }
 
+// The big letters' font by name or path; once there is one, big letters
+// begin where no other tool is active.
+void letter_font_dialog(ArtEditor& editor) {
+  EditorState& state = editor.state;
+  std::string asked = state.art.letter_font ? state.art.letter_font->name : DEFAULT_LETTER_FONT;
+  std::optional<std::string> name = ask_text(editor, "Czcionka: ", asked, 255);
+  if (!name) return;
+  LetterFontFound found = find_letter_font(*name, state.document.code_page);
+  if (!found.font) {
+    state.art.status = found.why;
+    return;
+  }
+  state.art.letter_font = std::move(found.font);
+  start_big_letters(state);
+}
+
 void help(ArtEditor& editor) {
   draw(editor);
   draw_art_help(editor.state);
@@ -240,18 +264,32 @@ bool may_end(ArtEditor& editor) {
   return !*answer || save(editor);
 }
 
-// Mouse reports are asked for while the editor runs and no longer on any way out.
+// Mouse reports and marked pastes are asked for while the editor runs and
+// no longer on any way out.
 struct ArtTerminal {
   ArtTerminal() {
     use_whole_terminal(true);
     take_suspend_key(true);
     set_mouse_reporting(true);
+    set_bracketed_paste(true);
   }
   ~ArtTerminal() {
+    set_bracketed_paste(false);
     set_mouse_reporting(false);
     take_suspend_key(false);
   }
 };
+
+// A paste's text up to its end, as much as is kept of one; returns the code
+// after it where a code that is no part of it came first (its end lost).
+int read_paste(std::u32string& text) {
+  for (;;) {
+    int code = read_input();
+    if (code == CODE_PASTE_END) return NO_KEY;
+    if (!is_paste_code(code)) return code;
+    if (text.size() < PASTE_LONGEST) text += pasted_character(code);
+  }
+}
 
 int edit(ArtEditor& editor) {
   ArtTerminal terminal;
@@ -260,7 +298,14 @@ int edit(ArtEditor& editor) {
   for (;;) {
     draw(editor);
     int code = read_input();
-    if (code == CODE_RESIZE) continue;
+    if (code == CODE_PASTE_START) {
+      std::u32string text;
+      code = read_paste(text);
+      art_paste(editor.state, text);
+      if (text.size() >= PASTE_LONGEST) editor.state.art.status = "Wklejono tylko pocz\u0105tek tekstu";
+      if (code == NO_KEY) continue;
+    }
+    if (code == CODE_RESIZE || is_pasted(code)) continue;
     if (is_mouse_code(code)) {
       art_mouse(editor.state, mouse_event_of(code), screen_columns());
       continue;
@@ -274,6 +319,10 @@ int edit(ArtEditor& editor) {
       case ArtEffect::HELP: help(editor); break;
       case ArtEffect::PIECE_SIZE: piece_size_dialog(editor); break;
       case ArtEffect::REPLACE_COLOUR: replace_colour_dialog(editor); break;
+      case ArtEffect::LETTER_FONT: letter_font_dialog(editor); break;
+      case ArtEffect::CLIPBOARD:
+        copy_to_clipboard(block_text(editor.state.clipboard, editor.state.document.code_page));
+        break;
       case ArtEffect::END:
         if (may_end(editor)) {
           stop_timed_recovery();

@@ -27,6 +27,7 @@ constexpr const char* BRUSH_AT_CURSOR_DOES =
 constexpr const char* LINES_DOES =
     "puts a blank row in at the cursor's, Alt+Up takes the cursor's row out; Alt+Right and Alt+Left the same "
     "with a column";
+constexpr int ALT_D = 32, ALT_N = 49;
 
 constexpr ArtStep UP{0, -1}, DOWN{0, 1}, LEFT{-1, 0}, RIGHT{1, 0};
 
@@ -120,6 +121,10 @@ constexpr ArtKey ART_KEYS[] = {
      "the cursor: copy, cut, fill and Del take only those"},
     {ArtAction::TRANSPARENT_STAMPS, 0, ALT_T, 1, false, {}, "przezroczysty stempel",
      "transparent stamps on or off: a paste's black cells leave what is under them"},
+    {ArtAction::BIG_LETTERS, 0, ALT_D, 1, false, {}, "du\u017ce litery",
+     "big letters at the cursor in the font chosen last: type, Enter stamps, Esc leaves"},
+    {ArtAction::LETTER_FONT, 0, ALT_N, 1, false, {}, "czcionka du\u017cych liter",
+     "chooses the big letters' font: a FIGlet or TOIlet name, or a font file's path (a TheDraw .tdf too)"},
     {ArtAction::ESCAPE, 27, 0, 1, false, {}, "koniec narz\u0119dzia/pracy",
      "leaves the tool or the block; with none, ends the editor, asking first whether to save a changed piece"},
 };

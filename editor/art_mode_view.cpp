@@ -139,6 +139,7 @@ void draw_status_row(const EditorState& state, const ArtFileShown& file) {
       left.text(state.art.symmetry == Symmetry::LEFT_RIGHT ? "lustro| " : "lustro+ ", STATUS_ATTR);
     left.text(brush_shown(state), STATUS_ATTR);
     if (state.tool) left.text(cp852_to_utf8(state.tool->name) + " ", STATUS_ATTR);
+    if (state.tool == &BIG_LETTERS_TOOL) left.text(state.art.letter_font->name + " ", STATUS_ATTR);
   }
   Line right{{}, code_page};
   right.text(" " + file.name + (file.changed ? "*" : "") + "  ", STATUS_ATTR);

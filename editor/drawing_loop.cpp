@@ -128,6 +128,8 @@ bool act(EditorState& state, const DrawingKey& key) {
     case DrawingAction::TOOL_COMMAND:
       if (state.tool != key.tool) break;
       run_command(state, *key.tool, key.command);
+      if (key.command == copy_block || key.command == cut_block)
+        copy_to_clipboard(block_text(state.clipboard, state.document.code_page));
       // A copy shows nothing; every other command puts the pen back.
       if (key.command != copy_block) pen_back(state);
       break;
@@ -223,10 +225,17 @@ bool on_mouse(EditorState& state, const MouseEvent& event) {
   return true;
 }
 
-// Mouse reports are asked for while the loop runs and no longer on any way out.
+// Mouse reports and marked pastes are asked for while the loop runs and no
+// longer on any way out: pasted text is no command.
 struct MouseReporting {
-  MouseReporting() { set_mouse_reporting(true); }
-  ~MouseReporting() { set_mouse_reporting(false); }
+  MouseReporting() {
+    set_mouse_reporting(true);
+    set_bracketed_paste(true);
+  }
+  ~MouseReporting() {
+    set_bracketed_paste(false);
+    set_mouse_reporting(false);
+  }
 };
 
 }  // namespace
@@ -242,6 +251,7 @@ void drawing_loop(EditorState& state) {
   bool scan_code = false;
   for (bool going_on = true; going_on;) {
     int code = read_input();
+    if (is_pasted(code)) continue;  // dropped: the picture takes no text
     start_input(state);
     if (is_mouse_code(code)) {
       going_on = on_mouse(state, mouse_event_of(code));

@@ -24,6 +24,7 @@
 #include "symmetry.h"
 #include "brushes.h"
 #include "shapes.h"
+#include "letter_fonts.h"
 
 struct Tool;
 
@@ -127,6 +128,10 @@ struct ArtModeState {
   bool round = false;  // the ellipse stretched as a circle
   Symmetry symmetry = Symmetry::NONE;
   bool transparent_stamps = false;  // a paste's blank cells leave what is under them
+  // Big letters: the font chosen last, and the text typed in it while the
+  // tool is active.
+  std::optional<LetterFont> letter_font;
+  std::u32string letters;
 };
 
 constexpr ArtPlace PICTURE_START_CURSOR{2, 2};  // screen column 28, row 4

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <unordered_map>
 
+#include "cp852.h"
+
 #include "drawing_keys.h"
 #include "half_blocks.h"
 #include "picture_document.h"
@@ -167,6 +169,20 @@ std::vector<ShownCell> shown_as_drawn(const EditorState& state, const Edit& edit
   shown.reserve(drawn.cells.size());
   for (const CellChange& change : drawn.cells) shown.push_back({change.place, cell_look(change.cell)});
   return shown;
+}
+
+std::string block_text(const CellBlock& block, CodePage code_page) {
+  std::string text;
+  for (int row = 0; row < block.rows; ++row) {
+    for (int column = 0; column < block.columns; ++column) {
+      const ArtCell& cell = block.at(column, row);
+      const bool blank = blank_glyph(cell.code) || solid_colour(cell) == 0;
+      const char32_t glyph = blank ? U' ' : code_page_glyph(code_page, static_cast<std::uint8_t>(cell.code));
+      append_utf8(text, glyph < 32 || glyph == 127 ? U' ' : glyph);
+    }
+    text += '\n';
+  }
+  return text;
 }
 
 namespace {

@@ -12,6 +12,7 @@
 // screen all read the record and the rows.
 #pragma once
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "editor_state.h"
@@ -61,6 +62,7 @@ extern const Tool BLOCK_TOOL;                                        // tool_blo
 extern const Tool PASTE_TOOL;                                        // tool_paste.cpp
 extern const Tool FLOOD_FILL_TOOL;                                   // tool_fill.cpp
 extern const Tool COLOUR_PICKER_TOOL;                                // tool_picker.cpp
+extern const Tool BIG_LETTERS_TOOL;                                  // tool_letters.cpp
 
 // The block's commands (tool_block.cpp): copy it into the clipboard; cut it
 // (copied, its cells blanked, the block dropped: the clipboard keeps what was
@@ -123,6 +125,10 @@ std::vector<ArtPlace> block_places(const EditorState& state);
 // The places of the document the brush covers painting each of `centres`,
 // each once, in the order painted.
 std::vector<ArtPlace> brush_cover(const EditorState& state, const std::vector<ArtPlace>& centres);
+// The cells' text for the system's clipboard: UTF-8, each row a line ended
+// by a line feed, each code as its glyph in the code page; a cell that shows
+// blank (a blank code, black alone) or a control character is a space.
+std::string block_text(const CellBlock& block, CodePage code_page);
 // How a marked block shows a cell: so that it stands out over every cell,
 // a full block or a blank too.
 ScreenCell marked_look(const ScreenCell& look);

@@ -13,6 +13,7 @@
 #include "art_keys.h"
 #include "cp852.h"
 #include "formats.h"
+#include "letter_font_files.h"
 #include "scenario.h"
 #include "tool.h"
 
@@ -813,6 +814,127 @@ TEST_F(ArtEditorScenario, WithALineArmedTheMouseDrawsIt) {
       mouse_report(MouseAction::RELEASE, MouseButton::LEFT, 6, 5));
   EXPECT_EQ(row_text(4, 7), "..\xB2\xB2\xB2\xB2.");
   EXPECT_EQ(editor.state.tool, nullptr);
+}
+
+// --- big letters -------------------------------------------------------------------
+
+constexpr int ALT_D = 32, ALT_N = 49;
+
+// Alt+N's question answered with a name in place of the one it offers.
+std::vector<int> font_named(const std::string& name) {
+  return extended_key(ALT_N) + repeated(40, keys_of("\b")) + keys_of(name + "\r");
+}
+
+TEST_F(ArtEditorScenario, BigLettersAreShownAsTypedThenStampedInTheColoursAsOneStep) {
+  std::string font = small_figlet_font();
+  write_bytes("mini.flf", {font.begin(), font.end()});
+  run(repeated(5, extended_key(SCAN_CTRL_UP)) + RIGHT + extended_key(SCAN_DOWN) + font_named("mini.flf") +
+      keys_of("AC\bB"));
+  ASSERT_EQ(editor.state.tool, &BIG_LETTERS_TOOL);
+  EXPECT_EQ(screen_text(2, 2, 3), "/\\B") << "shown over the piece, the letter it lacks left out";
+  EXPECT_EQ(screen_text(2, 3, 3), "||B");
+  EXPECT_EQ(attr_at(2, 2), 0x0C);
+  EXPECT_EQ(cell(1, 1), BLANK_ART_CELL) << "not yet in the piece";
+  EXPECT_NE(status_row().find("litery mini.flf"), std::string::npos) << "the tool and its font";
+  run(keys_of("\r"));
+  EXPECT_EQ(editor.state.tool, nullptr);
+  EXPECT_EQ(row_text(1, 5), "./\\B.");
+  EXPECT_EQ(row_text(2, 5), ".||B.");
+  EXPECT_EQ(cell(1, 1), (ArtCell{'/', 12, 0}));
+  run(keys_of("\x1A"));
+  EXPECT_EQ(row_text(1, 5), ".....") << "the letters are one step";
+  EXPECT_EQ(row_text(2, 5), ".....");
+  // The font stays chosen: Alt+D writes in it again.
+  run(extended_key(ALT_D) + keys_of("BA\r"));
+  EXPECT_EQ(row_text(1, 5), "..B/\\");
+}
+
+TEST_F(ArtEditorScenario, TheDrawFontsBringTheirColoursAndLeaveTransparentCells) {
+  write_bytes("fonts.tdf", [] {
+    std::vector<std::uint8_t> file = thedraw_file({
+        {"BLOCKY", 1, 1, {{'I', {1, 2, 219, 13, 223, 0}}, {'T', {3, 2, 223, 219, 223, 13, ' ', 219, 0}}}},
+        {"COLOURS", 2, 0, {{'O', {2, 1, 219, 0x1C, 220, 0x8E, 0}}}},
+    });
+    return std::vector<unsigned char>(file.begin(), file.end());
+  }());
+  run(repeated(3, RIGHT) + keys_of("x") + extended_key(SCAN_HOME) + extended_key(SCAN_CTRL_RIGHT) +
+      font_named("fonts.tdf") + keys_of("TI\r"));
+  EXPECT_EQ(row_text(0, 5), "\xDF\xDB\xDFx\xDB") << "a transparent cell keeps what was under it";
+  EXPECT_EQ(row_text(1, 5), " \xDB..\xDF");
+  EXPECT_EQ(cell(4, 0), (ArtCell{219, 7, 1})) << "a block font takes the current colours";
+  run(extended_key(SCAN_DOWN) + extended_key(SCAN_DOWN) + font_named("fonts.tdf#2") + keys_of("O\r"));
+  EXPECT_EQ(cell(0, 2), (ArtCell{219, 12, 1}));
+  EXPECT_EQ(cell(1, 2), (ArtCell{220, 14, 0, true}));
+}
+
+TEST_F(ArtEditorScenario, AFontThatCannotBeHadSaysWhyAndNoLettersBegin) {
+  std::string figlet = small_figlet_font();
+  write_bytes("fonts.tdf", {figlet.begin(), figlet.end()});
+  const std::pair<std::string, std::string> cases[] = {
+      {"nie_ma_takiej", "nie ma czcionki nie_ma_takiej"},
+      {"./brak.flf", "nie ma pliku ./brak.flf"},
+      {"fonts.tdf", "fonts.tdf: not a TheDraw font file"},
+      {"./", "./ nie jest plikiem"},
+  };
+  for (const auto& [name, why] : cases) {
+    run(font_named(name));
+    EXPECT_EQ(editor.state.tool, nullptr) << name;
+    EXPECT_NE(status_row().find(why), std::string::npos) << status_row();
+  }
+  run(extended_key(ALT_D));
+  EXPECT_NE(status_row().find("Czcionka: standard"), std::string::npos) << "with no font chosen Alt+D asks for one";
+}
+
+// Debian's figlet package brings the font Alt+D offers first.
+TEST_F(ArtEditorScenario, TheSystemsStandardFontIsOfferedFirst) {
+  run(extended_key(ALT_D) + keys_of("\rA\r"));
+  EXPECT_EQ(row_text(0, 10), "....._....");
+  EXPECT_EQ(row_text(4, 10), "./_/...\\_\\");
+}
+
+// --- the system's clipboard and pasted text ------------------------------------------
+
+TEST_F(ArtEditorScenario, APasteIsTypedAtTheCursorInTheColoursAsOneStep) {
+  run(repeated(2, RIGHT) + repeated(4, extended_key(SCAN_CTRL_UP)) + keys_of("z") +
+      paste_codes("Hi\r\n\u00e9\u017c\tq\nc\x1b"));
+  EXPECT_EQ(row_text(0, 5), "..zHi");
+  EXPECT_EQ(cell(3, 0), (ArtCell{'H', 11, 0}));
+  EXPECT_EQ(row_text(1, 4), "\x82?q.") << "\u00e9 in code page 437; what it lacks is '?'; a Tab types nothing";
+  EXPECT_EQ(row_text(2, 2), "c.");
+  EXPECT_EQ(editor.state.cursor, (ArtPlace{1, 2}));
+  EXPECT_EQ(editor.state.tool, nullptr) << "a pasted Esc is no key";
+  run(keys_of("\x1A"));
+  EXPECT_EQ(row_text(0, 5), "..z..") << "the paste is one step";
+  EXPECT_EQ(row_text(1, 4), "....");
+  EXPECT_EQ(editor.state.cursor, (ArtPlace{3, 0}));
+  EXPECT_EQ(face->paste_requests, (std::vector<bool>{true, false}));
+}
+
+TEST_F(ArtEditorScenario, APasteOnTheLastRowGrowsThePieceAsEnterDoes) {
+  editor.state.document = new_art_piece({4, 1}, "");
+  run(paste_codes("ab\ncd") + keys_of("e"));
+  EXPECT_EQ(editor.state.document.rows, 2);
+  EXPECT_EQ(row_text(1, 3), "cde");
+  run(keys_of("\x1A\x1A"));
+  EXPECT_EQ(editor.state.document.rows, 1) << "the typed e, then the whole paste";
+  EXPECT_EQ(row_text(0, 2), "..");
+}
+
+TEST_F(ArtEditorScenario, APasteGoesIntoBigLettersAndIntoAQuestion) {
+  std::string font = small_figlet_font();
+  write_bytes("mini.flf", {font.begin(), font.end()});
+  run(extended_key(ALT_N) + repeated(10, keys_of("\b")) + paste_codes("mini.flf\n") + keys_of("\r") +
+      paste_codes("A\rB") + keys_of("\r"));
+  EXPECT_EQ(row_text(0, 3), "/\\B");
+}
+
+TEST_F(ArtEditorScenario, CopyingABlockSetsTheSystemsClipboardToItsText) {
+  run(extended_key(SCAN_F1) + keys_of("b") + extended_key(SCAN_HOME) + shifted(SCAN_RIGHT) + shifted(SCAN_DOWN) +
+      extended_key(ALT_C) + extended_key(ALT_X));
+  EXPECT_EQ(face->clipboard_texts, (std::vector<std::string>{"\u2591b\n  \n", "\u2591b\n  \n"}))
+      << "Alt+C and Alt+X alike";
+  run(extended_key(ALT_C));
+  EXPECT_TRUE(face->clipboard_texts.empty()) << "no block, no copy";
 }
 
 // --- the key table in the help and README -----------------------------------------

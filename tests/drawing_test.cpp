@@ -316,6 +316,15 @@ INSTANTIATE_TEST_SUITE_P(
                       SignCase{"esc", 12, 12, "ESC"}, SignCase{"esc last letter", 14, 12, "C"}),
     [](const ::testing::TestParamInfo<SignCase>& info) { return test_name(info.param.what); });
 
+TEST_F(Drawing, PastedTextIsDroppedNotReadAsKeys) {
+  ASSERT_TRUE(draw(RIGHT + RIGHT).ran_out_of_keys);
+  const Picture without = picture();
+  ASSERT_TRUE(draw(RIGHT + paste_codes("c\x1b") + RIGHT).ran_out_of_keys);
+  EXPECT_TRUE(picture() == without) << "no clear";
+  EXPECT_FALSE(end_question_shown()) << "no Esc";
+  EXPECT_EQ(face->paste_requests, (std::vector<bool>{true, false}));
+}
+
 TEST_F(Drawing, ClickOnEscEndsTheLoopAsEscDoes) {
   ASSERT_TRUE(draw(click(13, 12)).ran_out_of_keys);
   EXPECT_TRUE(end_question_shown());

@@ -259,6 +259,12 @@ TEST_F(Tools, TheBlockShowsMarkedAndLeavesThePictureAsItWas) {
   }
 }
 
+TEST_F(Tools, CopyingTheBlockSetsTheSystemsClipboardToItsText) {
+  const Picture start = start_picture();
+  ASSERT_TRUE(draw_on(start, keys_of("v") + RIGHT + DOWN + keys_of("y")).ran_out_of_keys);
+  EXPECT_EQ(face->clipboard_texts, std::vector<std::string>{"\u2591\u25BA\n\u2580\u2588\n"});
+}
+
 // Shift+arrows, where the terminal tells Shift, stretch the block as the
 // arrows do; while painting they paint as the arrows always have.
 TEST_F(Tools, ShiftArrowsStretchTheBlockAsTheArrowsDo) {

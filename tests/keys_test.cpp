@@ -452,3 +452,95 @@ TEST(EscDelay, IsANumberOfMillisecondsUpToASecond) {
 }
 
 }  // namespace
+
+namespace {
+
+// --- bracketed paste ---------------------------------------------------------------
+
+std::vector<int> pasted(std::u32string_view text) {
+  std::vector<int> codes;
+  for (char32_t c : text) codes.push_back(paste_code(c));
+  return codes;
+}
+
+std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// Keys before and after a paste holding what would be keys, a character of
+// two bytes, an Esc, a sequence of keys and one that begins as the paste's
+// end but is not.
+const std::string PASTE_STREAM = "a\x1b[200~c\r\n\xC5\xBC\x1b[A\x1b[20x\x1b[201~c";
+const std::vector<int> PASTE_CODES = std::vector<int>{'a', CODE_PASTE_START} +
+                                     pasted(U"c\r\n\u017C\x1b[A\x1b[20x") +
+                                     std::vector<int>{CODE_PASTE_END, 'c'};
+
+std::vector<int> codes_of(const std::vector<DecodedKey>& keys) {
+  std::vector<int> codes;
+  for (const DecodedKey& key : keys) codes.insert(codes.end(), key.codes.begin(), key.codes.end());
+  return codes;
+}
+
+TEST(BracketedPaste, IsTextBetweenItsMarksSplitAnywhere) {
+  EXPECT_EQ(decode(PASTE_STREAM), PASTE_CODES);
+  // Two reads, split at every byte, the second within the Esc delay of the first.
+  for (std::size_t split = 0; split <= PASTE_STREAM.size(); ++split) {
+    TimedKeyDecoder decoder(25'000);
+    std::vector<DecodedKey> keys;
+    decoder.feed(std::string_view(PASTE_STREAM).substr(0, split), 0, keys);
+    decoder.feed(std::string_view(PASTE_STREAM).substr(split), 20'000, keys);
+    decoder.time_passed(100'000, keys);
+    EXPECT_EQ(codes_of(keys), PASTE_CODES) << "split at " << split;
+  }
+}
+
+TEST(BracketedPaste, ItsEndSplitAcrossReadsLongAfterTheEscDelayStillEndsIt) {
+  TimedKeyDecoder decoder(25'000);
+  std::vector<DecodedKey> keys;
+  decoder.feed("\x1b[200~x\x1b[2", 0, keys);
+  decoder.time_passed(500'000, keys);
+  EXPECT_EQ(codes_of(keys), (std::vector<int>{CODE_PASTE_START, paste_code('x')}));
+  decoder.feed("01~\x1b[A", 600'000, keys);
+  EXPECT_EQ(codes_of(keys), (std::vector<int>{CODE_PASTE_START, paste_code('x'), CODE_PASTE_END, 0, 72}));
+}
+
+TEST(BracketedPaste, APasteWhoseEndIsLostEndsOnceQuiet) {
+  TimedKeyDecoder decoder(25'000);
+  std::vector<DecodedKey> keys;
+  decoder.feed("\x1b[200~q\x1b[20", 0, keys);
+  EXPECT_EQ(decoder.deadline_us(), PASTE_QUIET_US);
+  decoder.time_passed(PASTE_QUIET_US, keys);
+  EXPECT_EQ(codes_of(keys), std::vector<int>{CODE_PASTE_START} + pasted(U"q\x1b[20") + std::vector<int>{CODE_PASTE_END});
+  keys.clear();
+  decoder.feed("q", PASTE_QUIET_US + 1, keys);
+  EXPECT_EQ(codes_of(keys), std::vector<int>{'q'}) << "keys are keys again";
+}
+
+TEST(BracketedPaste, HoldsNothingBackHoweverLongAndDropsWhatIsNoUtf8) {
+  KeyDecoder decoder;
+  std::vector<int> codes;
+  for (char c : std::string("\x1b[200~")) decoder.feed(static_cast<unsigned char>(c), codes);
+  for (int i = 0; i < 100'000; ++i) {
+    decoder.feed('z', codes);
+    ASSERT_EQ(codes.size(), static_cast<std::size_t>(i) + 2) << "each character out as it came";
+  }
+  for (char c : std::string("\xFF\x80\xC5")) decoder.feed(static_cast<unsigned char>(c), codes);
+  EXPECT_EQ(codes.size(), 100'001u) << "bytes of no character dropped, a character's first byte waiting";
+  for (char c : std::string("\xBC\x1b[201~")) decoder.feed(static_cast<unsigned char>(c), codes);
+  EXPECT_EQ(codes.back(), CODE_PASTE_END);
+  EXPECT_EQ(codes[codes.size() - 2], paste_code(U'\u017C'));
+  EXPECT_FALSE(decoder.pending());
+}
+
+TEST(BracketedPaste, CodesAreNoKeysNoMouseAndNoModifiers) {
+  for (int code : pasted(U"\0a\u017C\U0010FFFF") + std::vector<int>{CODE_PASTE_START, CODE_PASTE_END}) {
+    EXPECT_TRUE(is_pasted(code));
+    EXPECT_FALSE(is_mouse_code(code));
+    EXPECT_FALSE(is_modifiers_code(code));
+  }
+  EXPECT_EQ(pasted_character(paste_code(U'\U0010FFFF')), U'\U0010FFFF');
+  for (int key : {0, 27, 255, CODE_RESIZE, modifiers_code({true, true, true})}) EXPECT_FALSE(is_pasted(key));
+}
+
+}  // namespace

@@ -1,4 +1,5 @@
 #include "letter_fonts.h"
+#include "letter_font_files.h"
 
 #include <gtest/gtest.h>
 
@@ -21,23 +22,6 @@ std::string drawn(const LetterBlock& block) {
     out += '\n';
   }
   return out;
-}
-
-// A FIGlet font of two rows with the letters ' ', 'A' and 'B' (and empty
-// others), its end marks '@', its hard blank '$'.
-std::string small_figlet_font(const char* signature = "flf2a") {
-  std::string font = std::string(signature) + "$ 2 2 4 0 1\nA font made for a test\n";
-  for (char32_t c = 32; c <= 126; ++c) {
-    if (c == 'A')
-      font += "/\\@\n||@@\n";
-    else if (c == 'B')
-      font += " B@\n B@@\n";
-    else if (c == ' ')
-      font += "$@\n$@@\n";
-    else
-      font += "@\n@@\n";
-  }
-  return font;
 }
 
 // B's blank top left lets it move under A's right edge, until the two touch.
@@ -82,36 +66,6 @@ TEST(FigletFont, BadFontsSayWhatIsWrong) {
       {"cut_short", "flf2a$ 2 2 4 0 0\n/\\@\n||@@\n"},
   };
   for (const BadFont& c : cases) EXPECT_THROW(read_figlet_font(bytes_of(c.bytes), CodePage::CP437), FormatError) << c.name;
-}
-
-// A TheDraw font file: its id, then each font's header, offsets and letters.
-struct MadeFont {
-  std::string name;
-  int type;  // 1 block, 2 colour
-  int spacing;
-  std::vector<std::pair<char, std::vector<std::uint8_t>>> letters;  // each: width, height, cells, 0
-};
-
-std::vector<std::uint8_t> thedraw_file(const std::vector<MadeFont>& fonts) {
-  std::string id = "\x13TheDraw FONTS file\x1A";
-  std::vector<std::uint8_t> out(id.begin(), id.end());
-  for (const MadeFont& font : fonts) {
-    std::vector<std::uint8_t> block;
-    std::vector<std::uint16_t> offsets(94, 0xFFFF);
-    for (const auto& [c, data] : font.letters) {
-      offsets[c - '!'] = static_cast<std::uint16_t>(block.size());
-      block.insert(block.end(), data.begin(), data.end());
-    }
-    out.insert(out.end(), {0x55, 0xAA, 0x00, 0xFF, static_cast<std::uint8_t>(font.name.size())});
-    std::string name = font.name;
-    name.resize(12, '\0');
-    out.insert(out.end(), name.begin(), name.end());
-    out.insert(out.end(), {0, 0, 0, 0, static_cast<std::uint8_t>(font.type), static_cast<std::uint8_t>(font.spacing),
-                           static_cast<std::uint8_t>(block.size()), static_cast<std::uint8_t>(block.size() >> 8)});
-    for (std::uint16_t offset : offsets) out.insert(out.end(), {static_cast<std::uint8_t>(offset), static_cast<std::uint8_t>(offset >> 8)});
-    out.insert(out.end(), block.begin(), block.end());
-  }
-  return out;
 }
 
 TEST(TheDrawFont, BlockAndColourFontsOfOneFile) {

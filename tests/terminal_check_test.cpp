@@ -1,6 +1,7 @@
 // bazgr --check-terminal on the scripted console: what it shows of the facts,
 // colours and glyphs, and its key, mouse and bell tests; and its report.
 #include "terminal_check.h"
+#include "terminal_facts.h"
 
 #include <gtest/gtest.h>
 
@@ -186,6 +187,66 @@ TEST_F(TerminalCheck, TheFactsOfCharactersMouseAndAlt) {
   facts.codeset_converted = false;
   run_plain(keys_of("\x1b\x1b"), facts);
   EXPECT_EQ(row_from(42, 2), "Znaki: ANSI_X3.4-1968 (wysyłamy UTF-8)");
+}
+
+TEST_F(TerminalCheck, TellsWhetherACopySetsTheSystemsClipboard) {
+  TerminalFacts facts = xterm_256_facts();
+  facts.clipboard = ClipboardWay::KNOWN_TERM;
+  run_plain(keys_of("\x1b\x1b"), facts);
+  EXPECT_EQ(row_from(2, 22).substr(0, 20), "Schowek: OSC 52     ");
+  EXPECT_EQ(row_from(2, 23).substr(0, 20), "TERM=xterm-256color ");
+  facts.clipboard = ClipboardWay::TMUX;
+  run_plain(keys_of("\x1b\x1b"), facts);
+  EXPECT_EQ(row_from(2, 23).substr(0, 11), "przez tmux ");
+  facts.clipboard = ClipboardWay::NO_TERMINAL;
+  facts.colours.term = "linux";
+  run_plain(keys_of("\x1b\x1b"), facts);
+  EXPECT_EQ(row_from(2, 22).substr(0, 13), "Schowek: nie ");
+  EXPECT_EQ(row_from(2, 23).substr(0, 11), "TERM=linux ");
+  std::string report = terminal_report(facts, utf8_glyph_table(), widths_of_one(), "");
+  EXPECT_NE(report.find("clipboard: not on this terminal, which would show OSC 52 as text\n"), std::string::npos)
+      << report;
+}
+
+struct ClipboardCase {
+  const char* name;
+  const char* setting;
+  bool in_tmux, in_screen;
+  const char* term;
+  bool terminfo_ms;
+  ClipboardWay way;
+};
+
+TEST(ClipboardWay, IsOsc52OnlyWhereTheTerminalReadsIt) {
+  const ClipboardCase cases[] = {
+      {"xterm", "", false, false, "xterm-256color", false, ClipboardWay::KNOWN_TERM},
+      {"foot", "", false, false, "foot", false, ClipboardWay::KNOWN_TERM},
+      {"an entry with Ms", "", false, false, "mlterm", true, ClipboardWay::TERMINFO_MS},
+      {"tmux, whatever TERM says", "", true, false, "screen-256color", false, ClipboardWay::TMUX},
+      {"tmux inside GNU screen", "", true, true, "tmux-256color", false, ClipboardWay::TMUX},
+      {"GNU screen", "", false, true, "screen", true, ClipboardWay::GNU_SCREEN},
+      {"screen's TERM", "", false, false, "screen.xterm-256color", false, ClipboardWay::GNU_SCREEN},
+      {"Linux console", "", false, false, "linux", true, ClipboardWay::NO_TERMINAL},
+      {"no TERM", "", false, false, "", false, ClipboardWay::NO_TERMINAL},
+      {"dumb", "", false, false, "dumb", false, ClipboardWay::NO_TERMINAL},
+      {"unknown", "", false, false, "vt220", false, ClipboardWay::UNKNOWN_TERM},
+      {"turned off", "0", true, false, "xterm", true, ClipboardWay::TURNED_OFF},
+      {"any other setting", "1", false, false, "xterm", false, ClipboardWay::KNOWN_TERM},
+  };
+  for (const ClipboardCase& c : cases)
+    EXPECT_EQ(clipboard_way_for(c.setting, c.in_tmux, c.in_screen, c.term, c.terminfo_ms), c.way) << c.name;
+}
+
+TEST(ClipboardSequence, IsOsc52WithTheTextInBase64) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "\x1b]52;c;\x1b\\"},
+      {"a", "\x1b]52;c;YQ==\x1b\\"},
+      {"ab", "\x1b]52;c;YWI=\x1b\\"},
+      {"abc", "\x1b]52;c;YWJj\x1b\\"},
+      {"\u2591b\n", "\x1b]52;c;4paRYgo=\x1b\\"},
+      {"\xFF\xFE\xFD", "\x1b]52;c;//79\x1b\\"},
+  };
+  for (const auto& [text, sequence] : cases) EXPECT_EQ(clipboard_sequence(text), sequence) << text;
 }
 
 TEST_F(TerminalCheck, GlyphsNotDrawnInOneCellAreMarked) {

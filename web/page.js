@@ -326,10 +326,47 @@
   const modifiers_of = event => (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
                                 (event.getModifierState('AltGraph') ? 8 : 0);
 
+  // The browser's paste keys, left to the browser while the program takes
+  // pasted text: the paste event brings it.
+  const paste_key = event => page.takes_paste &&
+    ((event.key.toLowerCase() === 'v' && (event.ctrlKey || event.metaKey) && !event.altKey) ||
+     (event.key === 'Insert' && event.shiftKey));
+
+  // Text pasted where the screen has the focus goes to the program as the
+  // terminal's bracketed paste does, while it takes it (the art editor types
+  // it, the drawing drops it); else it is dropped, never read as keys.
+  page.takes_paste = false;
+  let paste_text = 0, paste_text_bytes = 0;
+  document.addEventListener('paste', event => {
+    if (page.running === null || ![canvas, element('typing')].includes(document.activeElement)) return;
+    event.preventDefault();
+    if (!page.takes_paste) return;
+    const text = event.clipboardData?.getData('text/plain') ?? '';
+    const bytes = Module.lengthBytesUTF8(text) + 1;
+    if (bytes > paste_text_bytes) {
+      if (paste_text) Module._free(paste_text);
+      paste_text = Module._malloc(bytes);
+      paste_text_bytes = bytes;
+    }
+    Module.stringToUTF8(text, paste_text, bytes);
+    Module._page_paste(paste_text);
+    note_activity();
+    wake();
+  });
+
+  // A block copied in the program goes to the browser's clipboard too, where
+  // the browser lets the page write it.
+  page.copy = text => {
+    if (!navigator.clipboard?.writeText) return false;
+    navigator.clipboard.writeText(text).catch(() => {});
+    return true;
+  };
+
   // Tab is the editor's while it runs (any key where one will do), and
   // Shift+Tab then takes the focus to the panel; elsewhere both move the
   // focus as on any page.
   canvas.addEventListener('keydown', event => {
+    if (paste_key(event)) return;
     if (event.key === 'Tab' && event.shiftKey && page.running === EDITOR) {
       event.preventDefault();
       element('run-editor').focus();
@@ -510,7 +547,7 @@
   // keydown; a touch keyboard's letters as input, or as the end of a
   // composition (whose own input events are left alone).
   typing.addEventListener('keydown', event => {
-    if (event.isComposing || event.keyCode === 229) return;
+    if (event.isComposing || event.keyCode === 229 || paste_key(event)) return;
     if (send_key(event.key, modifiers_of(event), event.timeStamp)) event.preventDefault();
   });
   const TYPED = { insertText: null, deleteContentBackward: 'Backspace', insertLineBreak: 'Enter', insertParagraph: 'Enter' };

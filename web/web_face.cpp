@@ -35,6 +35,10 @@ EM_JS(int, page_window_cells, (), {
 EM_JS(void, page_sound, (int hz), { Module.page.sound(hz); });
 EM_JS(void, page_bell, (), { Module.page.bell(); });
 EM_JS(void, page_mouse_reporting, (int on), { Module.page.mouse_reporting = on !== 0; });
+// Pasted text goes to the program while it takes it; else the page drops it.
+EM_JS(void, page_takes_paste, (int on), { Module.page.takes_paste = on !== 0; });
+// Whether the page could ask the browser to put the text on its clipboard.
+EM_JS(int, page_copy, (const char* utf8), { return Module.page.copy(UTF8ToString(utf8)) ? 1 : 0; });
 
 // Resolves at a key, at a stop, or after ms (-1: without end).
 EM_ASYNC_JS(void, page_wait, (double ms, int for_key), {
@@ -93,6 +97,10 @@ void WebFace::sound(int hz) { page_sound(hz); }
 void WebFace::set_mouse_reporting(bool on) { page_mouse_reporting(on); }
 
 void WebFace::ring_bell() { page_bell(); }
+
+void WebFace::set_bracketed_paste(bool on) { page_takes_paste(on); }
+
+bool WebFace::copy_to_clipboard(const std::string& utf8) { return page_copy(utf8.c_str()) != 0; }
 
 void queue_page_codes(const std::vector<int>& codes) {
   page_codes.insert(page_codes.end(), codes.begin(), codes.end());

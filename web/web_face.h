@@ -22,6 +22,8 @@ class WebFace : public ConsoleFace {
   void ring_bell() override;
   void use_whole_terminal(bool on) override;
   void take_suspend_key(bool on) override;
+  void set_bracketed_paste(bool on) override;
+  bool copy_to_clipboard(const std::string& utf8) override;
   ScreenSize screen_size() override { return size_.screen_size(); }
 
   // What the page asks for when it goes out of sight, run at the program's
@@ -38,7 +40,7 @@ class WebFace : public ConsoleFace {
   WholeTerminalSize size_;
 };
 
-// The codes of a key event, for the program to take at its next wait.
+// The codes of a key event or a paste, for the program to take at its next wait.
 void queue_page_codes(const std::vector<int>& codes);
 // The program on the console is to end, keeping what a termination keeps.
 void request_program_stop();

@@ -134,6 +134,10 @@ EMSCRIPTEN_KEEPALIVE int page_key(const char* key, int modifiers) {
   return static_cast<int>(codes.size());
 }
 
+// Takes text pasted into the page (UTF-8) as the terminal face gives a
+// bracketed paste.
+EMSCRIPTEN_KEEPALIVE void page_paste(const char* utf8) { queue_page_codes(paste_codes(utf8)); }
+
 // Takes a pointer event over a cell (PagePointer's order) with page_key's
 // modifier bits; returns whether it gave a code.
 EMSCRIPTEN_KEEPALIVE bool page_pointer(int pointer, int button, int column, int row, int modifiers) {

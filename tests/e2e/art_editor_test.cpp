@@ -4,6 +4,8 @@
 // pixels and an ellipse drawn with the keys; a row put in and taken out.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "art.h"
@@ -78,6 +80,57 @@ TEST_F(ArtEditorInTmux, APieceWithSauceTypedIntoAndSavedKeepsEveryOtherCellAndFi
   EXPECT_EQ(after.code_page, before.code_page);
 }
 
+// What the program wrote to the pane once this was called, through tmux's pipe-pane.
+class PaneOutput {
+ public:
+  PaneOutput(TmuxSession& pane, const fs::path& file) : file_(file) {
+    pane.tmux({"pipe-pane", "-O", "cat > " + file.string()});
+  }
+  bool holds(const std::string& bytes) const {
+    for (int i = 0; i < 250; ++i, usleep(20'000)) {
+      std::vector<unsigned char> written = read_bytes(file_);
+      if (std::string(written.begin(), written.end()).find(bytes) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+ private:
+  fs::path file_;
+};
+
+// tmux's paste-buffer -p marks the paste only for a program that asked for
+// bracketed paste; set-clipboard on takes OSC 52 into a paste buffer.
+TEST_F(ArtEditorInTmux, ABracketedPasteIsTypedAsOneStepAndACopyReachesTheClipboard) {
+  TmuxSession pane(editor("--size 40x10 nowy.ans"), folder.string());
+  ASSERT_TRUE(pane.wait_for_text(STATUS_HELP));
+  pane.tmux({"set", "-s", "set-clipboard", "on"});
+  PaneOutput output(pane, folder / "output");
+  pane.tmux({"set-buffer", "--", "Hej\n\u017c\u00f3\u0142w"});
+  pane.tmux({"paste-buffer", "-p"});
+  // Code page 437 has ó and no ż or ł; a blank cell is a black full block.
+  ASSERT_TRUE(pane.wait_for([](const std::vector<std::string>& lines) {
+    return pane_text(lines, 0, 0, 4) == U"Hej█" && pane_text(lines, 1, 0, 5) == U"?ó?w█";
+  }));
+  EXPECT_TRUE(pane.wait_for_text("5,2 "));
+  pane.keys({"C-z"});
+  ASSERT_TRUE(pane.wait_for([](const std::vector<std::string>& lines) {
+    return pane_text(lines, 0, 0, 3) == U"███" && pane_text(lines, 1, 0, 4) == U"████";
+  })) << "the paste is one step";
+  pane.keys({"C-y", "Up", "Home", "S-Right", "S-Right", "M-c"});
+  EXPECT_TRUE(output.holds("\x1b]52;c;SGVqCg==\x1b\\"));
+  bool copied = false;
+  for (int i = 0; i < 250 && !copied; ++i, usleep(20'000)) copied = pane.tmux({"show-buffer"}) == "Hej\n";
+  EXPECT_TRUE(copied) << pane.tmux({"show-buffer"});
+  // Two Escs at once would be Alt+Esc.
+  pane.keys({"Escape"});
+  ASSERT_TRUE(pane.wait_for([](const std::vector<std::string>& lines) { return lines.size() > 24 && lines[24].find("blok") == std::string::npos; }));
+  pane.keys({"Escape"});
+  ASSERT_TRUE(pane.wait_for_text("(t)ak / (n)ie"));
+  pane.keys({"n"});
+  ASSERT_TRUE(pane.wait_for_text("EXIT=0"));
+  EXPECT_TRUE(output.holds("\x1b[?2004l")) << "bracketed paste off on the way out";
+}
+
 TEST_F(ArtEditorInTmux, ANewPieceIsMadeAndSavedInTheFormatItsNameSays) {
   TmuxSession pane(editor("--size 40x10 nowy.xb"), folder.string());
   ASSERT_TRUE(pane.wait_for_text(STATUS_HELP));
@@ -147,6 +200,20 @@ TEST_F(ArtEditorInTmux, HalfBlockPixelsAndAnEllipseAreDrawnWithTheKeys) {
       EXPECT_EQ(shown.glyph, U'\u2588');
       EXPECT_EQ(shown.foreground == pane_colour(4), ellipse[row][column] == '#') << column << "," << row;
     }
+  pane.keys({"C-s"});
+  ASSERT_TRUE(pane.wait_for_text("Zapisano"));
+  pane.keys({"Escape"});
+  ASSERT_TRUE(pane.wait_for_text("EXIT=0"));
+
+  const ArtPiece piece = converted("piksele.xb");
+  EXPECT_EQ(piece.at(0, 0), (ArtCell{220, 4, 7}));
+  EXPECT_EQ(piece.at(0, 1), (ArtCell{223, 4, 0}));
+  EXPECT_EQ(piece.at(0, 3), (ArtCell{219, 4, 0}));
+  EXPECT_EQ(piece.at(6, 3), (ArtCell{219, 4, 0}));
+  EXPECT_EQ(piece.at(0, 2), BLANK_ART_CELL);
+  EXPECT_EQ(piece.at(1, 2), (ArtCell{219, 4, 0}));
+}
+
 TEST_F(ArtEditorInTmux, AltArrowsPutARowInAndTakeItOut) {
   Diagnostics diagnostics;
   write_bytes("wiersze.xb", write_art(Format::XBIN, numbered_rows(40, 5), diagnostics));
@@ -171,14 +238,6 @@ TEST_F(ArtEditorInTmux, AltArrowsPutARowInAndTakeItOut) {
   ASSERT_TRUE(pane.wait_for_text("Zapisano"));
   pane.keys({"Escape"});
   ASSERT_TRUE(pane.wait_for_text("EXIT=0"));
-
-  const ArtPiece piece = converted("piksele.xb");
-  EXPECT_EQ(piece.at(0, 0), (ArtCell{220, 4, 7}));
-  EXPECT_EQ(piece.at(0, 1), (ArtCell{223, 4, 0}));
-  EXPECT_EQ(piece.at(0, 3), (ArtCell{219, 4, 0}));
-  EXPECT_EQ(piece.at(6, 3), (ArtCell{219, 4, 0}));
-  EXPECT_EQ(piece.at(0, 2), BLANK_ART_CELL);
-  EXPECT_EQ(piece.at(1, 2), (ArtCell{219, 4, 0}));
   const ArtPiece saved = read_art(Format::XBIN, read_bytes("wiersze.xb"), diagnostics);
   EXPECT_EQ(saved.rows, 4);
   EXPECT_EQ(saved.at(7, 1), (ArtCell{'3', 15, 1}));

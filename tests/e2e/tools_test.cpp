@@ -37,6 +37,23 @@ TEST_F(Tools, FillPaintsTheWholeCanvasAndUndoTakesItBack) {
   EXPECT_TRUE(pane->wait_for([](const std::vector<std::string>& lines) { return canvas_cells(lines, U'▒') == 0; }));
 }
 
+// tmux's paste-buffer -p marks the paste only for a program that asked for
+// bracketed paste: a pasted "c" would otherwise clear the drawing.
+TEST_F(Tools, PastedTextIsDroppedAndABlockCopyReachesTheClipboard) {
+  pane->tmux({"set", "-s", "set-clipboard", "on"});
+  pane->keys({"Right", "Right"});
+  ASSERT_TRUE(pane->wait_for([](const std::vector<std::string>& lines) { return canvas_cells(lines, U'▒') == 2; }));
+  pane->tmux({"set-buffer", "--", "c"});
+  pane->tmux({"paste-buffer", "-p"});
+  pane->keys({"Right"});
+  ASSERT_TRUE(pane->wait_for([](const std::vector<std::string>& lines) { return canvas_cells(lines, U'▒') == 3; }))
+      << "no clear";
+  pane->keys({"v", "Left", "y"});
+  bool copied = false;
+  for (int i = 0; i < 250 && !copied; ++i, usleep(20'000)) copied = pane->tmux({"show-buffer"}) == "▒▒\n";
+  EXPECT_TRUE(copied) << pane->tmux({"show-buffer"});
+}
+
 TEST_F(Tools, ALineDrawnWithTheMouseAfterL) {
   ASSERT_TRUE(mouse_flags_become(*pane, MOUSE_ON));
   pane->keys({"l"});

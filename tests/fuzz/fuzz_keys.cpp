@@ -1,6 +1,8 @@
 // Any byte stream, with time passing anywhere: the decoder yields only key
-// codes and mouse reports, every extended key whole, each key with the bytes
-// it came from, and a face's codes that tell the console the same keys.
+// codes, mouse reports and pastes (their characters only between their start
+// and their end), every extended key whole, each key with the bytes it came
+// from (but a paste's end its quiet time gave), and a face's codes that tell
+// the console the same keys.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,9 +13,18 @@
 
 namespace {
 
-void check(const std::vector<int>& codes) {
+// pasting: whether a paste has started and not ended, from one call to the next.
+void check(const std::vector<int>& codes, bool& pasting) {
   for (std::size_t i = 0; i < codes.size(); ++i) {
     int code = codes[i];
+    if (is_pasted(code)) {
+      // A paste starts only outside one; its characters and its end come only inside.
+      if ((code == CODE_PASTE_START) == pasting) std::abort();
+      if (is_paste_code(code) && pasted_character(code) > 0x10FFFF) std::abort();
+      if (!is_paste_code(code)) pasting = code == CODE_PASTE_START;
+      continue;
+    }
+    if (pasting) std::abort();
     if (is_mouse_code(code)) {
       MouseEvent event = mouse_event_of(code);
       if (mouse_code(event) != code || event.column < 1 || event.row < 1) std::abort();
@@ -33,12 +44,12 @@ void check(const std::vector<int>& codes) {
 
 // What the keys tell: their codes, and the same codes among a face's once
 // the modifiers codes are taken off; the bytes of each, no more than came.
-std::size_t check(const std::vector<DecodedKey>& keys) {
+std::size_t check(const std::vector<DecodedKey>& keys, bool& pasting) {
   std::size_t bytes = 0;
   for (const DecodedKey& key : keys) {
-    if (key.bytes.empty()) std::abort();
+    if (key.bytes.empty() && key.codes != std::vector<int>{CODE_PASTE_END}) std::abort();
     bytes += key.bytes.size();
-    check(key.codes);
+    check(key.codes, pasting);
     if (key.codes.size() == 1 && is_mouse_code(key.codes[0]) && mouse_event_of(key.codes[0]).modifiers != key.modifiers)
       std::abort();
     std::vector<int> face, plain;
@@ -57,6 +68,7 @@ std::size_t check(const std::vector<DecodedKey>& keys) {
 // before the next.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   TimedKeyDecoder decoder(25'000);
+  bool pasting = false;
   std::int64_t now_us = 0;
   std::size_t fed = 0, taken = 0;
   for (std::size_t i = 0; i < size; i += 2) {
@@ -67,11 +79,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       now_us += std::int64_t{data[i + 1]} * 1000;
       decoder.time_passed(now_us, keys);
     }
-    taken += check(keys);
+    taken += check(keys, pasting);
   }
   std::vector<DecodedKey> keys;
   if (decoder.deadline_us() >= 0) decoder.time_passed(decoder.deadline_us(), keys);
-  taken += check(keys);
-  if (decoder.deadline_us() >= 0 || taken > fed) std::abort();
+  taken += check(keys, pasting);
+  if (decoder.deadline_us() >= 0 || taken > fed || pasting) std::abort();
   return 0;
 }
