@@ -249,10 +249,13 @@ void letter_font_dialog(ArtEditor& editor) {
   start_big_letters(state);
 }
 
+// The help's pages one after another; Esc or a key on the last closes it.
 void help(ArtEditor& editor) {
-  draw(editor);
-  draw_art_help(editor.state);
-  next_key(editor);
+  for (int page = 0;; ++page) {
+    draw(editor);
+    const int pages = draw_art_help(editor.state, page);
+    if (next_key(editor).first == 27 || page + 1 >= pages) return;
+  }
 }
 
 // Esc with no tool: a changed piece is offered to be saved first; true when

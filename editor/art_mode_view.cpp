@@ -173,13 +173,18 @@ void draw_status_question(const EditorState& state, const std::string& question,
   goto_xy(cursor_x, y);
 }
 
-void draw_art_help(const EditorState& state) {
+int draw_art_help(const EditorState& state, int page) {
   constexpr std::uint8_t BOX_ATTR = 0x1F, KEYS_ATTR = 0x1E;
   constexpr int KEYS_WIDTH = 14, TEXT_WIDTH = 22, COLUMN_WIDTH = KEYS_WIDTH + TEXT_WIDTH + 1;
-  const std::vector<ArtHelpLine> lines = art_help_lines();
-  const int count = static_cast<int>(lines.size()), room = screen_rows() - 3;
-  const int line_columns = count <= room ? 1 : 2;
-  const int rows = (count + line_columns - 1) / line_columns;
+  const std::vector<ArtHelpLine> all_lines = art_help_lines();
+  const int room = std::max(1, screen_rows() - 3), all = static_cast<int>(all_lines.size());
+  const int line_columns = all <= room ? 1 : 2;
+  const int per_page = room * line_columns, pages = (all + per_page - 1) / per_page;
+  page = std::clamp(page, 0, pages - 1);
+  const std::vector<ArtHelpLine> lines(all_lines.begin() + page * per_page,
+                                       all_lines.begin() + std::min(all, (page + 1) * per_page));
+  const int count = static_cast<int>(lines.size());
+  const int rows = pages > 1 ? room : (count + line_columns - 1) / line_columns;
   const int width = line_columns * COLUMN_WIDTH + 3, left = std::max(1, (screen_columns() - width) / 2 + 1);
   const int top = std::max(1, (screen_rows() - rows - 2) / 2 + 1), bottom = top + rows + 1;
   const CodePage code_page = state.document.code_page;
@@ -202,10 +207,16 @@ void draw_art_help(const EditorState& state) {
     for (std::size_t k = 0; k < line.cells.size(); ++k) put_cell(x + static_cast<int>(k), y, line.cells[k]);
   }
   Line title{{}, code_page};
-  title.text(" Klawisze edytora grafiki; dowolny klawisz wraca ", BOX_ATTR);
+  if (pages == 1)
+    title.text(" Klawisze edytora grafiki; dowolny klawisz wraca ", BOX_ATTR);
+  else
+    title.text(" Klawisze edytora grafiki " + std::to_string(page + 1) + "/" + std::to_string(pages) +
+                   (page + 1 < pages ? "; dowolny klawisz dalej, Esc wraca " : "; dowolny klawisz wraca "),
+               BOX_ATTR);
   for (std::size_t k = 0; k < title.cells.size() && static_cast<int>(k) < width - 4; ++k)
     put_cell(left + 2 + static_cast<int>(k), top, title.cells[k]);
   goto_xy(left + width - 2, bottom);
+  return pages;
 }
 
 void draw_art_mode(const EditorState& state, const ArtFileShown& file) {

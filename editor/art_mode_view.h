@@ -45,5 +45,6 @@ void draw_status_row(const EditorState& state, const ArtFileShown& file);
 // after it (UTF-8 both).
 void draw_status_question(const EditorState& state, const std::string& question, const std::string& answer);
 // Every key of the art editor in a box over the screen's middle, in one or
-// two columns as the screen has room.
-void draw_art_help(const EditorState& state);
+// two columns as the screen has room, and in pages where even two columns
+// do not hold them: draws page `page` (from 0) and returns how many there are.
+int draw_art_help(const EditorState& state, int page);

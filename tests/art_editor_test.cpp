@@ -468,16 +468,31 @@ TEST_F(ArtEditorScenario, EscInTheSauceDialogLeavesTheRecord) {
   EXPECT_FALSE(editor.state.picture_modified);
 }
 
-TEST_F(ArtEditorScenario, TheHelpListsEveryKeyAndAnyKeyClosesIt) {
+TEST_F(ArtEditorScenario, TheHelpListsEveryKeyOverItsPagesAndAKeyOnTheLastClosesIt) {
+  auto shown = [this] {
+    std::string text;
+    for (int row = 1; row <= 25; ++row) text += screen_text(1, row, 80) + "\n";
+    return text;
+  };
+  // At 80 x 25 two columns hold 44 lines: the rest is on a second page.
   run(extended_key(ALT_Q));
-  std::string shown;
-  for (int row = 1; row <= 25; ++row) shown += screen_text(1, row, 80) + "\n";
-  EXPECT_NE(shown.find("Klawisze edytora grafiki"), std::string::npos);
-  EXPECT_NE(shown.find("Ctrl+F1-F10"), std::string::npos);
-  EXPECT_NE(shown.find("Shift+\x18 \x19 \x1b \x1a"), std::string::npos);
-  run(extended_key(ALT_Q) + keys_of("a"));
-  EXPECT_EQ(cell(0, 0), BLANK_ART_CELL) << "the key that closes the help does nothing else";
+  std::string first = shown();
+  EXPECT_NE(first.find("Klawisze edytora grafiki 1/2"), std::string::npos) << first;
+  EXPECT_NE(first.find("Ctrl+F1-F10"), std::string::npos);
+  EXPECT_NE(first.find("Shift+\x18 \x19 \x1b \x1a"), std::string::npos);
+  EXPECT_NE(first.find("\xC8\xCD"), std::string::npos) << "the box's bottom edge is on the screen";
+  run(extended_key(ALT_Q) + keys_of("b"));
+  std::string second = shown();
+  EXPECT_NE(second.find("Klawisze edytora grafiki 2/2"), std::string::npos) << second;
+  for (const ArtHelpLine& line : art_help_lines())
+    EXPECT_TRUE(first.find(" " + line.keys + " ") != std::string::npos ||
+                second.find(" " + line.keys + " ") != std::string::npos)
+        << line.keys;
+  run(extended_key(ALT_Q) + keys_of("bc"));
+  EXPECT_EQ(cell(0, 0), BLANK_ART_CELL) << "the keys that turn the pages and close the help do nothing else";
   EXPECT_EQ(screen_text(1, 1, 10).find("Klawisze"), std::string::npos);
+  run(extended_key(ALT_Q) + keys_of("\x1b") + keys_of("d"));
+  EXPECT_EQ(cell(0, 0), (ArtCell{'d', 7, 0})) << "Esc closes the help from its first page";
 }
 
 TEST_F(ArtEditorScenario, MouseReportsAreAskedForWhileTheEditorRuns) {
