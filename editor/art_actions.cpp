@@ -83,9 +83,9 @@ void put_character(EditorState& state, int code, StepMaker make_step = apply_ste
 // Enter: the first column of the next row; on the last row the piece takes
 // a row more, as far as the readers read.
 void new_line(EditorState& state, StepMaker make_step = apply_step) {
-  if (state.cursor.row + 1 >= state.document.rows && state.document.rows < ART_MAX_ROWS &&
-      static_cast<long>(state.document.rows + 1) * state.document.columns <= ART_MAX_CELLS)
-    make_step(state, Edit{ArtSize{state.document.columns, state.document.rows + 1}, {}});
+  const ArtSize taller{state.document.columns, state.document.rows + 1};
+  if (state.cursor.row + 1 >= state.document.rows && piece_size_allowed(state.document, taller))
+    make_step(state, Edit{taller, {}});
   state.cursor = state.held_in_document({0, state.cursor.row + 1});
 }
 

@@ -190,13 +190,13 @@ std::optional<int> ask_number(ArtEditor& editor, const std::string& question, in
 void piece_size_dialog(ArtEditor& editor) {
   EditorState& state = editor.state;
   const ArtSize now{state.document.columns, state.document.rows};
-  std::optional<int> columns = ask_number(editor, "Szeroko\u015b\u0107: ", now.columns, 1, ART_MOST_COLUMNS);
+  std::optional<int> columns = ask_number(editor, "Szeroko\u015b\u0107: ", now.columns, 1, widest_columns(state.document));
   if (!columns) return;
   std::optional<int> rows = ask_number(editor, "Wysoko\u015b\u0107: ", now.rows, 1, ART_MAX_ROWS);
   if (!rows) return;
   const ArtSize size{*columns, *rows};
   if (size == now) return;
-  if (!piece_size_allowed(size)) {
+  if (!piece_size_allowed(state.document, size)) {
     state.art.status = "Za du\u017co kom\u00f3rek";
     return;
   }

@@ -1,5 +1,7 @@
 #include "piece_edits.h"
 
+#include <algorithm>
+
 #include "art_file.h"
 
 namespace {
@@ -42,15 +44,17 @@ Edit shifted(const ArtPiece& piece, Axis axis, int at, int change) {
 
 }  // namespace
 
-bool piece_size_allowed(ArtSize size) {
-  return size.columns >= 1 && size.rows >= 1 && size.columns <= ART_MOST_COLUMNS && size.rows <= ART_MAX_ROWS &&
-         static_cast<long>(size.columns) * size.rows <= ART_MAX_CELLS;
+int widest_columns(const ArtPiece& piece) { return std::max(ART_MOST_COLUMNS, piece.columns); }
+
+bool piece_size_allowed(const ArtPiece& piece, ArtSize size) {
+  return size.columns >= 1 && size.rows >= 1 && size.columns <= widest_columns(piece) &&
+         size.rows <= ART_MAX_ROWS && static_cast<long>(size.columns) * size.rows <= ART_MAX_CELLS;
 }
 
 Edit line_inserted(const ArtPiece& piece, Axis axis, int at) {
   const ArtSize bigger = axis == Axis::ROW ? ArtSize{piece.columns, piece.rows + 1}
                                            : ArtSize{piece.columns + 1, piece.rows};
-  if (at < 0 || at >= length(piece, axis) || !piece_size_allowed(bigger)) return {};
+  if (at < 0 || at >= length(piece, axis) || !piece_size_allowed(piece, bigger)) return {};
   return shifted(piece, axis, at, 1);
 }
 

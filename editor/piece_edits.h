@@ -9,9 +9,12 @@
 
 enum class Axis { ROW, COLUMN };
 
-// Whether a piece may have that size: one cell at least, as many columns as
-// the editor opens, as many rows and cells as the readers read.
-bool piece_size_allowed(ArtSize size);
+// The most columns the piece may take: as many as the editor makes a new
+// piece, or the piece's own where a file made it wider.
+int widest_columns(const ArtPiece& piece);
+// Whether the piece may take that size: one cell at least, no more columns
+// than widest_columns, as many rows and cells as the readers read.
+bool piece_size_allowed(const ArtPiece& piece, ArtSize size);
 
 // A blank row (or column) put in at `at`, the rest moving down (right) and
 // the piece a row (column) bigger; empty where the piece may not grow or

@@ -167,13 +167,20 @@ TEST(Lines, AnInsertedRowWritesOnlyTheCellsThatChange) {
 }
 
 TEST(PieceSize, TakesOneCellUpToTheLimits) {
-  EXPECT_TRUE(piece_size_allowed({1, 1}));
-  EXPECT_TRUE(piece_size_allowed({1000, 4194}));
-  EXPECT_FALSE(piece_size_allowed({0, 5}));
-  EXPECT_FALSE(piece_size_allowed({5, 0}));
-  EXPECT_FALSE(piece_size_allowed({1001, 1}));
-  EXPECT_FALSE(piece_size_allowed({64, ART_MAX_ROWS + 1}));
-  EXPECT_FALSE(piece_size_allowed({1000, 4195}));
+  const ArtPiece usual = lettered(80, 25);
+  EXPECT_TRUE(piece_size_allowed(usual, {1, 1}));
+  EXPECT_TRUE(piece_size_allowed(usual, {1000, 4194}));
+  EXPECT_FALSE(piece_size_allowed(usual, {0, 5}));
+  EXPECT_FALSE(piece_size_allowed(usual, {5, 0}));
+  EXPECT_FALSE(piece_size_allowed(usual, {1001, 1}));
+  EXPECT_FALSE(piece_size_allowed(usual, {64, ART_MAX_ROWS + 1}));
+  EXPECT_FALSE(piece_size_allowed(usual, {1000, 4195}));
+  // A file may make a piece wider than a new one: it keeps its width.
+  const ArtPiece wide = lettered(2000, 2);
+  EXPECT_TRUE(piece_size_allowed(wide, {2000, 3}));
+  EXPECT_FALSE(piece_size_allowed(wide, {2001, 2}));
+  EXPECT_FALSE(line_inserted(wide, Axis::COLUMN, 0).size) << "no wider";
+  EXPECT_EQ(line_inserted(wide, Axis::ROW, 0).size, (ArtSize{2000, 3}));
 }
 
 TEST(ColourReplaced, ChangesOneColourOfThePlacesAndKeepsTheRest) {

@@ -300,6 +300,75 @@ TEST(Block, CopiedRowByRowFilledAndCutToBlankCellsThenDropped) {
   EXPECT_EQ(state.history.steps_done(), 1u);
 }
 
+struct MaskCase {
+  const char* what;
+  ArtCell mask;
+  std::vector<std::string> taken;  // 'x' where the block's commands act
+};
+
+void PrintTo(const MaskCase& c, std::ostream* out) { *out << c.what; }
+
+class MaskedBlock : public ::testing::TestWithParam<MaskCase> {};
+
+// The block over the whole map "#b#" "+.0": its commands take only the cells
+// of the mask's colours, and a copy has blanks for the others.
+TEST_P(MaskedBlock, TakesOnlyTheCellsOfTheMasksColours) {
+  EditorState state = on({"#b#", "+.0"});
+  state.tool = &BLOCK_TOOL;
+  state.anchor = {0, 0};
+  state.cursor = {2, 1};
+  state.block_mask = GetParam().mask;
+  const std::set<std::pair<int, int>> taken = marked_places(GetParam().taken);
+  EXPECT_EQ(places_of(fill_block(state).edit), taken);
+  std::set<std::pair<int, int>> shown;
+  for (const ShownCell& cell : tool_overlay(state)) shown.insert({cell.place.column, cell.place.row});
+  EXPECT_EQ(shown, taken);
+  const ToolOutcome copied = copy_block(state);
+  ASSERT_TRUE(copied.clipboard);
+  for (int row = 0; row < 2; ++row)
+    for (int column = 0; column < 3; ++column)
+      EXPECT_EQ(copied.clipboard->at(column, row),
+                taken.contains({column, row}) ? state.document.at(column, row) : BLANK)
+          << column << "," << row;
+  // The cut blanks the cells taken that are not blank already.
+  std::set<std::pair<int, int>> cut = taken;
+  std::erase_if(cut, [&](auto place) { return state.document.at(place.first, place.second) == BLANK; });
+  EXPECT_EQ(places_of(cut_block(state).edit), cut);
+  // The mirror takes the whole block: "+.0" turns, "#b#" is its own mirror.
+  EXPECT_EQ(places_of(mirror_left_right(state).edit), (std::set<std::pair<int, int>>{{0, 1}, {2, 1}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Colours, MaskedBlock,
+    ::testing::Values(MaskCase{"red", RED, {"x.x", "..."}}, MaskCase{"the red shade", RED_SHADE, {"...", "x.."}},
+                      MaskCase{"black alone, a blank or a black shade", cell_of_words(0, 176), {"...", ".xx"}},
+                      MaskCase{"a colour no cell has", ArtCell{'x', 3, 5}, {"...", "..."}}));
+
+TEST(Paste, TransparentStampsLeaveWhatIsUnderTheirBlackCells) {
+  // Each clipboard cell in turn stamped on a red cell.
+  struct Case {
+    const char* what;
+    ArtCell floating;
+    bool transparent;
+  };
+  for (const Case& c : {Case{"a blank", BLANK, true}, Case{"a black shade", cell_of_words(0, 176), true},
+                        Case{"a space in magenta", cell_of_words(5, ' '), true},
+                        Case{"a black full block of another word", cell_of_words(0x100, 219), true},
+                        Case{"a red shade", RED_SHADE, false}, Case{"blue", BLUE, false},
+                        Case{"a space on blue", ArtCell{' ', 7, 1}, false}}) {
+    for (bool on_or_off : {false, true}) {
+      EditorState state = on({"#"});
+      state.cursor = {0, 0};
+      state.clipboard = {1, 1, {c.floating}};
+      state.art.transparent_stamps = on_or_off;
+      ASSERT_TRUE(use_tool(state, PASTE_TOOL));
+      const bool leaves = on_or_off && c.transparent;
+      EXPECT_EQ(finished(PASTE_TOOL, state).edit.cells.size(), leaves ? 0u : 1u) << c.what << " " << on_or_off;
+      EXPECT_EQ(tool_overlay(state).size(), leaves ? 0u : 1u) << c.what << " " << on_or_off;
+    }
+  }
+}
+
 // What a mirror of one cell holding the code makes of the code.
 std::uint16_t mirrored(std::uint16_t code, ToolCommand mirror) {
   EditorState state = on({});
