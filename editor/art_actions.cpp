@@ -22,9 +22,11 @@ void move_cursor(EditorState& state, ArtPlace to) {
     move_tool(state, to.column - state.cursor.column, to.row - state.cursor.row);
 }
 
-// The arrows' step: in half-block pixels, up and down by half a cell.
+// The arrows' step: in half-block pixels, up and down by half a cell, but
+// for a block or a paste, which are of whole cells.
 void step_cursor(EditorState& state, ArtStep step) {
-  if (!state.art.half_blocks || step.rows == 0) {
+  const bool of_cells = state.tool == &BLOCK_TOOL || state.tool == &PASTE_TOOL;
+  if (!state.art.half_blocks || step.rows == 0 || of_cells) {
     move_cursor(state, {state.cursor.column + step.columns, state.cursor.row + step.rows});
     return;
   }

@@ -251,6 +251,9 @@ TEST_F(ArtEditorScenario, AltHPaintsHalfBlockPixelsWithSpaceEachOneStep) {
   EXPECT_EQ(cell(0, 0), (ArtCell{'a', 7, 0}));
   EXPECT_EQ(editor.state.cursor, (ArtPlace{1, 1}));
   EXPECT_EQ(status_row().find("piksel"), std::string::npos);
+  // A block is of whole cells: Shift+arrows stretch it a cell at a time.
+  run_afresh(extended_key(ALT_H) + shifted(SCAN_DOWN) + shifted(SCAN_DOWN));
+  EXPECT_EQ(editor.state.block(), (Area{0, 0, 0, 2}));
 }
 
 TEST_F(ArtEditorScenario, InHalfBlockPixelsALineAndAFillWorkOnPixels) {
