@@ -152,6 +152,7 @@ ArtEffect art_key(EditorState& state, int first, int second, KeyModifiers modifi
     case ArtAction::SAVE_AS: return ArtEffect::SAVE_AS;
     case ArtAction::SAUCE: return ArtEffect::SAUCE;
     case ArtAction::HELP: return ArtEffect::HELP;
+    case ArtAction::CHAT: return ArtEffect::CHAT;
     case ArtAction::COPY: block_command(state, copy_block); break;
     case ArtAction::CUT: block_command(state, cut_block); break;
     case ArtAction::FILL:

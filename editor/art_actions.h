@@ -6,7 +6,7 @@
 #include "editor_state.h"
 #include "keys.h"
 
-enum class ArtEffect { NONE, SAVE, SAVE_AS, SAUCE, HELP, END };
+enum class ArtEffect { NONE, SAVE, SAVE_AS, SAUCE, HELP, END, CHAT };
 
 // The state an art piece is edited from: the cursor at its top left, light
 // grey on black, the first character set.

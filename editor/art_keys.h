@@ -43,6 +43,7 @@ enum class ArtAction {
   LINE,
   RECTANGLE,
   FILLED_RECTANGLE,
+  CHAT,
   HELP,
   ESCAPE,
 };
@@ -53,6 +54,7 @@ struct ArtStep {
 };
 
 constexpr int CTRL_S = 19, CTRL_Y = 25, CTRL_Z = 26;
+constexpr int CTRL_T = 20;
 
 struct ArtKey {
   ArtAction action;

@@ -11,7 +11,8 @@ namespace {
 // that can no longer be undone there, so what it replaced need not be kept.
 constexpr std::uint64_t UNDO_REACH = 20000;
 
-constexpr std::array<int, 6> PEER_COLOURS{12, 10, 14, 11, 13, 9};
+// Backgrounds, so that a marked cell shows its glyph in white over one.
+constexpr std::array<int, 6> PEER_COLOURS{4, 2, 6, 3, 5, 1};
 
 bool own_person(const SharedRoom& room, int person) {
   return std::find(room.own_ids.begin(), room.own_ids.end(), person) != room.own_ids.end();
@@ -91,6 +92,11 @@ void note_ordered(SharedRoom& room, bool own, std::uint64_t seq, const Edit& edi
 }
 
 }  // namespace
+
+void room_connecting(EditorState& state) {
+  state.room.link = RoomLink::CONNECTING;
+  state.room.size = {state.document.columns, state.document.rows};
+}
 
 void room_piece(EditorState& state, const ArtPiece& piece) {
   state.room.ordered = piece;
@@ -198,8 +204,8 @@ bool drawn_by_others(const SharedRoom& room, ArtPlace place) {
 }
 
 std::string kept_cells_status(std::size_t cells) {
-  return cells == 1 ? "1 cell someone else drew on since: left as it is"
-                    : std::to_string(cells) + " cells someone else drew on since: left as they are";
+  return cells == 1 ? "Nie cofni\u0119to 1 cudzej kom\u00f3rki"
+                    : "Nie cofni\u0119to " + std::to_string(cells) + " cudzych kom\u00f3rek";
 }
 
 int peer_colour(int id) { return PEER_COLOURS[static_cast<std::size_t>(id) % PEER_COLOURS.size()]; }

@@ -28,6 +28,9 @@
 
 #include "editor_state.h"
 
+// Drawing in a room begins: the link on its way, the document the one drawn
+// on until the room's comes.
+void room_connecting(EditorState& state);
 // The room's piece, on joining or when the room is too far ahead to send
 // what was missed: the document becomes it, with the own changes still on
 // their way drawn over it. The view draws it whole.
@@ -48,8 +51,8 @@ void room_peer_pointed(EditorState& state, int id, std::optional<ArtPlace> place
 // or another's), one cell or a new size; undo_of as the room sent it.
 void room_change(EditorState& state, int person, std::uint64_t seq, const Edit& edit,
                  std::optional<std::uint64_t> undo_of);
-// The room refused the oldest own change on its way, saying why (code page
-// 852): the cell shows what the room has there.
+// The room refused the oldest own change on its way, saying why (UTF-8, for
+// the status row): the cell shows what the room has there.
 void room_refused(EditorState& state, const std::string& why);
 
 // After an own input: the cells it changed, its new size and where the own
@@ -67,5 +70,5 @@ RoomOutgoing take_outgoing(EditorState& state);
 bool drawn_by_others(const SharedRoom& room, ArtPlace place);
 // The status row's line for an undo that left cells as they are.
 std::string kept_cells_status(std::size_t cells);
-// The colour another person's cursor and name show in.
+// The colour another person's cursor and name show in: a background, 1-6.
 int peer_colour(int id);

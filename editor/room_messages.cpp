@@ -1,6 +1,5 @@
 #include "room_messages.h"
 
-#include "cp852.h"
 #include "room_editing.h"
 #include "room_state.h"
 
@@ -9,7 +8,7 @@ namespace {
 std::string nick_of(const EditorState& state, int id) {
   for (const RoomPeer& peer : state.room.peers)
     if (peer.id == id) return peer.nick;
-  return "someone";
+  return "kto\u015b";
 }
 
 void take_change(EditorState& state, const Change& change) {
@@ -32,23 +31,24 @@ void take_room_message(EditorState& state, const Message& message) {
     if (welcome->doc) room_piece(state, *welcome->doc);
     for (const User& user : welcome->users) room_peer_joined(state, user.id, user.nick);
   } else if (const Refused* refused = std::get_if<Refused>(&message)) {
-    state.art.status = "refused: " + utf8_to_cp852(refused->reason);
+    state.art.status = "Odmowa: " + refused->reason;
   } else if (const Joined* joined = std::get_if<Joined>(&message)) {
     room_peer_joined(state, joined->user.id, joined->user.nick);
-    state.art.status = utf8_to_cp852(joined->user.nick) + " joined";
+    state.art.status = joined->user.nick + " do\u0142\u0105cza";
   } else if (const Left* left = std::get_if<Left>(&message)) {
-    state.art.status = utf8_to_cp852(nick_of(state, left->id)) + " left";
+    state.art.status = nick_of(state, left->id) + " wychodzi";
     room_peer_left(state, left->id);
   } else if (const Pointer* pointer = std::get_if<Pointer>(&message)) {
     if (pointer->type == MessageType::CURSOR) room_peer_pointed(state, pointer->id, ArtPlace{pointer->x, pointer->y});
   } else if (const HideCursor* hide = std::get_if<HideCursor>(&message)) {
     room_peer_pointed(state, hide->id, std::nullopt);
   } else if (const Chat* chat = std::get_if<Chat>(&message)) {
-    state.art.status = "<" + utf8_to_cp852(chat->line.nick) + "> " + utf8_to_cp852(chat->line.text);
+    state.art.status = "<" + chat->line.nick + "> " + chat->line.text;
   } else if (const Change* change = std::get_if<Change>(&message)) {
     take_change(state, *change);
   } else if (const ErrorReply* error = std::get_if<ErrorReply>(&message)) {
-    room_refused(state, utf8_to_cp852(error->text));
+    // An undo the room left undone says so as the own undo does.
+    room_refused(state, error->undo_of ? kept_cells_status(1) : error->text);
   }
 }
 

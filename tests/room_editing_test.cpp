@@ -40,7 +40,7 @@ class Room : public ::testing::Test {
   Member& join(const std::string& nick) {
     Member& member = members.emplace_back();
     member.state = art_editor_state(ArtPiece{});
-    member.state.room.link = RoomLink::CONNECTING;
+    room_connecting(member.state);
     member.id = next_id++;
     Welcome welcome{member.id, room.doc, {}, {}, Presence::ACTIVE, room.seq};
     for (Member& other : members)
@@ -56,6 +56,7 @@ class Room : public ::testing::Test {
   // An own input done: what it changed goes on the member's link.
   void input(Member& member, const std::function<void(EditorState&)>& what) {
     start_input(member.state);
+    member.state.art.status.clear();  // as each key does
     what(member.state);
     room_after_input(member.state);
     RoomOutgoing out = take_outgoing(member.state);
@@ -171,7 +172,7 @@ TEST_F(Room, UndoLeavesACellSomeoneElseDrewOnSinceAndSaysSo) {
   draw(other, {2, 1}, GREEN);
   settle();
   input(artist, [](EditorState& state) { undo(state); });
-  EXPECT_EQ(artist.state.art.status, "1 cell someone else drew on since: left as it is");
+  EXPECT_EQ(artist.state.art.status, kept_cells_status(1));
   EXPECT_EQ(at(artist, {1, 1}), BLANK_ART_CELL);
   EXPECT_EQ(at(artist, {2, 1}), GREEN);
   settle();
@@ -204,7 +205,7 @@ TEST_F(Room, UndoGoesBackThroughOwnChangesOfOneCellButNotPastAnothersBetweenThem
   // Back through both own changes to the other's, which the first own one
   // under it cannot take back.
   EXPECT_EQ(room.doc.at(5, 5), GREEN);
-  EXPECT_EQ(artist.state.art.status, "1 cell someone else drew on since: left as it is");
+  EXPECT_EQ(artist.state.art.status, kept_cells_status(1));
 }
 
 TEST_F(Room, AnUndoThatMeetsAnotherPersonsChangeOnTheWayIsRefusedAndShowsTheirs) {
@@ -217,10 +218,11 @@ TEST_F(Room, AnUndoThatMeetsAnotherPersonsChangeOnTheWayIsRefusedAndShowsTheirs)
   input(artist, [](EditorState& state) { undo(state); });
   ASSERT_EQ(artist.to_room.size(), 1u);
   EXPECT_EQ(std::get<Draw>(artist.to_room.front()).undo_of, room.seq - 1);
+  EXPECT_EQ(artist.state.art.status, "");  // undone here: the room is what says no
   settle();
   expect_all_alike();
   EXPECT_EQ(room.doc.at(7, 3), GREEN);
-  EXPECT_EQ(artist.state.art.status, "someone has drawn on the cell since: left as it is");
+  EXPECT_EQ(artist.state.art.status, kept_cells_status(1));
 }
 
 TEST_F(Room, AnOwnChangeOnItsWayOutlastsAnEarlierOneOfAnother) {
