@@ -110,6 +110,7 @@ void room_joined(EditorState& state, int own_id) {
   room.link = RoomLink::JOINED;
   if (!own_person(room, own_id)) room.own_ids.push_back(own_id);
   room.peers.clear();
+  room.cursor_out = room.cursor_shown = state.cursor;  // for the others to see where it is
 }
 
 void room_dropped(EditorState& state) {
@@ -122,6 +123,8 @@ void room_peer_joined(EditorState& state, int id, const std::string& nick) {
   std::vector<RoomPeer>& peers = state.room.peers;
   std::erase_if(peers, [&](const RoomPeer& peer) { return peer.id == id; });
   peers.push_back({id, nick, std::nullopt, peer_colour(id)});
+  // The newcomer knows nobody's cursor until it moves.
+  state.room.cursor_out = state.room.cursor_shown = state.cursor;
 }
 
 void room_peer_left(EditorState& state, int id) {

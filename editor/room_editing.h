@@ -36,12 +36,14 @@ void room_connecting(EditorState& state);
 // their way drawn over it. The view draws it whole.
 void room_piece(EditorState& state, const ArtPiece& piece);
 // Joined (or joined again) as person `own_id`: the others are named anew
-// by room_peer_joined.
+// by room_peer_joined, and the own cursor is handed on.
 void room_joined(EditorState& state, int own_id);
 // The link dropped: drawing goes on, the own changes wait; nobody else is
 // known until the link is back.
 void room_dropped(EditorState& state);
 
+// Another person in the room, on joining or as the room names those in it;
+// the own cursor is then handed on again, for them to see.
 void room_peer_joined(EditorState& state, int id, const std::string& nick);
 void room_peer_left(EditorState& state, int id);
 // Where another person points; nothing: their cursor is hidden.
