@@ -143,6 +143,12 @@ void set_ice_colours_of(ArtPiece& piece, bool on) {
 // The SAUCE record's title, author and group, then iCE colours; Esc leaves
 // the record as it was.
 void sauce_dialog(ArtEditor& editor) {
+  // A room's record and flags are the room's: a change here would be this
+  // editor's alone.
+  if (editor.room) {
+    editor.state.art.status = "W pokoju opisu SAUCE si\u0119 nie zmienia";
+    return;
+  }
   ArtPiece& piece = editor.state.document;
   SauceRecord record = piece.sauce;
   struct Field {

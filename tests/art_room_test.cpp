@@ -186,6 +186,17 @@ TEST_F(ArtRoomScenario, ARefusalAsksForAPasswordOnTheStatusRowShownAsStars) {
   EXPECT_TRUE(status_says("Odmowa: wrong password for room /")) << status_row();
 }
 
+// The room's record and flags are the room's: changed here they would
+// differ from everyone else's.
+TEST_F(ArtRoomScenario, AltSLeavesTheRoomsSauceRecordAsItIs) {
+  constexpr int ALT_S = 31;
+  run(WAIT + extended_key(ALT_S));
+  EXPECT_TRUE(status_says("W pokoju opisu SAUCE si\u0119 nie zmienia")) << status_row();
+  run(keys_of("Tytul\r"));
+  EXPECT_EQ(editor.state.document.sauce, room.room.doc.sauce);
+  EXPECT_EQ(cell(0, 0).code, 'T');  // no question took the keys after it
+}
+
 TEST_F(ArtRoomScenario, EscWithOwnChangesNotYetInTheRoomAsksFirst) {
   room.link_up = false;
   run(keys_of("a\x1B"));
