@@ -2,11 +2,14 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "art_file.h"
 #include "art_main.h"
+#include "art_room.h"
 #include "art_view.h"
 #include "charset.h"
 #include "command_line.h"
@@ -44,7 +47,15 @@ const ProgramDescription BAZGR{"bazgr", VERSION,
                                "                   on standard output, without keys or the screen\n"
                                "  --size COLUMNSxROWS\n"
                                "                   a new piece of art of that size (80x25 otherwise):\n"
-                               "                   1-1000 columns, 1-65535 rows\n",
+                               "                   1-1000 columns, 1-65535 rows\n"
+                               "  --join ws://HOST:PORT/ROOM\n"
+                               "                   draw in a room of bazgrd with others (wss:// for TLS): the\n"
+                               "                   art editor opens on the room's piece; a password, where the\n"
+                               "                   room asks for one, is asked on the status row\n"
+                               "  --nick NAME      with --join: the name the others see (the login name\n"
+                               "                   otherwise)\n"
+                               "  --password-file FILE\n"
+                               "                   with --join: the room's password, the file's first line\n",
                                TERMINAL_PROGRAM_HELP};
 
 // The findings of --check-terminal as text, the glyph widths measured on the
@@ -104,11 +115,49 @@ int open_art(const std::string& path, Format format, std::optional<ArtSize> size
   return run_editor_on_terminal([&] { return art_editor_main(std::move(piece), path, format); });
 }
 
+// The password of a --password-file: its first line.
+std::optional<std::string> read_password(const std::string& path) {
+  std::ifstream in(path);
+  std::string password;
+  if (!in || (!std::getline(in, password) && !in.eof())) return std::nullopt;
+  if (!password.empty() && password.back() == '\r') password.pop_back();
+  return password;
+}
+
+// The art editor in a room; a room that is not a ws:// or wss:// address,
+// or a password that does not read, is told before the screen is taken.
+int join(const std::string& url, std::optional<std::string> nick, const std::optional<std::string>& password_file) {
+  if (!parse_ws_url(url)) return usage_error(BAZGR, "--join takes ws://HOST:PORT/ROOM or wss://...");
+  CollabOptions options{url, std::move(nick), "", "", {}};
+  if (!options.nick) {
+    const char* login = std::getenv("USER");
+    options.nick = login && *login ? login : "bazgr";
+  }
+  if (password_file) {
+    std::optional<std::string> password = read_password(*password_file);
+    if (!password) {
+      int system_errno = errno;
+      std::fprintf(stderr, "bazgr: %s: %s\n", shown_name(*password_file).c_str(), std::strerror(system_errno));
+      return error_number(system_errno, *password_file);
+    }
+    options.password = *password;
+  }
+  return run_editor_on_terminal([&] { return art_room_main(options); });
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
   bool check_terminal_asked = false, report_asked = false;
   std::optional<ArtSize> art_size;
+  std::optional<std::string> join_url, nick, password_file;
+  auto text_option = [](std::optional<std::string>& value, std::size_t most) {
+    return [&value, most](const char* text) {
+      if (!*text || std::strlen(text) > most) return false;
+      value = text;
+      return true;
+    };
+  };
   CommandLine line = parse_command_line(
       argc, argv, BAZGR,
       {colours_option(), {"check-terminal", 0, nullptr, [&](const char*) { check_terminal_asked = true; return true; }},
@@ -120,8 +169,17 @@ int main(int argc, char* argv[]) {
             return false;
           art_size = ArtSize{static_cast<int>(columns), static_cast<int>(rows)};
           return true;
-        }}});
+        }},
+       {"join", 0, "ws://HOST:PORT/ROOM or wss://...", text_option(join_url, 4096)},
+       {"nick", 0, "a name of 1-64 bytes", text_option(nick, 64)},
+       {"password-file", 0, "a file", text_option(password_file, 4096)}});
   if (line.exit_code) return *line.exit_code;
+  if (join_url) {
+    if (!line.operands.empty() || art_size || check_terminal_asked)
+      return usage_error(BAZGR, "--join opens the room's piece alone");
+    return join(*join_url, nick, password_file);
+  }
+  if (nick || password_file) return usage_error(BAZGR, "--nick and --password-file go with --join");
   if (report_asked && !check_terminal_asked) return usage_error(BAZGR, "--report goes with --check-terminal");
   if (check_terminal_asked) {
     if (!line.operands.empty()) return usage_error(BAZGR, "--check-terminal opens no picture");

@@ -254,6 +254,7 @@ ArtEffect art_key(EditorState& state, int first, int second, KeyModifiers modifi
       if (!block_marked(state)) break;
       block_command(state, key.action == ArtAction::COPY ? copy_block : cut_block);
       return ArtEffect::CLIPBOARD;
+    case ArtAction::CHAT: return ArtEffect::CHAT;
     case ArtAction::FILL:
       if (block_marked(state))
         block_command(state, fill_block);

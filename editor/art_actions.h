@@ -9,7 +9,9 @@
 #include "keys.h"
 
 // CLIPBOARD: the clipboard took a block, for the system's clipboard too.
-enum class ArtEffect { NONE, SAVE, SAVE_AS, SAUCE, HELP, END, PIECE_SIZE, REPLACE_COLOUR, LETTER_FONT, CLIPBOARD };
+enum class ArtEffect {
+  NONE, SAVE, SAVE_AS, SAUCE, HELP, END, PIECE_SIZE, REPLACE_COLOUR, LETTER_FONT, CLIPBOARD, CHAT
+};
 
 // The state an art piece is edited from: the cursor at its top left, light
 // grey on black, the first character set.

@@ -17,6 +17,7 @@
 #include "letter_font_file.h"
 #include "picture_search.h"
 #include "picture.h"
+#include "room_editing.h"
 #include "run_time_error.h"
 #include "tool.h"
 
@@ -25,8 +26,9 @@ namespace {
 // The most of a paste that is typed: far more than a screen holds.
 constexpr std::size_t PASTE_LONGEST = 1 << 20;
 
+// A room's piece has no file until Ctrl+S asks for one.
 ArtFileShown file_shown(const ArtEditor& editor) {
-  return {editor.path, editor.state.picture_modified};
+  return {editor.path, editor.state.picture_modified && !editor.path.empty()};
 }
 
 void draw(ArtEditor& editor) {
@@ -55,12 +57,15 @@ Key next_key(ArtEditor& editor, bool take_paste = false) {
 }
 
 // A text typed on the status row after the question, starting as `text`:
-// Enter takes it, Esc gives it up. UTF-8 in and out.
+// Enter takes it, Esc gives it up. UTF-8 in and out. A hidden text shows as
+// a star a character.
 std::optional<std::string> ask_text(ArtEditor& editor, const std::string& question, std::string text,
-                                    std::size_t most) {
+                                    std::size_t most, bool hidden = false) {
   for (;;) {
     draw(editor);
-    draw_status_question(editor.state, question, text);
+    std::size_t characters = 0;
+    for (char byte : text) characters += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+    draw_status_question(editor.state, question, hidden ? std::string(characters, '*') : text);
     Key key = next_key(editor, true);
     if (key.first == 13) return text;
     if (key.first == 27) return std::nullopt;
@@ -88,9 +93,13 @@ std::optional<bool> ask_yes_no_esc(ArtEditor& editor, const std::string& questio
   }
 }
 
-// Saves the piece where its path says; true when it is on disk. The status
-// row tells either way.
+bool save_as(ArtEditor& editor);
+
+// Saves the piece where its path says (a room's piece, which has none at
+// first, asks for one); true when it is on disk. The status row tells either
+// way.
 bool save(ArtEditor& editor) {
+  if (editor.path.empty()) return save_as(editor);
   ArtSaveResult result = save_art_file(editor.path, editor.format, editor.state.document);
   if (result.error != 0) {
     editor.state.art.status = "Nie zapisano: " + result.why;
@@ -102,24 +111,24 @@ bool save(ArtEditor& editor) {
   return true;
 }
 
-void save_as(ArtEditor& editor) {
+bool save_as(ArtEditor& editor) {
   std::optional<std::string> name = ask_text(editor, "Zapisz jako: ", editor.path, 255);
-  if (!name || name->empty()) return;
+  if (!name || name->empty()) return false;
   std::optional<Format> format = art_format(*name);
   if (!format) {
     editor.state.art.status = "Nazwa ma ko\u0144czy\u0107 si\u0119 na .ans, .xb, .bin lub .asc";
-    return;
+    return false;
   }
   if (*name != editor.path && name_exists(*name)) {
     std::optional<bool> replace = ask_yes_no_esc(editor, "Plik istnieje! Nadpisa\u0107?");
-    if (!replace || !*replace) return;
+    if (!replace || !*replace) return false;
   }
   std::string old_path = std::exchange(editor.path, *name);
   Format old_format = std::exchange(editor.format, *format);
-  if (!save(editor)) {
-    editor.path = old_path;
-    editor.format = old_format;
-  }
+  if (save(editor)) return true;
+  editor.path = old_path;
+  editor.format = old_format;
+  return false;
 }
 
 std::string utf8_of(const std::string& text, CodePage code_page) {
@@ -147,6 +156,12 @@ void set_ice_colours_of(ArtPiece& piece, bool on) {
 // The SAUCE record's title, author and group, then iCE colours; Esc leaves
 // the record as it was.
 void sauce_dialog(ArtEditor& editor) {
+  // A room's record and flags are the room's: a change here would be this
+  // editor's alone.
+  if (editor.room) {
+    editor.state.art.status = "W pokoju opisu SAUCE si\u0119 nie zmienia";
+    return;
+  }
   ArtPiece& piece = editor.state.document;
   SauceRecord record = piece.sauce;
   struct Field {
@@ -249,6 +264,13 @@ void letter_font_dialog(ArtEditor& editor) {
   start_big_letters(state);
 }
 
+// After an own input: what it changed goes to the room.
+void hand_to_room(ArtEditor& editor) {
+  if (!editor.room) return;
+  room_after_input(editor.state);
+  editor.room->exchange(editor.state);
+}
+
 // The help's pages one after another; Esc or a key on the last closes it.
 void help(ArtEditor& editor) {
   for (int page = 0;; ++page) {
@@ -258,10 +280,22 @@ void help(ArtEditor& editor) {
   }
 }
 
-// Esc with no tool: a changed piece is offered to be saved first; true when
-// the editor may end.
+// What would be lost if the editor ended now: a changed piece no file has;
+// in a room, the own changes the room has not yet taken (it keeps the rest).
+bool at_risk(const ArtEditor& editor) {
+  return editor.room ? !editor.state.room.sent.empty() : editor.state.picture_modified;
+}
+
+// Esc with no tool: a changed piece is offered to be saved first; in a room,
+// leaving is asked about while own changes are still on their way. True
+// when the editor may end.
 bool may_end(ArtEditor& editor) {
-  if (!editor.state.picture_modified) return true;
+  if (!at_risk(editor)) return true;
+  if (editor.room) {
+    std::optional<bool> leave = ask_yes_no_esc(
+        editor, "Niewys\u0142ane zmiany: " + std::to_string(editor.state.room.sent.size()) + ". Zako\u0144czy\u0107?");
+    return leave && *leave;
+  }
   std::optional<bool> answer = ask_yes_no_esc(editor, "Zapisa\u0107 zmiany?");
   if (!answer) return false;
   return !*answer || save(editor);
@@ -294,27 +328,70 @@ int read_paste(std::u32string& text) {
   }
 }
 
+void chat(ArtEditor& editor) {
+  if (!editor.room) {
+    editor.state.art.status = "Rozmowa jest w pokoju (bazgr --join)";
+    return;
+  }
+  std::optional<std::string> line = ask_text(editor, "Do pokoju: ", "", MOST_CHAT_BYTES);
+  if (line && !line->empty()) editor.room->say(*line);
+}
+
+// The room would not let the editor in: a password is asked for on the
+// status row, until Esc gives up on it (the status row then says why).
+void answer_refusal(ArtEditor& editor, bool& given_up) {
+  std::optional<std::string> why = editor.room->refused();
+  if (!why || given_up) return;
+  std::optional<std::string> password = ask_text(editor, "Has\u0142o pokoju: ", "", MOST_PASSWORD_BYTES, true);
+  if (password) {
+    editor.room->try_password(*password);
+    return;
+  }
+  given_up = true;
+  editor.state.art.status = "Odmowa: " + *why;
+}
+
+// The next input, or NO_KEY when none came: in a room, the room's messages
+// are taken in while no key comes.
+int next_input(ArtEditor& editor) {
+  if (!editor.room) return read_input();
+  int code = read_input_within(ROOM_WAIT_US);
+  if (code == NO_KEY) {
+    start_input(editor.state);
+    editor.room->exchange(editor.state);
+  }
+  return code;
+}
+
 int edit(ArtEditor& editor) {
   ArtTerminal terminal;
   editor.recovery.keep_as_art();
-  start_timed_recovery(editor.recovery, editor.state.document, [&editor] { return editor.state.picture_modified; });
+  start_timed_recovery(editor.recovery, editor.state.document, [&editor] { return at_risk(editor); });
+  bool password_given_up = false;
   for (;;) {
+    if (editor.room) answer_refusal(editor, password_given_up);
     draw(editor);
-    int code = read_input();
+    int code = next_input(editor);
     if (code == CODE_PASTE_START) {
+      start_input(editor.state);
       std::u32string text;
       code = read_paste(text);
       art_paste(editor.state, text);
+      hand_to_room(editor);
       if (text.size() >= PASTE_LONGEST) editor.state.art.status = "Wklejono tylko pocz\u0105tek tekstu";
       if (code == NO_KEY) continue;
     }
-    if (code == CODE_RESIZE || is_pasted(code)) continue;
+    if (code == CODE_RESIZE || code == NO_KEY || is_pasted(code)) continue;
+    start_input(editor.state);
     if (is_mouse_code(code)) {
       art_mouse(editor.state, mouse_event_of(code), screen_columns());
+      hand_to_room(editor);
       continue;
     }
     int second = code == 0 ? read_input() : 0;
-    switch (art_key(editor.state, code, second, key_modifiers())) {
+    ArtEffect effect = art_key(editor.state, code, second, key_modifiers());
+    hand_to_room(editor);
+    switch (effect) {
       case ArtEffect::NONE: break;
       case ArtEffect::SAVE: save(editor); break;
       case ArtEffect::SAVE_AS: save_as(editor); break;
@@ -326,6 +403,7 @@ int edit(ArtEditor& editor) {
       case ArtEffect::CLIPBOARD:
         copy_to_clipboard(block_text(editor.state.clipboard, editor.state.document.code_page));
         break;
+      case ArtEffect::CHAT: chat(editor); break;
       case ArtEffect::END:
         if (may_end(editor)) {
           stop_timed_recovery();
@@ -348,7 +426,7 @@ int run_art_editor(ArtEditor& editor) {
     return edit(editor);
   } catch (ProgramExit& exit) {
     stop_timed_recovery();
-    if (editor.state.picture_modified) {
+    if (at_risk(editor)) {
       std::string path = editor.recovery.save(editor.state.document);
       exit.notice = path.empty() ? "nie uda\u0142o si\u0119 zachowa\u0107 niezapisanej grafiki"
                                  : "niezapisan\u0105 grafik\u0119 zachowano w pliku " + shown_name(path);

@@ -2,19 +2,44 @@
 // terminal's whole screen, with the scene's keys (art_keys.h), saved back to
 // its own file in its own format.
 #pragma once
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "art.h"
 #include "editor_state.h"
 #include "recovery.h"
 
+// A room the editor is joined to: its link, which the loop drives between
+// inputs and, when no key comes, every ROOM_WAIT_US (art_room.h makes one of
+// the room's client).
+class ArtRoom {
+ public:
+  virtual ~ArtRoom() = default;
+  // The own changes and cursor the state hands on sent; the room's messages
+  // since taken into the state.
+  virtual void exchange(EditorState& state) = 0;
+  // A chat line to everyone in the room, UTF-8.
+  virtual void say(const std::string& text) = 0;
+  // Why the room would not let this editor in, until another password is
+  // tried; then the loop asks for one on the status row.
+  virtual std::optional<std::string> refused() const = 0;
+  virtual void try_password(const std::string& password) = 0;
+};
+
+constexpr std::int64_t ROOM_WAIT_US = 20'000;
+// What a room takes: a chat line, a password.
+constexpr std::size_t MOST_CHAT_BYTES = 1024;
+constexpr std::size_t MOST_PASSWORD_BYTES = 1024;
+
 // The art editor's run: the editor's state in the art mode, and the file the
-// piece is kept in.
+// piece is kept in (none yet for a room's piece).
 struct ArtEditor {
   EditorState state;
   std::string path;  // as given, UTF-8
   Format format = Format::ANSI;
   RecoveryCopy recovery;
+  ArtRoom* room = nullptr;
 };
 
 // The editor for a piece read from path, or new there, kept in format.

@@ -74,7 +74,8 @@ constexpr ArtKey ART_KEYS[] = {
      "takes the character and colours of the cell under the cursor"},
     {ArtAction::UNDO, CTRL_Z, 0, 1, false, {}, "cofnij", "undoes the last step, as far back as the start"},
     {ArtAction::REDO, CTRL_Y, 0, 1, false, {}, "pon\u00f3w", "does again the step last undone"},
-    {ArtAction::SAVE, CTRL_S, 0, 1, false, {}, "zapisz", "saves the piece to its file in its format"},
+    {ArtAction::SAVE, CTRL_S, 0, 1, false, {}, "zapisz",
+     "saves the piece to its file in its format; joined to a room: a copy, its name asked the first time"},
     {ArtAction::SAVE_AS, 0, ALT_A, 1, false, {}, "zapisz jako", "saves under another name, in the format it names"},
     {ArtAction::SAUCE, 0, ALT_S, 1, false, {}, "opis SAUCE", "the SAUCE record: title, author, group, iCE colours"},
     {ArtAction::COPY, 0, ALT_C, 1, false, {}, "blok: kopiuj", "copies the block"},
@@ -125,6 +126,7 @@ constexpr ArtKey ART_KEYS[] = {
      "big letters at the cursor in the font chosen last: type, Enter stamps, Esc leaves"},
     {ArtAction::LETTER_FONT, 0, ALT_N, 1, false, {}, "czcionka du\u017cych liter",
      "chooses the big letters' font: a FIGlet or TOIlet name, or a font file's path (a TheDraw .tdf too)"},
+    {ArtAction::CHAT, CTRL_T, 0, 1, false, {}, "rozmowa w pokoju", "joined to a room: a chat line to everyone in it"},
     {ArtAction::ESCAPE, 27, 0, 1, false, {}, "koniec narz\u0119dzia/pracy",
      "leaves the tool or the block; with none, ends the editor, asking first whether to save a changed piece"},
 };

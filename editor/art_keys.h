@@ -60,6 +60,7 @@ enum class ArtAction {
   TRANSPARENT_STAMPS,
   BIG_LETTERS,
   LETTER_FONT,
+  CHAT,
   HELP,
   ESCAPE,
 };
@@ -70,6 +71,7 @@ struct ArtStep {
 };
 
 constexpr int CTRL_S = 19, CTRL_Y = 25, CTRL_Z = 26;
+constexpr int CTRL_T = 20;
 
 struct ArtKey {
   ArtAction action;

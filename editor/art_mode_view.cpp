@@ -43,6 +43,18 @@ std::string brush_shown(const EditorState& state) {
   return shown;
 }
 
+// What the status row says of the room: joined and how many are in it, or
+// the link on its way.
+std::string room_status(const SharedRoom& room) {
+  switch (room.link) {
+    case RoomLink::NONE: return "";
+    case RoomLink::CONNECTING: return "\u0142\u0105czenie... ";
+    case RoomLink::RECONNECTING: return "ponowne \u0142\u0105czenie... ";
+    case RoomLink::JOINED: return "w pokoju: " + std::to_string(room.peers.size() + 1) + " ";
+  }
+  return "";
+}
+
 // A first view coordinate that keeps `place` among `shown` of `count`.
 int followed(int first, int place, int shown, int count) {
   if (place < first) first = place;
@@ -88,6 +100,25 @@ void draw_art_document(const EditorState& state) {
     if (view.shows(shown.place)) put_cell(view.screen_x(shown.place.column), view.screen_y(shown.place.row), shown.look);
 }
 
+void draw_room_peers(const EditorState& state) {
+  const Viewport& view = state.viewport;
+  for (const RoomPeer& peer : state.room.peers) {
+    if (!peer.cursor || !view.shows(*peer.cursor) || !state.in_document(*peer.cursor)) continue;
+    const std::uint8_t attr = static_cast<std::uint8_t>(peer.colour << 4 | 0x0F);
+    const ArtCell& cell = state.document.at(peer.cursor->column, peer.cursor->row);
+    // A cell of one colour shows as a shade, so that the person's colour
+    // shows through it.
+    const std::uint8_t code = solid_colour(cell) >= 0 ? 177 : cell_look(cell).code;
+    int x = view.screen_x(peer.cursor->column);
+    const int y = view.screen_y(peer.cursor->row);
+    put_cell(x, y, {code, attr});
+    Line name{{}, state.document.code_page};
+    name.text(peer.nick, attr);
+    for (const ScreenCell& shown : name.cells)
+      if (view.on_screen(++x, y)) put_cell(x, y, shown);
+  }
+}
+
 void draw_palette_panel(const EditorState& state) {
   const int columns = screen_columns(), left = palette_panel_x(state, columns);
   if (left == 0) return;
@@ -123,6 +154,8 @@ void draw_status_row(const EditorState& state, const ArtFileShown& file) {
   left.cell('a', sample.attr);
   left.text(" " + std::to_string(state.current_colour) + "/" + std::to_string(state.current_background) + " ",
             STATUS_ATTR);
+  // Before all that may give way.
+  left.text(room_status(state.room), STATUS_ATTR);
   if (!state.art.status.empty()) {
     left.text(state.art.status, STATUS_MESSAGE_ATTR);
   } else {
@@ -223,6 +256,7 @@ void draw_art_mode(const EditorState& state, const ArtFileShown& file) {
   set_code_page(state.document.code_page);
   set_ice_colours(state.document.ice_colours);
   draw_art_document(state);
+  draw_room_peers(state);
   draw_palette_panel(state);
   draw_status_row(state, file);
   goto_xy(state.cursor_x(), state.cursor_y());

@@ -39,6 +39,9 @@ struct ArtFileShown {
 void draw_art_mode(const EditorState& state, const ArtFileShown& file);
 // The parts, each drawn from the state alone.
 void draw_art_document(const EditorState& state);
+// Others' cursors in a room: each a marked cell in the person's colour, the
+// name beside it.
+void draw_room_peers(const EditorState& state);
 void draw_palette_panel(const EditorState& state);
 void draw_status_row(const EditorState& state, const ArtFileShown& file);
 // A question on the status row and the answer typed so far, the cursor

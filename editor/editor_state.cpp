@@ -1,5 +1,7 @@
 #include "editor_state.h"
 
+#include "room_editing.h"
+
 void start_drawing(EditorState& state) {
   const bool picture = state.mode == EditorMode::PICTURE;
   state.cursor = picture ? PICTURE_START_CURSOR : ArtPlace{};
@@ -77,5 +79,22 @@ void put_back(EditorState& state, std::optional<ArtPlace> cursor) {
 
 }  // namespace
 
-void undo(EditorState& state) { put_back(state, state.history.undo(state.document, state.changed)); }
+void undo(EditorState& state) {
+  if (state.room.link == RoomLink::NONE) {
+    put_back(state, state.history.undo(state.document, state.changed));
+    return;
+  }
+  // In a room one's own undo takes back one's own drawing alone.
+  std::vector<ArtPlace> kept;
+  auto drawn_over = [&](ArtPlace place) {
+    if (!drawn_by_others(state.room, place)) return false;
+    kept.push_back(place);
+    return true;
+  };
+  put_back(state, state.history.undo(state.document, state.changed, drawn_over));
+  state.room.undoing = true;
+  std::sort(kept.begin(), kept.end(), [](ArtPlace a, ArtPlace b) { return std::pair(a.row, a.column) < std::pair(b.row, b.column); });
+  kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+  if (!kept.empty()) state.art.status = kept_cells_status(kept.size());
+}
 void redo(EditorState& state) { put_back(state, state.history.redo(state.document, state.changed)); }

@@ -15,6 +15,9 @@
 // Nothing here touches the console.
 #pragma once
 #include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -134,6 +137,56 @@ struct ArtModeState {
   std::u32string letters;
 };
 
+// Another person drawing in the same room: their name and where they
+// point, shown in a colour of their own.
+struct RoomPeer {
+  int id = 0;
+  std::string nick;
+  std::optional<ArtPlace> cursor;
+  int colour = 0;
+  bool operator==(const RoomPeer&) const = default;
+};
+
+// An own change on its way to the room: one cell, or a new size alone. An
+// undo names the own change it takes back, which the room then takes back
+// only where nobody has drawn since.
+struct OwnChange {
+  Edit edit;
+  std::optional<std::uint64_t> undo_of;
+  bool operator==(const OwnChange&) const = default;
+};
+
+enum class RoomLink { NONE, CONNECTING, JOINED, RECONNECTING };
+
+// A cell's key in the room's maps, whatever the piece's size.
+inline std::int64_t room_cell_key(ArtPlace place) {
+  return static_cast<std::int64_t>(place.row) << 32 | static_cast<std::uint32_t>(place.column);
+}
+
+// Drawing in a room with others (room_editing.h): the room's order is the
+// truth, the document is what it has ordered so far with the own changes
+// not yet seen back over it. NONE for a piece of one's own.
+struct SharedRoom {
+  RoomLink link = RoomLink::NONE;
+  std::vector<int> own_ids;  // one a link: the room names a person anew each time they join
+  std::vector<RoomPeer> peers;
+  ArtPiece ordered;  // the piece as far as the room's order has come
+  // The cells of `ordered` that show an own change, by room_cell_key: the
+  // seq of that change. Any other shows someone else's (or one from before
+  // joining).
+  std::map<std::int64_t, std::uint64_t> own_seq;
+  // For each own change seen back, what own_seq of its cell was before it:
+  // where an undo of it leaves the cell.
+  std::map<std::uint64_t, std::uint64_t> own_seq_before;
+  std::deque<OwnChange> sent;  // handed to the link, not yet seen back or refused
+  std::map<std::int64_t, int> sent_at;  // how many of them are at each cell, by room_cell_key
+  std::vector<OwnChange> outgoing;  // for the loop to hand to the link
+  std::optional<ArtPlace> cursor_out;  // the own cursor, moved since last handed on
+  ArtPlace cursor_shown;
+  ArtSize size;       // the document's size as last handed on
+  bool undoing = false;  // the input being handled is an undo
+};
+
 constexpr ArtPlace PICTURE_START_CURSOR{2, 2};  // screen column 28, row 4
 constexpr int START_BRUSH = 177;               // ▒
 constexpr int START_COLOUR = 15;
@@ -164,6 +217,7 @@ struct EditorState {
   Viewport viewport;
   PictureScreenState picture_screen;
   ArtModeState art;
+  SharedRoom room;
 
   bool painting() const { return tool == nullptr; }
   // The block between its anchor and the cursor.

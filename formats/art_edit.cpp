@@ -143,29 +143,35 @@ void EditHistory::close_step(ArtPlace cursor) {
 }
 
 std::optional<ArtPlace> EditHistory::move(ArtPiece& piece, std::size_t step, bool backwards,
-                                          std::vector<ArtPlace>& changed) {
+                                          std::vector<ArtPlace>& changed, const std::function<bool(ArtPlace)>& keep) {
   const std::size_t first = steps_[step].first_edit, end = edits_end(step);
   // Undone, the inverses last first; each leaves the edit that redoes it in
   // its place, and the other way round.
   for (std::size_t i = first; i < end; ++i) {
     const std::size_t index = backwards ? end - 1 - (i - first) : i;
-    const Edit edit = edit_at(index);
+    Edit edit = edit_at(index);
+    if (keep && !edit.size) std::erase_if(edit.cells, [&](const CellChange& change) { return keep(change.place); });
     for (const CellChange& change : edit.cells) changed.push_back(change.place);
     put(index, apply(piece, edit));
   }
   return steps_[step].cursor;
 }
 
-std::optional<ArtPlace> EditHistory::undo(ArtPiece& piece, std::vector<ArtPlace>& changed) {
+std::optional<ArtPlace> EditHistory::undo(ArtPiece& piece, std::vector<ArtPlace>& changed,
+                                          const std::function<bool(ArtPlace)>& keep) {
   close_step();
   if (done_ == 0) return std::nullopt;
-  return move(piece, --done_, true, changed);
+  return move(piece, --done_, true, changed, keep);
+}
+
+std::optional<ArtPlace> EditHistory::undo(ArtPiece& piece, std::vector<ArtPlace>& changed) {
+  return undo(piece, changed, nullptr);
 }
 
 std::optional<ArtPlace> EditHistory::redo(ArtPiece& piece, std::vector<ArtPlace>& changed) {
   close_step();
   if (done_ == steps_.size()) return std::nullopt;
-  return move(piece, done_++, false, changed);
+  return move(piece, done_++, false, changed, nullptr);
 }
 
 std::optional<ArtPlace> EditHistory::undo(ArtPiece& piece) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -74,6 +75,10 @@ class EditHistory {
   std::optional<ArtPlace> redo(ArtPiece& piece);
   std::optional<ArtPlace> undo(ArtPiece& piece, std::vector<ArtPlace>& changed);
   std::optional<ArtPlace> redo(ArtPiece& piece, std::vector<ArtPlace>& changed);
+  // The undo leaving as they are the cells for which `keep` is true (someone
+  // else has drawn there since): a redo of the step then leaves them too.
+  std::optional<ArtPlace> undo(ArtPiece& piece, std::vector<ArtPlace>& changed,
+                               const std::function<bool(ArtPlace)>& keep);
 
   std::size_t steps_done() const { return done_; }
   bool can_redo() const { return done_ < steps_.size(); }
@@ -99,7 +104,8 @@ class EditHistory {
   // The edit in the place of the one recorded at index.
   void put(std::size_t index, const Edit& edit);
   std::size_t edits_end(std::size_t step) const;
-  std::optional<ArtPlace> move(ArtPiece& piece, std::size_t step, bool backwards, std::vector<ArtPlace>& changed);
+  std::optional<ArtPlace> move(ArtPiece& piece, std::size_t step, bool backwards, std::vector<ArtPlace>& changed,
+                               const std::function<bool(ArtPlace)>& keep);
 
   std::deque<CellChange> cells_;
   std::deque<Recorded> edits_;

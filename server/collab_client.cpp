@@ -23,7 +23,7 @@ void CollabClient::connect() {
   link_->send(write_message(hello));
 }
 
-void CollabClient::send_change(const Edit& edit) {
+void CollabClient::send_change(const RoomEdit& edit) {
   if (state_ != CollabState::JOINED || resending_due_) {
     queued_.push_back(edit);
     return;
@@ -38,11 +38,11 @@ void CollabClient::send(const Message& message) {
 
 void CollabClient::resend_waiting() {
   resending_due_ = false;
-  std::deque<Edit> all = std::move(unconfirmed_);
+  std::deque<RoomEdit> all = std::move(unconfirmed_);
   all.insert(all.end(), queued_.begin(), queued_.end());
   queued_.clear();
   unconfirmed_.clear();
-  for (const Edit& edit : all) send_change(edit);
+  for (const RoomEdit& edit : all) send_change(edit);
 }
 
 void CollabClient::take_change(const Change& change) {

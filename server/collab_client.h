@@ -33,7 +33,7 @@ class CollabClient {
 
   // A change of the document: sent now, or when the link is back. The
   // document here changes only as the server's order says.
-  void send_change(const Edit& edit);
+  void send_change(const RoomEdit& edit);
   // Cursors, chat, status: sent when joined, else left out.
   void send(const Message& message);
 
@@ -72,8 +72,8 @@ class CollabClient {
   bool resending_due_ = false;
   int id_ = 0;
   std::vector<int> own_ids_;
-  std::deque<Edit> unconfirmed_;  // sent, not yet seen back
-  std::deque<Edit> queued_;       // waiting for the link
+  std::deque<RoomEdit> unconfirmed_;  // sent, not yet seen back
+  std::deque<RoomEdit> queued_;       // waiting for the link
   std::string why_;
   std::chrono::steady_clock::time_point retry_at_;
   std::chrono::milliseconds backoff_{200};

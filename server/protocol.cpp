@@ -285,7 +285,7 @@ int sender_id(const Fields& data) { return data.has("id") ? static_cast<int>(dat
 
 std::uint64_t change_seq(const Fields& data) { return data.has("seq") ? data.seq("seq") : 0; }
 
-Edit read_edit(MessageType type, const Fields& data, const RoomBounds& room) {
+RoomEdit read_edit(MessageType type, const Fields& data, const RoomBounds& room) {
   switch (type) {
     case MessageType::DRAW: {
       Draw draw;
@@ -432,7 +432,7 @@ std::variant<Message, ProtocolError> read_server_message(std::string_view frame,
 
 namespace {
 
-json write_edit(const Edit& edit, json data) {
+json write_edit(const RoomEdit& edit, json data) {
   std::visit(
       [&data](const auto& e) {
         using E = std::decay_t<decltype(e)>;
@@ -460,7 +460,7 @@ json write_edit(const Edit& edit, json data) {
   return data;
 }
 
-MessageType edit_type(const Edit& edit) {
+MessageType edit_type(const RoomEdit& edit) {
   switch (edit.index()) {
     case 0: return MessageType::DRAW;
     case 1: return MessageType::SAUCE;

@@ -183,12 +183,12 @@ struct CanvasSize {
   bool operator==(const CanvasSize&) const = default;
 };
 
-using Edit = std::variant<Draw, SauceChange, FlagChange, FontChange, CanvasSize>;
+using RoomEdit = std::variant<Draw, SauceChange, FlagChange, FontChange, CanvasSize>;
 
 struct Change {
   int id = 0;  // who made it
   std::uint64_t seq = 0;
-  Edit edit;
+  RoomEdit edit;
   bool operator==(const Change&) const = default;
 };
 

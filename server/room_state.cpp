@@ -32,7 +32,7 @@ void set_ice_colours(ArtPiece& doc, bool ice) {
   doc.ice_colours = ice;
 }
 
-std::optional<std::string> check(const RoomState& room, const Edit& edit) {
+std::optional<std::string> check(const RoomState& room, const RoomEdit& edit) {
   const Draw* draw = std::get_if<Draw>(&edit);
   if (!draw) return std::nullopt;
   const ArtPiece& doc = room.doc;
@@ -66,7 +66,7 @@ RoomState room_state_of(ArtPiece doc, std::uint64_t seq, std::vector<std::uint64
   return RoomState{std::move(doc), seq, std::move(cell_seq), {}};
 }
 
-void apply_to_doc(ArtPiece& doc, const Edit& edit) {
+void apply_to_doc(ArtPiece& doc, const RoomEdit& edit) {
   std::visit(
       [&doc](const auto& e) {
         using E = std::decay_t<decltype(e)>;
@@ -93,7 +93,7 @@ void apply_to_doc(ArtPiece& doc, const Edit& edit) {
       edit);
 }
 
-std::variant<Change, ErrorReply> apply_edit(RoomState& room, int id, const Edit& edit) {
+std::variant<Change, ErrorReply> apply_edit(RoomState& room, int id, const RoomEdit& edit) {
   const Draw* draw = std::get_if<Draw>(&edit);
   if (std::optional<std::string> wrong = check(room, edit))
     return ErrorReply{*wrong, draw ? draw->undo_of : std::nullopt};

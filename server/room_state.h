@@ -36,11 +36,11 @@ RoomState room_state_of(ArtPiece doc, std::uint64_t seq, std::vector<std::uint64
 
 // The edit by person id applied and numbered (room.seq + 1), or why it
 // cannot be (the document unchanged).
-std::variant<Change, ErrorReply> apply_edit(RoomState& room, int id, const Edit& edit);
+std::variant<Change, ErrorReply> apply_edit(RoomState& room, int id, const RoomEdit& edit);
 
 // The changes after seq, or nothing when the log no longer has them all.
 std::optional<std::vector<Change>> changes_after(const RoomState& room, std::uint64_t seq);
 
 // An edit applied to a document alone, unchecked (a client's copy of the
 // room, where the server has checked it).
-void apply_to_doc(ArtPiece& doc, const Edit& edit);
+void apply_to_doc(ArtPiece& doc, const RoomEdit& edit);

@@ -87,6 +87,27 @@ TEST(EditHistory, UndoAndRedoStepByStep) {
   EXPECT_EQ(history.steps_done(), 2u);
 }
 
+// Cells kept by an undo (someone else drew there since) stay as they are,
+// and the redo of the step leaves them too.
+TEST(EditHistory, AnUndoKeepingCellsLeavesThemAndItsRedoToo) {
+  ArtPiece piece = numbered_piece(4, 4);
+  const ArtPiece start = piece;
+  EditHistory history;
+  history.apply_step(piece, {{}, {{{0, 0}, X}, {{1, 0}, X}, {{2, 0}, X}}}, {0, 0});
+  piece.at(1, 0) = Y;  // drawn over from elsewhere
+  std::vector<ArtPlace> changed;
+  auto drawn_over = [](ArtPlace place) { return place == ArtPlace{1, 0}; };
+  EXPECT_EQ(history.undo(piece, changed, drawn_over), (ArtPlace{0, 0}));
+  EXPECT_EQ(changed, (std::vector<ArtPlace>{{2, 0}, {0, 0}}));
+  EXPECT_EQ(piece.at(0, 0), start.at(0, 0));
+  EXPECT_EQ(piece.at(1, 0), Y);
+  EXPECT_EQ(piece.at(2, 0), start.at(2, 0));
+  history.redo(piece);
+  EXPECT_EQ(piece.at(0, 0), X);
+  EXPECT_EQ(piece.at(1, 0), Y);
+  EXPECT_EQ(piece.at(2, 0), X);
+}
+
 TEST(EditHistory, AStrokeOfManyEditsIsOneStepAndAnEmptyOneNone) {
   ArtPiece piece = numbered_piece(4, 4);
   const ArtPiece start = piece;

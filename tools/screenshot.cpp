@@ -13,6 +13,7 @@
 
 #include "art_editor.h"
 #include "editor.h"
+#include "room_editing.h"
 #include "safe_file.h"
 #include "script_face.h"
 #include "vga_png.h"
@@ -53,6 +54,58 @@ struct ArtScene {
   }
 };
 
+// Two people drawing in one room with the editor's own: the same piece
+// joined at 100 x 30, their strokes coming one a wait, their cursors and
+// names over it, and a chat line on the status row.
+struct RoomScene : ArtRoom {
+  struct Stroke {
+    int person;
+    ArtPlace place;
+    ArtCell cell;
+  };
+  ArtPiece piece;
+  std::vector<Stroke> strokes;
+  std::size_t next = 0;
+  std::uint64_t seq = 0;
+
+  explicit RoomScene(ArtPiece room_piece) : piece(std::move(room_piece)) {
+    // Ewa underlines a row in red, Kuba draws a green column beside it.
+    for (int column = 4; column < 20; ++column) strokes.push_back({2, {column, 16}, {223, 12, 0}});
+    for (int row = 5; row < 14; ++row) strokes.push_back({3, {60, row}, {219, 10, 0}});
+  }
+  void exchange(EditorState& state) override {
+    if (state.room.link != RoomLink::JOINED) {
+      room_joined(state, 1);
+      room_piece(state, piece);
+      room_peer_joined(state, 2, "ewa");
+      room_peer_joined(state, 3, "kuba");
+    }
+    take_outgoing(state);
+    if (next < strokes.size()) {
+      const Stroke& stroke = strokes[next++];
+      room_change(state, stroke.person, ++seq, Edit{{}, {{stroke.place, stroke.cell}}}, std::nullopt);
+      room_peer_pointed(state, stroke.person, ArtPlace{stroke.place.column + 1, stroke.place.row});
+    } else {
+      state.art.status = "<ewa> kuba, dorysuj cie\u0144 pod napisem";
+    }
+  }
+  void say(const std::string&) override {}
+  std::optional<std::string> refused() const override { return std::nullopt; }
+  void try_password(const std::string&) override {}
+
+  int run() {
+    ArtEditor editor = art_editor_for(piece, "", Format::ANSI);
+    room_connecting(editor.state);
+    editor.room = this;
+    return run_art_editor(editor);
+  }
+  std::vector<int> keys() const {
+    const auto down = extended_key(80), right = extended_key(77);
+    std::vector<int> waits = times(static_cast<int>(strokes.size()) + 2, {SCRIPT_NO_KEY});
+    return std::vector<int>{SCRIPT_NO_KEY} + times(12, down) + times(30, right) + keys_of("razem") + waits;
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,6 +115,8 @@ int main(int argc, char** argv) {
   }
   std::ifstream piece(argv[3], std::ios::binary);
   const ArtScene art{{std::istreambuf_iterator<char>(piece), {}}};
+  Diagnostics unused_diagnostics;
+  RoomScene room(read_art(Format::ANSI, art.piece_bytes, unused_diagnostics));
   fs::path output = fs::absolute(argv[1]);
   fs::create_directories(output);
   if (chdir(argv[2]) != 0) {
@@ -82,6 +137,7 @@ int main(int argc, char** argv) {
       {"save.png", bazgr_main, drawing_keys() + keys_of("\x1bt") + keys_of(unused_name)},
       {"viewer.png", bazgrwju_main, {}},
       {"art-editor.png", [&art] { return art.run(); }, ArtScene::keys(), 100, 30},
+      {"together.png", [&room] { return room.run(); }, room.keys(), 100, 30},
   };
   for (const Scene& scene : scenes) {
     ScriptFace face(scene.keys, scene.columns, scene.rows);
