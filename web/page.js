@@ -462,7 +462,7 @@
   const KEY_ROW = [
     [['1'], ['2'], ['3'], ['4'], ['5'], ['6'], ['7'], ['8'], ['9'], ['0']],
     [['q'], ['w'], ['e'], ['r'], ['a'], ['c'], ['u'], ['U'], ['t', 'tak'], ['n', 'nie']],
-    [['f'], ['l'], ['o'], ['O'], ['g'], ['G'], ['v'], ['b'], ['i'], ['y'], ['x'], ['j'], ['J'], ['F1']],
+    [['f'], ['l'], ['o'], ['O'], ['g'], ['G'], ['v'], ['b'], ['i'], ['z'], ['Z'], ['y'], ['x'], ['j'], ['J'], ['F1']],
     [['Escape', 'Esc: koniec, porzucenie'], ['ArrowLeft'], ['ArrowUp'], ['ArrowDown'], ['ArrowRight'],
      ['Backspace', 'Backspace: usuwa ostatnią literę nazwy'], ['Enter', 'Enter: zatwierdzenie']],
     [['PageUp', 'grafika: ekran w górę'], ['PageDown', 'grafika: ekran w dół'],
