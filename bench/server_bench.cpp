@@ -91,6 +91,9 @@ struct Load {
 
 using Socket = beast::websocket::stream<beast::tcp_stream>;
 
+// GCC 12 frees an aggregate made inside a co_await expression twice: each
+// frame is written into a local before the co_await that sends it.
+
 // Drawing: each change's place names its maker, its code its number.
 asio::awaitable<void> draw_every_tenth_second(Load& load, Socket& ws, int index) {
   try {
@@ -99,8 +102,9 @@ asio::awaitable<void> draw_every_tenth_second(Load& load, Socket& ws, int index)
       timer.expires_after(std::chrono::milliseconds(100));
       co_await timer.async_wait(asio::use_awaitable);
       Draw draw{index % 80, (index / 80) % 25, ArtCell{static_cast<std::uint16_t>(n % 256), 7, 0, false}, std::nullopt};
+      std::string frame = write_message(Change{0, 0, draw});
       load.sent[{index, n}] = Clock::now();
-      co_await ws.async_write(asio::buffer(write_message(Change{0, 0, draw})), asio::use_awaitable);
+      co_await ws.async_write(asio::buffer(frame), asio::use_awaitable);
     }
   } catch (const std::exception&) {
   }
@@ -112,8 +116,8 @@ asio::awaitable<void> client(Load& load, int index, std::uint16_t port) {
     co_await beast::get_lowest_layer(ws).async_connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port),
                                                        asio::use_awaitable);
     co_await ws.async_handshake("127.0.0.1", "/bench", asio::use_awaitable);
-    co_await ws.async_write(asio::buffer(write_message(Hello{"c" + std::to_string(index), "", "", std::nullopt})),
-                            asio::use_awaitable);
+    std::string hello = write_message(Hello{"c" + std::to_string(index), "", "", std::nullopt});
+    co_await ws.async_write(asio::buffer(hello), asio::use_awaitable);
     asio::co_spawn(load.io, draw_every_tenth_second(load, ws, index), asio::detached);
     beast::flat_buffer buffer;
     std::map<int, int> counter;  // per maker's cell: its changes seen
