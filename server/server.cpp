@@ -507,9 +507,10 @@ class Session : public Peer, public std::enable_shared_from_this<Session<Stream>
     }
   }
 
-  // After the connection ends, however it ends.
+  // After the connection ends, however it ends: a write still waiting on a
+  // client that reads no more ends with it.
   void ended() {
-    closing_ = true;
+    cut_off();
     if (room_) {
       asio::post(room_->strand, [room = room_, self = this->shared_from_this()] { room->leave(self); });
       log_line("leave room=" + room_->name() + " id=" + std::to_string(id) + " address=" + address);
