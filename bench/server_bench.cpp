@@ -1,8 +1,11 @@
 // bazgrd under load: clients in one room each drawing 10 changes a second,
 // at 10, 100 and 1000 clients, on one node and on two nodes over Redis. For
 // each change, the time from its sending to its last copy received by the
-// clients (an upper bound of the server's time from receiving it to
-// sending its last copy), and the server's CPU and memory per client.
+// watching clients (an upper bound of the server's time from receiving it
+// to sending its last copy), and the server's CPU and memory per client.
+// The watchers join last, so that their copies are the last ones sent; the
+// other clients take what they are sent unread, as reading every copy in
+// this one process would measure the benchmark rather than the server.
 //   server_bench BAZGRD [REDIS_SERVER]
 #include <signal.h>
 #include <spawn.h>
@@ -13,6 +16,7 @@
 
 #include <boost/asio.hpp>
 #include <boost/beast.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -34,6 +38,7 @@ namespace {
 
 constexpr auto RUN_TIME = std::chrono::seconds(4);
 constexpr auto WARM_UP = std::chrono::seconds(1);
+constexpr int WATCHERS = 10;
 
 pid_t spawn(std::vector<std::string> argv, const std::string& log) {
   std::vector<char*> args;
@@ -91,6 +96,9 @@ struct Load {
 
 using Socket = beast::websocket::stream<beast::tcp_stream>;
 
+// GCC 12 frees an aggregate made inside a co_await expression twice: each
+// frame is written into a local before the co_await that sends it.
+
 // Drawing: each change's place names its maker, its code its number.
 asio::awaitable<void> draw_every_tenth_second(Load& load, Socket& ws, int index) {
   try {
@@ -99,24 +107,31 @@ asio::awaitable<void> draw_every_tenth_second(Load& load, Socket& ws, int index)
       timer.expires_after(std::chrono::milliseconds(100));
       co_await timer.async_wait(asio::use_awaitable);
       Draw draw{index % 80, (index / 80) % 25, ArtCell{static_cast<std::uint16_t>(n % 256), 7, 0, false}, std::nullopt};
+      std::string frame = write_message(Change{0, 0, draw});
       load.sent[{index, n}] = Clock::now();
-      co_await ws.async_write(asio::buffer(write_message(Change{0, 0, draw})), asio::use_awaitable);
+      co_await ws.async_write(asio::buffer(frame), asio::use_awaitable);
     }
   } catch (const std::exception&) {
   }
 }
 
-asio::awaitable<void> client(Load& load, int index, std::uint16_t port) {
+asio::awaitable<void> take_unread(Socket& ws) {
+  std::vector<char> bytes(1 << 16);
+  for (;;) co_await ws.next_layer().socket().async_read_some(asio::buffer(bytes), asio::use_awaitable);
+}
+
+asio::awaitable<void> client(Load& load, int index, std::uint16_t port, bool watcher) {
   try {
     Socket ws(load.io);
     co_await beast::get_lowest_layer(ws).async_connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port),
                                                        asio::use_awaitable);
     co_await ws.async_handshake("127.0.0.1", "/bench", asio::use_awaitable);
-    co_await ws.async_write(asio::buffer(write_message(Hello{"c" + std::to_string(index), "", "", std::nullopt})),
-                            asio::use_awaitable);
+    std::string hello = write_message(Hello{"c" + std::to_string(index), "", "", std::nullopt});
+    co_await ws.async_write(asio::buffer(hello), asio::use_awaitable);
     asio::co_spawn(load.io, draw_every_tenth_second(load, ws, index), asio::detached);
+    if (!watcher) co_return co_await take_unread(ws);
     beast::flat_buffer buffer;
-    std::map<int, int> counter;  // per maker's cell: its changes seen
+    std::map<int, int> counter;  // per maker's cell: the number of its last change seen
     for (;;) {
       co_await ws.async_read(buffer, asio::use_awaitable);
       auto read = read_server_message(beast::buffers_to_string(buffer.data()), RoomBounds{80, 25, false});
@@ -125,7 +140,11 @@ asio::awaitable<void> client(Load& load, int index, std::uint16_t port) {
       if (!change) continue;
       const Draw& draw = std::get<Draw>(change->edit);
       int maker = draw.y * 80 + draw.x;
-      int n = counter[maker]++;
+      // The code is the number's low byte: a watcher that joins late
+      // starts at the maker's number within its first 256 changes.
+      int& seen = counter.try_emplace(maker, -1).first->second;
+      int n = seen + 1 + ((draw.block.code - (seen + 1)) % 256 + 256) % 256;
+      seen = n;
       auto& [count, last] = load.copies[{maker, n}];
       ++count;
       last = Clock::now();
@@ -139,8 +158,11 @@ void run_level(int clients, const std::vector<std::uint16_t>& ports, const std::
   load.clients = clients;
   std::vector<std::pair<double, long>> idle;
   for (pid_t pid : servers) idle.push_back(usage(pid));
-  for (int i = 0; i < clients; ++i) asio::co_spawn(load.io, client(load, i, ports[i % ports.size()]), asio::detached);
-  auto start = Clock::now();
+  int watchers = std::min(clients, WATCHERS);
+  for (int i = 0; i < clients; ++i) {
+    if (i == clients - watchers && i > 0) load.io.run_for(WARM_UP);
+    asio::co_spawn(load.io, client(load, i, ports[i % ports.size()], i >= clients - watchers), asio::detached);
+  }
   load.io.run_for(WARM_UP);
   std::vector<std::pair<double, long>> warm;
   for (pid_t pid : servers) warm.push_back(usage(pid));
@@ -158,7 +180,7 @@ void run_level(int clients, const std::vector<std::uint16_t>& ports, const std::
     if (when < load.measure_from || key.first >= 80 * 25) continue;
     ++measured;
     auto copies = load.copies.find(key);
-    if (copies == load.copies.end() || copies->second.first < clients) continue;
+    if (copies == load.copies.end() || copies->second.first < watchers) continue;
     ++complete;
     latencies.push_back(std::chrono::duration<double, std::milli>(copies->second.second - when).count());
   }
@@ -169,13 +191,12 @@ void run_level(int clients, const std::vector<std::uint16_t>& ports, const std::
     rss += done[i].second;
     rss_idle += idle[i].second;
   }
-  std::printf("%5d clients %d node%s: %6d changes, %5.1f%% reached every client, p50 %8.2f ms, p99 %8.2f ms, "
+  std::printf("%5d clients %d node%s: %6d changes, %5.1f%% reached every watcher, p50 %8.2f ms, p99 %8.2f ms, "
               "CPU %5.0f%% of a core, %6.1f KiB a client\n",
               clients, static_cast<int>(servers.size()), servers.size() > 1 ? "s" : " ", measured,
               measured ? 100.0 * complete / measured : 0, latencies.empty() ? 0 : percentile(latencies, 0.5),
               latencies.empty() ? 0 : percentile(latencies, 0.99), 100 * cpu / seconds,
               static_cast<double>(rss - rss_idle) / clients);
-  (void)start;
 }
 
 }  // namespace

@@ -12,6 +12,17 @@ constexpr const char* READ_COUNT = "1000";
 constexpr auto RECONNECT_WAIT = std::chrono::milliseconds(200);
 
 std::string stream_key(const std::string& room) { return "bazgrd:room:" + room; }
+std::string snapshot_key(const std::string& room) { return stream_key(room) + ":snapshot"; }
+
+// Atomic, so that of two nodes' snapshots the later one stays.
+const char* SAVE_SNAPSHOT = R"(
+local seq = redis.call('HGET', KEYS[1], 'seq')
+if seq and tonumber(seq) >= tonumber(ARGV[1]) then return 0 end
+local before = redis.call('HGET', KEYS[1], 'id')
+redis.call('HSET', KEYS[1], 'seq', ARGV[1], 'id', ARGV[2], 'welcome', ARGV[3], 'cell_seq', ARGV[4])
+if before then redis.call('XTRIM', KEYS[2], 'MINID', before) end
+return 1
+)";
 
 redisContext* connected(const RedisAddress& address) {
   timeval timeout{2, 0};
@@ -88,16 +99,30 @@ RedisOrder::~RedisOrder() {
   redisFree(calls_);
 }
 
-std::vector<StreamEntry> RedisOrder::history(const std::string& room) {
+std::vector<StreamEntry> RedisOrder::history(const std::string& room, const std::string& after_id) {
   std::lock_guard<std::mutex> lock(calls_mutex_);
   std::vector<StreamEntry> entries;
-  std::string from = "-";
+  std::string from = after_id.empty() ? "-" : "(" + after_id;
   for (;;) {
     Reply reply = command(calls_, {"XRANGE", stream_key(room), from, "+", "COUNT", READ_COUNT});
     if (reply->elements == 0) return entries;
     for (std::size_t i = 0; i < reply->elements; ++i) entries.push_back(entry_of(reply->element[i]));
     from = "(" + entries.back().id;
   }
+}
+
+std::optional<StreamSnapshot> RedisOrder::snapshot(const std::string& room) {
+  std::lock_guard<std::mutex> lock(calls_mutex_);
+  Reply reply = command(calls_, {"HMGET", snapshot_key(room), "id", "welcome", "cell_seq"});
+  if (reply->type != REDIS_REPLY_ARRAY || reply->elements != 3 || reply->element[0]->type != REDIS_REPLY_STRING)
+    return std::nullopt;
+  return StreamSnapshot{text_of(reply->element[0]), text_of(reply->element[1]), text_of(reply->element[2])};
+}
+
+void RedisOrder::save_snapshot(const std::string& room, std::uint64_t seq, const StreamSnapshot& snapshot) {
+  std::lock_guard<std::mutex> lock(calls_mutex_);
+  command(calls_, {"EVAL", SAVE_SNAPSHOT, "2", snapshot_key(room), stream_key(room), std::to_string(seq), snapshot.id,
+                   snapshot.welcome, snapshot.cell_seq});
 }
 
 int RedisOrder::next_id(const std::string& room) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -38,6 +39,15 @@ struct StreamEntry {
   std::string message;
 };
 
+// A room as it stood after the stream's entry id: its Welcome (doc, users,
+// chat, seq) and its cells' seqs, so that a node taking the room up reads
+// only what came after.
+struct StreamSnapshot {
+  std::string id;
+  std::string welcome;
+  std::string cell_seq;
+};
+
 class RedisOrder {
  public:
   using Reader = std::function<void(const std::vector<StreamEntry>&)>;
@@ -48,8 +58,15 @@ class RedisOrder {
   RedisOrder(const RedisOrder&) = delete;
   RedisOrder& operator=(const RedisOrder&) = delete;
 
-  // The room's stream so far, oldest first, for a node that takes it up.
-  std::vector<StreamEntry> history(const std::string& room);
+  // The room's stream after the entry after_id ("": all of it), oldest
+  // first, for a node that takes it up.
+  std::vector<StreamEntry> history(const std::string& room, const std::string& after_id);
+  // The room's latest snapshot, or nothing.
+  std::optional<StreamSnapshot> snapshot(const std::string& room);
+  // Kept unless a later one is already; the stream is then trimmed to the
+  // snapshot before, so a node that has just taken that one up still finds
+  // what follows it.
+  void save_snapshot(const std::string& room, std::uint64_t seq, const StreamSnapshot& snapshot);
   // A person id no node of the room has given yet.
   int next_id(const std::string& room);
   // Queued; written by the writer's thread in the order given.

@@ -1,6 +1,7 @@
 #include "room_state.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -59,6 +60,18 @@ RoomState new_room_state() {
   doc.rows = 25;
   doc.cells.assign(80 * 25, BLANK_ART_CELL);
   return room_state_of(std::move(doc), 0, {});
+}
+
+std::string cell_seq_bytes(const std::vector<std::uint64_t>& cell_seq) {
+  std::string bytes(cell_seq.size() * sizeof(std::uint64_t), '\0');
+  if (!cell_seq.empty()) std::memcpy(bytes.data(), cell_seq.data(), bytes.size());
+  return bytes;
+}
+
+std::vector<std::uint64_t> cell_seq_of(const std::string& bytes) {
+  std::vector<std::uint64_t> cell_seq(bytes.size() / sizeof(std::uint64_t));
+  if (!cell_seq.empty()) std::memcpy(cell_seq.data(), bytes.data(), cell_seq.size() * sizeof(std::uint64_t));
+  return cell_seq;
 }
 
 RoomState room_state_of(ArtPiece doc, std::uint64_t seq, std::vector<std::uint64_t> cell_seq) {

@@ -34,6 +34,10 @@ RoomState new_room_state();
 // (empty: all 0).
 RoomState room_state_of(ArtPiece doc, std::uint64_t seq, std::vector<std::uint64_t> cell_seq);
 
+// The cells' seqs as bytes, as a snapshot keeps them, and back.
+std::string cell_seq_bytes(const std::vector<std::uint64_t>& cell_seq);
+std::vector<std::uint64_t> cell_seq_of(const std::string& bytes);
+
 // The edit by person id applied and numbered (room.seq + 1), or why it
 // cannot be (the document unchanged).
 std::variant<Change, ErrorReply> apply_edit(RoomState& room, int id, const RoomEdit& edit);

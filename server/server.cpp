@@ -43,7 +43,8 @@ namespace {
 constexpr std::size_t MAX_READ_BYTES = 1 << 20;  // past this Beast closes; up to it the reader refuses
 constexpr std::size_t CHAT_HISTORY_LINES = 100;
 constexpr std::uint64_t SNAPSHOT_EVERY = 1000;
-constexpr auto CLOSE_WAIT = std::chrono::seconds(3);
+constexpr auto CLOSE_WAIT = std::chrono::seconds(3);  // for the clients' close handshakes
+constexpr auto CUT_OFF_WAIT = std::chrono::seconds(1);  // for the connections cut off after it
 const std::string DEFAULT_ROOM = "default";
 
 // --- The log -------------------------------------------------------------------
@@ -100,6 +101,8 @@ class Peer {
   // Both safe from any thread.
   virtual void deliver(Wire wire) = 0;
   virtual void close(std::string reason) = 0;
+  // Cut off at once, without the close handshake.
+  virtual void drop() = 0;
 
   int id = 0;
   std::string address;
@@ -178,6 +181,9 @@ class Room : public std::enable_shared_from_this<Room> {
         committed_seq_ = state_.seq;
         if (const Change* done = std::get_if<Change>(&applied)) {
           send_to_all(wire_of(*done));
+          // The node of the change's author keeps the room's snapshot.
+          if (state_.seq % SNAPSHOT_EVERY == 0 && members_.count(change->id))
+            redis_->save_snapshot(name_, state_.seq, StreamSnapshot{entry.id, write_message(as_snapshot()), cell_seq_bytes(state_.cell_seq)});
         } else if (auto author = members_.find(change->id); author != members_.end()) {
           const ErrorReply& error = std::get<ErrorReply>(applied);
           refuse(author->second, error.text, error.undo_of);
@@ -192,6 +198,13 @@ class Room : public std::enable_shared_from_this<Room> {
     }
   }
 
+  // Before anyone joins: the room as a snapshot had it, then its stream since.
+  void take_up(const Welcome& snapshot, const std::vector<StreamEntry>& since) {
+    for (const User& user : snapshot.users) users_[user.id] = user;
+    for (const ChatLine& line : snapshot.chat_history) keep_chat(line);
+    from_stream(since);
+  }
+
   void receive(const std::shared_ptr<Peer>& peer, const std::string& frame) {
     auto read = read_client_message(frame, bounds_of(state_.doc));
     if (const ProtocolError* error = std::get_if<ProtocolError>(&read)) return refuse(peer, error->what);
@@ -199,6 +212,7 @@ class Room : public std::enable_shared_from_this<Room> {
   }
 
   ArtPiece doc() const { return state_.doc; }
+  const std::string& name() const { return name_; }
 
   void snapshot() {
     if (!storage_ || state_.seq == snapshot_seq_) return;
@@ -206,9 +220,18 @@ class Room : public std::enable_shared_from_this<Room> {
     storage_->save_snapshot(name_, state_);
   }
 
-  void close_everyone(const std::string& reason) {
-    for (auto& [id, peer] : members_) peer->close(reason);
-    for (auto& [id, peer] : joining_) peer->close(reason);
+  // With the close handshake, or, at_once, without it.
+  void close_everyone(const std::string& reason, bool at_once) {
+    for (auto* peers : {&members_, &joining_})
+      for (auto& [id, peer] : *peers) at_once ? peer->drop() : peer->close(reason);
+  }
+
+  // Once the io has ended: clients that never left and sends that never
+  // went hold the room as it holds them, so they are let go of here.
+  void forget_everyone() {
+    members_.clear();
+    joining_.clear();
+    outbox_.clear();
   }
 
  private:
@@ -219,6 +242,15 @@ class Room : public std::enable_shared_from_this<Room> {
                ": too many bad messages");
       peer->close("too many bad messages");
     }
+  }
+
+  Welcome as_snapshot() const {
+    Welcome welcome;
+    welcome.doc = state_.doc;
+    welcome.seq = state_.seq;
+    for (const auto& [id, user] : users_) welcome.users.push_back(user);
+    welcome.chat_history.assign(chat_.begin(), chat_.end());
+    return welcome;
   }
 
   bool drawer(const std::shared_ptr<Peer>& peer) {
@@ -365,18 +397,25 @@ struct Server {
     return rooms[name] = std::make_shared<Room>(io, name, std::move(state), &storage, nullptr, options.limits);
   }
 
-  // A room as its stream has made it so far, then following the stream.
+  // A room as its last snapshot and its stream since have made it, then
+  // following the stream.
   std::shared_ptr<Room> room_from_stream(const std::string& name) {
     RoomState state = new_room_state();
-    std::vector<StreamEntry> history = redis->history(name);
-    for (const StreamEntry& entry : history) {
-      if (entry.kind != "change") continue;
-      auto read = read_server_message(entry.message, bounds_of(state.doc));
-      if (const Change* change = std::get_if<Change>(std::get_if<Message>(&read)))
-        apply_edit(state, change->id, change->edit);
+    Welcome snapshot;
+    std::string after_id;
+    if (std::optional<StreamSnapshot> kept = redis->snapshot(name)) {
+      auto read = read_server_message(kept->welcome, RoomBounds{});
+      const Welcome* welcome = std::get_if<Welcome>(std::get_if<Message>(&read));
+      if (!welcome || !welcome->doc) throw RedisError("the snapshot of room " + name + " does not read");
+      snapshot = *welcome;
+      state = room_state_of(*welcome->doc, welcome->seq, cell_seq_of(kept->cell_seq));
+      after_id = kept->id;
     }
+    std::vector<StreamEntry> history = redis->history(name, after_id);
     auto room = std::make_shared<Room>(io, name, std::move(state), nullptr, redis.get(), options.limits);
-    redis->follow(name, history.empty() ? "" : history.back().id, [room](const std::vector<StreamEntry>& entries) {
+    room->take_up(snapshot, history);
+    if (!history.empty()) after_id = history.back().id;
+    redis->follow(name, after_id, [room](const std::vector<StreamEntry>& entries) {
       asio::post(room->strand, [room, entries] { room->from_stream(entries); });
     });
     return room;
@@ -419,12 +458,14 @@ class Session : public Peer, public std::enable_shared_from_this<Session<Stream>
       self->queue_.push_back(std::move(wire));
       if (self->queued_bytes_ > self->server_.options.limits.send_queue_bytes && self->queue_.size() > 1) {
         log_line("refused id=" + std::to_string(self->id) + " address=" + self->address + ": too slow, dropped");
-        self->closing_ = true;
-        beast::get_lowest_layer(self->ws_).close();
-        return;
+        return self->cut_off();
       }
       self->write_queued();
     });
+  }
+
+  void drop() override {
+    asio::post(ws_.get_executor(), [self = this->shared_from_this()] { self->cut_off(); });
   }
 
   void close(std::string reason) override {
@@ -466,12 +507,13 @@ class Session : public Peer, public std::enable_shared_from_this<Session<Stream>
     }
   }
 
-  // After the connection ends, however it ends.
+  // After the connection ends, however it ends: a write still waiting on a
+  // client that reads no more ends with it.
   void ended() {
-    closing_ = true;
+    cut_off();
     if (room_) {
       asio::post(room_->strand, [room = room_, self = this->shared_from_this()] { room->leave(self); });
-      log_line("leave id=" + std::to_string(id) + " address=" + address);
+      log_line("leave room=" + room_->name() + " id=" + std::to_string(id) + " address=" + address);
     }
   }
 
@@ -487,6 +529,11 @@ class Session : public Peer, public std::enable_shared_from_this<Session<Stream>
     std::string frame = write_message(Refused{why});
     co_await ws_.async_write(asio::buffer(frame), use_awaitable);
     co_await ws_.async_close(websocket::close_code::policy_error, use_awaitable);
+  }
+
+  void cut_off() {
+    closing_ = true;
+    beast::get_lowest_layer(ws_).close();
   }
 
   void write_queued() {
@@ -714,14 +761,32 @@ awaitable<void> accept_all(Server& server, tcp::acceptor& acceptor) {
   }
 }
 
-// The io ends once every session has, or at the deadline.
-void wait_for_sessions(Server& server, asio::steady_timer& wait, std::chrono::steady_clock::time_point deadline) {
+void close_every_client(Server& server, bool at_once) {
+  std::lock_guard<std::mutex> lock(server.mutex);
+  for (auto& [name, room] : server.rooms)
+    asio::post(room->strand, [room = room, at_once] { room->close_everyone("the server is stopping", at_once); });
+}
+
+// Once every connection has ended the io runs out of work by itself, each
+// coroutine having run to its end. Clients that do not finish their close
+// handshake in time are cut off; what still outlives that (a connection
+// that never joined) ends with the io.
+void wait_for_sessions(Server& server, asio::steady_timer& wait, std::chrono::steady_clock::time_point deadline,
+                       bool cut_off) {
   {
     std::lock_guard<std::mutex> lock(server.mutex);
-    if (server.sessions == 0 || std::chrono::steady_clock::now() > deadline) return server.io.stop();
+    if (server.sessions == 0) return;
+  }
+  if (std::chrono::steady_clock::now() > deadline) {
+    if (cut_off) return server.io.stop();
+    close_every_client(server, true);
+    deadline = std::chrono::steady_clock::now() + CUT_OFF_WAIT;
+    cut_off = true;
   }
   wait.expires_after(std::chrono::milliseconds(20));
-  wait.async_wait([&server, &wait, deadline](const boost::system::error_code&) { wait_for_sessions(server, wait, deadline); });
+  wait.async_wait([&server, &wait, deadline, cut_off](const boost::system::error_code&) {
+    wait_for_sessions(server, wait, deadline, cut_off);
+  });
 }
 
 // SIGTERM: no more joins, every client closed, then the io ends.
@@ -732,11 +797,10 @@ void stop_when_asked(Server& server, asio::signal_set& signals, tcp::acceptor& a
     {
       std::lock_guard<std::mutex> lock(server.mutex);
       server.stopping = true;
-      for (auto& [name, room] : server.rooms)
-        asio::post(room->strand, [room = room] { room->close_everyone("the server is stopping"); });
     }
+    close_every_client(server, false);
     acceptor.close();
-    wait_for_sessions(server, wait, std::chrono::steady_clock::now() + CLOSE_WAIT);
+    wait_for_sessions(server, wait, std::chrono::steady_clock::now() + CLOSE_WAIT, false);
   });
 }
 
@@ -785,9 +849,13 @@ int run_server(const ServerOptions& options) {
     for (int i = 1; i < threads; ++i) runners.emplace_back([&server] { server.io.run(); });
     server.io.run();
     for (std::thread& runner : runners) runner.join();
-    // The io has stopped: the rooms are this thread's alone now.
+    // The io has stopped: the rooms are this thread's alone now. The last
+    // commits' callbacks run the sends that waited for them.
     for (auto& [name, room] : server.rooms) room->snapshot();
     storage.stop();
+    server.io.restart();
+    server.io.poll();
+    for (auto& [name, room] : server.rooms) room->forget_everyone();
     if (server.redis) server.redis->stop();
     server.pool.join();
     log_line("stopped");

@@ -2,7 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <cstring>
 #include <memory>
 
 namespace {
@@ -31,18 +30,6 @@ struct Statement {
     sqlite3_clear_bindings(stmt);
   }
 };
-
-std::string cell_seq_bytes(const std::vector<std::uint64_t>& cell_seq) {
-  std::string bytes(cell_seq.size() * sizeof(std::uint64_t), '\0');
-  if (!cell_seq.empty()) std::memcpy(bytes.data(), cell_seq.data(), bytes.size());
-  return bytes;
-}
-
-std::vector<std::uint64_t> cell_seq_of(const std::string& bytes) {
-  std::vector<std::uint64_t> cell_seq(bytes.size() / sizeof(std::uint64_t));
-  if (!cell_seq.empty()) std::memcpy(cell_seq.data(), bytes.data(), cell_seq.size() * sizeof(std::uint64_t));
-  return cell_seq;
-}
 
 }  // namespace
 

@@ -67,7 +67,7 @@ TEST(Durability, SigtermClosesEveryClientCleanlyAndKeepsEverything) {
   // Stopped once the client has seen its changes come back: those are what
   // may not be lost.
   for (int i = 0; i < 10; ++i) ASSERT_TRUE(ala.next_of<Change>()) << "change " << i << " came back";
-  EXPECT_EQ(server.stop(), 0);
+  EXPECT_EQ(server.stop(), 0) << server.log();
   EXPECT_TRUE(ala.closed_within(5s));
   EXPECT_NE(ala.why().find("stopping"), std::string::npos) << "a close frame with its reason: " << ala.why();
   server.start();

@@ -15,6 +15,7 @@
 #include <random>
 #include <thread>
 
+#include "redis_order.h"
 #include "server_support.h"
 
 extern char** environ;
@@ -148,6 +149,42 @@ TEST_F(Redis, WhenANodeDiesItsClientsResumeOnAnother) {
   ASSERT_TRUE(whole && whole->doc);
   EXPECT_EQ(whole->seq, 6u);
   EXPECT_EQ(whole->doc->at(0, 1).code, 66);
+}
+
+TEST_F(Redis, ANodeTakesARoomUpFromItsSnapshotAndTheStreamIsTrimmedBehindIt) {
+  Bazgrd first({"--redis", redis_->url(), "--max-changes", "1000000"});
+  TestClient ala(first.url("/long"));
+  ASSERT_TRUE(join(ala, "ala"));
+  ala.send(Chat{ChatLine{0, "", "", "before the snapshots"}});
+  constexpr int DRAWS = 3500;
+  for (int i = 0; i < DRAWS; ++i) ala.send(draw_change(i % 80, (i / 80) % 25, static_cast<std::uint16_t>(i % 250 + 1)));
+  std::optional<Change> change;
+  for (int i = 0; i < DRAWS; ++i) ASSERT_TRUE(change = ala.next_of<Change>()) << i;
+  ASSERT_EQ(change->seq, static_cast<std::uint64_t>(DRAWS));
+
+  RedisOrder order(parse_redis_url(redis_->url()));
+  std::optional<StreamSnapshot> snapshot = order.snapshot("long");
+  ASSERT_TRUE(snapshot) << first.log();
+  std::vector<StreamEntry> kept = order.history("long", "");
+  EXPECT_LT(kept.size(), 2500u) << "the stream is trimmed to the snapshot before the last";
+  EXPECT_GT(kept.size(), 1000u) << "what follows the last snapshot stays";
+
+  Bazgrd second({"--redis", redis_->url()});
+  TestClient ola(second.url("/long"));
+  std::optional<Welcome> welcome = join(ola, "ola");
+  ASSERT_TRUE(welcome && welcome->doc) << second.log();
+  EXPECT_EQ(welcome->seq, static_cast<std::uint64_t>(DRAWS));
+  for (int i = DRAWS - 2000; i < DRAWS; ++i)
+    ASSERT_EQ(welcome->doc->at(i % 80, (i / 80) % 25).code, i % 250 + 1) << i;
+  ASSERT_EQ(welcome->users.size(), 1u) << "who is in the room comes with the snapshot";
+  EXPECT_EQ(welcome->users[0].nick, "ala");
+  ASSERT_FALSE(welcome->chat_history.empty());
+  EXPECT_EQ(welcome->chat_history[0].text, "before the snapshots");
+  // The order goes on where the first node has it.
+  ola.send(draw_change(0, 0, 66));
+  std::optional<Change> next = ala.next_of<Change>();
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->seq, static_cast<std::uint64_t>(DRAWS + 1));
 }
 
 }  // namespace

@@ -18,7 +18,6 @@
 #include <regex>
 #include <sstream>
 #include <stdexcept>
-#include <string_view>
 #include <thread>
 
 extern char** environ;
@@ -73,19 +72,7 @@ void Bazgrd::start() {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  // A server stopped by SIGTERM with clients still joined leaves the frames
-  // of their connections to the system; the sanitizer build's leak check at
-  // its exit would turn that into a failed exit code.
-  std::vector<std::string> environment;
-  for (char** variable = environ; *variable; ++variable)
-    if (!std::string_view(*variable).starts_with("ASAN_OPTIONS=")) environment.emplace_back(*variable);
-  const char* asan_options = std::getenv("ASAN_OPTIONS");
-  environment.push_back(std::string("ASAN_OPTIONS=") + (asan_options ? asan_options + std::string(":") : "") +
-                        "detect_leaks=0");
-  std::vector<char*> env;
-  for (std::string& variable : environment) env.push_back(variable.data());
-  env.push_back(nullptr);
-  if (posix_spawn(&pid_, BAZGRD, &actions, nullptr, args.data(), env.data()) != 0) pid_ = -1;
+  if (posix_spawn(&pid_, BAZGRD, &actions, nullptr, args.data(), environ) != 0) pid_ = -1;
   posix_spawn_file_actions_destroy(&actions);
   if (pid_ < 0) throw std::runtime_error("bazgrd does not start");
   // Listening once it says so; a start that fails ends the process.

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <random>
 #include <set>
+#include <thread>
 
 #include "formats.h"
 #include "passwords.h"
@@ -281,6 +282,51 @@ TEST(Server, OriginsOtherThanThePagesOwnAreLetInOnlyWhenNamed) {
     EXPECT_EQ(join(client, "ala").has_value(), c.let_in) << c.origin;
   }
   EXPECT_NE(server.log().find("origin not allowed"), std::string::npos);
+}
+
+TEST(Server, AClientThatDoesNotReadIsDroppedAndTheOthersGoOn) {
+  Bazgrd server;
+  TestClient sleeper(server.url("/"));
+  TestClient talker(server.url("/"));
+  ASSERT_TRUE(join(sleeper, "sleeper"));
+  ASSERT_TRUE(join(talker, "talker"));
+  // The sleeper is never read again: once the sockets' buffers are full,
+  // what it is sent waits in the server, up to the cap.
+  const std::string line(1000, 'z');
+  bool dropped = false;
+  for (int i = 1; i <= 100000 && !dropped; ++i) {
+    talker.send(Chat{ChatLine{0, "", "", line}});
+    if (i % 500 == 0) dropped = server.log().find("too slow, dropped") != std::string::npos;
+  }
+  ASSERT_TRUE(dropped) << server.log();
+  std::optional<Left> left = talker.next_of<Left>();
+  ASSERT_TRUE(left) << "the others hear that it left";
+  talker.send(draw_change(1, 1, 65));
+  EXPECT_TRUE(talker.next_of<Change>()) << "and the room goes on";
+  EXPECT_TRUE(sleeper.closed_within(30s)) << "what it had been sent ends with the end of its connection";
+}
+
+int lines_with(const std::string& log, const std::string& text) {
+  int count = 0;
+  for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++count;
+  return count;
+}
+
+TEST(Server, EachJoinLeaveAndRefusalIsOneLogLine) {
+  Bazgrd server;
+  {
+    TestClient ala(server.url("/logged"));
+    ASSERT_TRUE(join(ala, "ala"));
+    TestClient stranger(server.url("/logged"));
+    stranger.send("{\"type\": 9}");
+    EXPECT_TRUE(stranger.next_of<Refused>());
+  }
+  for (int i = 0; i < 500 && lines_with(server.log(), "leave ") == 0; ++i) std::this_thread::sleep_for(10ms);
+  std::string log = server.log();
+  EXPECT_EQ(lines_with(log, " join room=logged id=1 nick=ala address=127.0.0.1"), 1) << log;
+  EXPECT_EQ(lines_with(log, " leave room=logged id=1 address=127.0.0.1"), 1) << log;
+  EXPECT_EQ(lines_with(log, " refused address=127.0.0.1: the first message is not CONNECTED"), 1) << log;
+  EXPECT_EQ(lines_with(log, "\n"), 4) << "listening, and the three: " << log;
 }
 
 TEST(Server, LimitsOnRoomsConnectionsAndChanges) {
