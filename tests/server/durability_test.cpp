@@ -18,14 +18,6 @@
 
 namespace {
 
-ArtPiece piece_of(const Bazgrd& server, const std::string& room = "default") {
-  auto [status, body] = http_get(server.port(), "/rooms/" + room + ".xb");
-  EXPECT_EQ(status, 200);
-  Diagnostics ignored;
-  std::vector<std::uint8_t> bytes(body.begin(), body.end());
-  return read_art(Format::XBIN, bytes, ignored);
-}
-
 TEST(Durability, KilledAtRandomMomentsTheServerLosesNoChangeAnyoneSaw) {
   Bazgrd server;
   std::mt19937 random(std::random_device{}());
@@ -53,7 +45,7 @@ TEST(Durability, KilledAtRandomMomentsTheServerLosesNoChangeAnyoneSaw) {
         seen.emplace_back(draw.y * 80 + draw.x, draw.block.code);
       }
     server.start();
-    ArtPiece piece = piece_of(server);
+    ArtPiece piece = served_piece(server);
     for (auto [cell, code] : seen) ASSERT_EQ(piece.cells[cell].code, code) << "cell " << cell << " of round " << round;
   }
   EXPECT_GT(seen.size(), 20u) << "the test saw changes before the kills";
@@ -71,7 +63,7 @@ TEST(Durability, SigtermClosesEveryClientCleanlyAndKeepsEverything) {
   EXPECT_TRUE(ala.closed_within(5s));
   EXPECT_NE(ala.why().find("stopping"), std::string::npos) << "a close frame with its reason: " << ala.why();
   server.start();
-  ArtPiece piece = piece_of(server, "room-1");
+  ArtPiece piece = served_piece(server, "room-1");
   for (int i = 0; i < 10; ++i) EXPECT_EQ(piece.at(i, 1).code, 66);
 }
 
@@ -104,7 +96,7 @@ TEST(Durability, TheRoomClientResumesAfterTheServerComesBackAndSendsWhatWaited) 
   EXPECT_TRUE(resumed) << "resumed from its seq, not sent the whole doc";
   ASSERT_TRUE(until(ola, [&] { return ola.last_seq() == 8; }));
   EXPECT_EQ(ola.doc(), ala.doc());
-  EXPECT_EQ(piece_of(server, "shared").cells, ala.doc().cells);
+  EXPECT_EQ(served_piece(server, "shared").cells, ala.doc().cells);
   EXPECT_EQ(ala.doc().at(2, 1).code, 66);
   ala.leave();
 }

@@ -61,14 +61,6 @@ struct JoinedEditor {
   const ArtCell& at(int x, int y) const { return state.document.at(x, y); }
 };
 
-ArtPiece served_piece(const Bazgrd& server, const std::string& room) {
-  auto [status, body] = http_get(server.port(), "/rooms/" + room + ".xb");
-  EXPECT_EQ(status, 200);
-  Diagnostics ignored;
-  std::vector<std::uint8_t> bytes(body.begin(), body.end());
-  return read_art(Format::XBIN, bytes, ignored);
-}
-
 TEST(RoomClient, TheEditorAndAnotherClientEachSeeTheOthersDrawingAndCursor) {
   Bazgrd server;
   TestClient ewa(server.url("/party"));

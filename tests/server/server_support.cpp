@@ -20,6 +20,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "formats.h"
+
 extern char** environ;
 
 namespace {
@@ -158,6 +160,14 @@ std::pair<int, std::string> http_get(std::uint16_t port, const std::string& path
   beast::http::response<beast::http::string_body> response;
   beast::http::read(stream, buffer, response);
   return {static_cast<int>(response.result_int()), response.body()};
+}
+
+ArtPiece served_piece(const Bazgrd& server, const std::string& room) {
+  auto [status, body] = http_get(server.port(), "/rooms/" + room + ".xb");
+  if (status != 200) throw std::runtime_error("/rooms/" + room + ".xb: HTTP " + std::to_string(status));
+  Diagnostics ignored;
+  std::vector<std::uint8_t> bytes(body.begin(), body.end());
+  return read_art(Format::XBIN, bytes, ignored);
 }
 
 Change draw_change(int x, int y, std::uint16_t code, std::uint8_t fg, std::uint8_t bg,

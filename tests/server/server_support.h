@@ -94,6 +94,9 @@ std::optional<Welcome> join(TestClient& client, std::optional<std::string> nick,
 
 // GET path from the server: the status and the body.
 std::pair<int, std::string> http_get(std::uint16_t port, const std::string& path);
+// The room's piece as the server serves it over HTTP, read back; throws
+// where the server does not serve it.
+ArtPiece served_piece(const Bazgrd& server, const std::string& room = "default");
 
 // A draw of one cell, as a client sends it.
 Change draw_change(int x, int y, std::uint16_t code, std::uint8_t fg = 7, std::uint8_t bg = 0,

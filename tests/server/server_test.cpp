@@ -13,15 +13,6 @@
 
 namespace {
 
-// The room's piece as the server gives it over HTTP, read back.
-ArtPiece served_piece(const Bazgrd& server, const std::string& room = "default") {
-  auto [status, body] = http_get(server.port(), "/rooms/" + room + ".xb");
-  EXPECT_EQ(status, 200);
-  Diagnostics ignored;
-  std::vector<std::uint8_t> bytes(body.begin(), body.end());
-  return read_art(Format::XBIN, bytes, ignored);
-}
-
 TEST(Server, AJoinerGetsTheRoomAndEveryoneGetsEachChangeNumbered) {
   Bazgrd server;
   TestClient ala(server.url("/"));
