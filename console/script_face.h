@@ -79,8 +79,8 @@ constexpr int script_resize(int columns, int rows) { return SCRIPT_RESIZE_BASE -
 std::vector<int> keys_of(std::string_view text);
 std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b);
 std::vector<int> extended_key(int scan);
-// A mouse report at a cell of the screen.
+// A mouse report at a cell of the screen, and at which half of it.
 std::vector<int> mouse_report(MouseAction action, MouseButton button, int column, int row,
-                              KeyModifiers modifiers = {});
+                              KeyModifiers modifiers = {}, CellHalf half = CellHalf::UNKNOWN);
 // A key that came with modifiers: modified_key({.shift = true}, extended_key(SCAN_UP)).
 std::vector<int> modified_key(KeyModifiers modifiers, const std::vector<int>& key);
