@@ -78,7 +78,7 @@ struct AskedMode {
 // Mouse reports: button presses, releases and drags (1002) in SGR's form (1006).
 AskedMode mouse_reports{"\033[?1002h\033[?1006h", "\033[?1006l\033[?1002l", 0};
 // Mouse reports in pixels rather than cells (1016), on top of the above.
-AskedMode pixel_mouse_reports{"\033[?1016h", "\033[?1016l", 0};
+AskedMode pixel_mouse_reports_mode{"\033[?1016h", "\033[?1016l", 0};
 // Whether the terminal knows pixel reports, and the size of its cells.
 constexpr char ASK_PIXEL_MOUSE[] = "\033[?1016$p";
 constexpr char ASK_CELL_PIXELS[] = "\033[16t";
@@ -147,7 +147,7 @@ void set_mode(AskedMode& mode, bool on) {
 // Only async-signal-safe calls from here on.
 void leave_terminal_now() {
   if (!terminal_taken) return;
-  set_mode(pixel_mouse_reports, false);
+  set_mode(pixel_mouse_reports_mode, false);
   set_mode(mouse_reports, false);
   set_mode(paste_marks, false);
   write_all(leave_sequence, leave_sequence_length);
@@ -246,7 +246,7 @@ class TerminalFace : public ConsoleFace {
         ask_position_(ask_position_bytes()),
         xterm_modes_(xterm_alt_modes_for(std::getenv("TERM"))),
         mouse_allowed_(mouse_reports_allowed()),
-        pixel_mouse_asked_(mouse_allowed_ && pixel_mouse_asked_for(std::getenv("TERM"))),
+        pixel_mouse_to_ask_(mouse_allowed_ && pixel_mouse_asked_for(std::getenv("TERM"))),
         clipboard_allowed_(clipboard_written(clipboard_way())),
         decoder_(std::int64_t{esc_delay_ms(std::getenv("ESCDELAY"))} * 1000) {
     std::string leave = capability_bytes(capabilities.sgr0);
@@ -335,8 +335,15 @@ class TerminalFace : public ConsoleFace {
 
   void set_mouse_reporting(bool on) override {
     mouse_wanted_ = on && mouse_allowed_;
+    // Asked once, by a program that wants the mouse.
+    if (mouse_wanted_ && std::exchange(pixel_mouse_to_ask_, false)) {
+      output_ += ASK_PIXEL_MOUSE;
+      flush();
+    }
     ask_for_modes();
   }
+
+  bool pixel_mouse_reports() override { return pixel_mouse_reports_mode.active != 0; }
 
   void set_bracketed_paste(bool on) override {
     paste_wanted_ = on;
@@ -505,7 +512,6 @@ class TerminalFace : public ConsoleFace {
       xterm_modes_saved_ = true;
       output_ += XTERM_ESC_META_SET;
     }
-    if (pixel_mouse_asked_) output_ += ASK_PIXEL_MOUSE;
     redraw_all();
     ask_for_modes();
   }
@@ -513,9 +519,9 @@ class TerminalFace : public ConsoleFace {
   void ask_for_modes() {
     if (!terminal_taken) return;
     const bool pixels = mouse_wanted_ && pixel_mouse_known_ && cell_pixels_.known();
-    if (!pixels) set_mode(pixel_mouse_reports, false);
+    if (!pixels) set_mode(pixel_mouse_reports_mode, false);
     set_mode(mouse_reports, mouse_wanted_);
-    if (pixels) set_mode(pixel_mouse_reports, true);
+    if (pixels) set_mode(pixel_mouse_reports_mode, true);
     decoder_.use_pixel_reports(pixels ? cell_pixels_ : CellPixels{});
     set_mode(paste_marks, paste_wanted_);
   }
@@ -617,7 +623,7 @@ class TerminalFace : public ConsoleFace {
   bool xterm_modes_saved_ = false;
   const bool mouse_allowed_;  // BAZGR_MOUSE=0 turns mouse reports off
   bool mouse_wanted_ = false;
-  const bool pixel_mouse_asked_;   // the terminal is asked whether it reports pixels
+  bool pixel_mouse_to_ask_;         // the terminal is yet to be asked whether it reports pixels
   bool pixel_mouse_known_ = false;  // it said it does
   CellPixels cell_pixels_;
   const bool clipboard_allowed_;

@@ -153,6 +153,7 @@ TerminalFacts gather_terminal_facts() {
   facts.locale_setting = locale_setting();
   facts.codeset_converted = TerminalCharset(facts.codeset).converts();
   facts.mouse_allowed = mouse_reports_allowed();
+  facts.pixel_mouse_asked = facts.mouse_allowed && pixel_mouse_asked_for(facts.colours.term);
   facts.xterm_alt_modes = xterm_alt_modes_for(facts.colours.term);
   facts.escdelay = environment("ESCDELAY");
   facts.clipboard = clipboard_way();

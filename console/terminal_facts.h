@@ -30,6 +30,7 @@ struct TerminalFacts {
   std::string locale_setting;      // what names it: "LC_ALL=...", "LC_CTYPE=...", "LANG=..." or ""
   bool codeset_converted = false;  // the terminal is written in that set, not UTF-8
   bool mouse_allowed = true;       // BAZGR_MOUSE is not 0
+  bool pixel_mouse_asked = false;  // and the terminal is asked for pixel reports
   bool xterm_alt_modes = false;    // xterm is asked for Alt as Esc before the key
   std::string escdelay;            // ESCDELAY as set, "" when unset
   ClipboardWay clipboard = ClipboardWay::UNKNOWN_TERM;
