@@ -44,7 +44,7 @@ test('the art editor types a paste as one step and copies a block to the clipboa
     await until(page, () => window.listed('scena.ans'), 'the art in the list');
     await page.click('#pictures button[title="Edytuj scena.ans w edytorze grafiki"]');
     await until(page, () => window.running() && window.screen_row_text(document.getElementById('screen').height / 16)
-      .includes('Alt+H pomoc'), 'the art editor');
+      .includes('Alt+Q pomoc'), 'the art editor');
     const first = await page.evaluate(() => [1, 2, 3, 4].map(column => window.cell(column, 1).code));
     await page.focus('#screen');
     await page.evaluate(() => window.paste('Hej'));
