@@ -145,7 +145,9 @@ void draw_facts(const TerminalFacts& facts) {
   ColourChoice choice = colour_choice_for(facts.colours);
   std::string depth = polish_depth_name(choice.depth) + ", bo " + polish_depth_reason(facts.colours, choice.source);
   write_label_and_value(2, 3, "Kolory: ", cp852(depth), SCREEN_COLUMNS - 2);
-  std::string mouse = facts.mouse_allowed ? "raporty SGR (1002, 1006)" : "wyłączona (BAZGR_MOUSE=0)";
+  std::string mouse = !facts.mouse_allowed     ? "wyłączona (BAZGR_MOUSE=0)"
+                      : pixel_mouse_reports() ? "raporty SGR w pikselach (1016)"
+                                              : "raporty SGR (1002, 1006)";
   write_label_and_value(2, 4, "Mysz: ", cp852(mouse), FACT_WIDTH);
   std::string alt = facts.xterm_alt_modes ? "Esc przed klawiszem (1036, 1039)" : "jak go wysyła terminal";
   write_label_and_value(42, 4, "Alt: ", cp852(alt), FACT_WIDTH);
@@ -514,7 +516,11 @@ std::string report_facts(const TerminalFacts& facts) {
                                      : ", the terminal is written and read in UTF-8\n");
   report += "ESCDELAY: " + setting(facts.escdelay) + "\n";
   report += std::string("mouse: ") +
-            (facts.mouse_allowed ? "reports asked for (modes 1002 and 1006)\n" : "not asked for (BAZGR_MOUSE=0)\n");
+            (!facts.mouse_allowed       ? "not asked for (BAZGR_MOUSE=0)\n"
+             : facts.pixel_mouse_asked ? "reports asked for (modes 1002 and 1006), in pixels (1016) where the "
+                                         "terminal says it has them\n"
+                                       : "reports asked for (modes 1002 and 1006), in cells: TERM is not asked "
+                                         "for pixels\n");
   report += "clipboard: " + clipboard_report(facts.clipboard) + "\n";
   report += std::string("Alt: ") + (facts.xterm_alt_modes ? "xterm asked for Esc before the key (modes 1036 and 1039)\n"
                                                           : "as the terminal sends it\n");

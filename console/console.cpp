@@ -209,6 +209,8 @@ KeyModifiers key_modifiers() { return console.modifiers; }
 
 void set_mouse_reporting(bool on) { console.face->set_mouse_reporting(on); }
 
+bool pixel_mouse_reports() { return console.face->pixel_mouse_reports(); }
+
 void set_bracketed_paste(bool on) { console.face->set_bracketed_paste(on); }
 
 bool copy_to_clipboard(const std::string& utf8) { return console.face->copy_to_clipboard(utf8); }

@@ -65,6 +65,8 @@ int read_input();
 KeyModifiers key_modifiers();
 // Asks the terminal for mouse reports, or stops asking.
 void set_mouse_reporting(bool on);
+// The terminal reports the mouse in pixels: a report tells the half of its cell.
+bool pixel_mouse_reports();
 // Asks the terminal to mark pasted text as a paste, or stops asking; a paste
 // comes out of read_input only (keys.h), never out of read_key.
 void set_bracketed_paste(bool on);

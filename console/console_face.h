@@ -27,6 +27,8 @@ class ConsoleFace {
   virtual void sound(int hz) = 0;
   // Starts or stops the terminal's mouse reports; codes come as keys do.
   virtual void set_mouse_reporting(bool) {}
+  // Mouse reports come in pixels, each telling the half of its cell.
+  virtual bool pixel_mouse_reports() { return false; }
   // Rings the terminal's bell, for code 7.
   virtual void ring_bell() = 0;
   // On: the screen fills the terminal from its top left, and every change

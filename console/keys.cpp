@@ -185,7 +185,7 @@ void emit_modified_character(DecodedKey& key, int c, int bits) {
   if (!key.codes.empty()) key.modifiers = modifiers_of_bits(bits);
 }
 
-void emit_mouse(DecodedKey& key, int flags, int column, int row, bool released) {
+void emit_mouse(DecodedKey& key, int flags, int column, int row, bool released, CellPixels pixels = {}) {
   constexpr int MOUSE_SHIFT = 4, MOUSE_ALT = 8, MOUSE_CTRL = 16, MOTION = 32, WHEEL = 64, EXTRA_BUTTONS = 128;
   constexpr MouseButton BUTTONS[4] = {MouseButton::LEFT, MouseButton::MIDDLE, MouseButton::RIGHT,
                                       MouseButton::NONE};
@@ -198,7 +198,8 @@ void emit_mouse(DecodedKey& key, int flags, int column, int row, bool released) 
     action = MouseAction::DRAG;
   if (action == MouseAction::DRAG && button == MouseButton::NONE) return;  // a move with no button held
   KeyModifiers modifiers{(flags & MOUSE_SHIFT) != 0, (flags & MOUSE_CTRL) != 0, (flags & MOUSE_ALT) != 0};
-  key.codes.push_back(mouse_code({action, button, column, row, modifiers}));
+  MouseEvent event{action, button, column, row, modifiers};
+  key.codes.push_back(mouse_code(pixels.known() ? mouse_event_of_pixels(event, pixels) : event));
   key.modifiers = modifiers;
 }
 
@@ -225,6 +226,10 @@ void emit_sequence(DecodedKey& key, std::string_view parameters, char final, boo
       const ScanCodes* codes = letter_key(static_cast<char>(std::toupper(final)));
       return emit_picked(key, *codes, bits | (csi ? SHIFT : CTRL));
     }
+  }
+  if (final == 't' && csi && p.count == 3 && p.values[0] == 6) {
+    key.cell_pixels = {p.values[2], p.values[1]};
+    return;
   }
   if (final == 'R' && csi && p.count == 2) {
     // A key's row is always 1; a report names any.
@@ -259,20 +264,22 @@ bool starts_sgr_mouse_report(const std::string& buffer, std::size_t start) {
 // release). One that goes wrong is dropped whole, up to its M or m, or up to
 // an Esc, which begins what comes next. Returns where it ends, 0 while it is
 // unfinished.
-std::size_t decode_sgr_mouse_report(const std::string& buffer, std::size_t fields, DecodedKey& key) {
+std::size_t decode_sgr_mouse_report(const std::string& buffer, std::size_t fields, CellPixels pixels,
+                                    DecodedKey& key) {
   std::size_t end = buffer.find_first_of("Mm\x1b", fields);
   if (end == std::string::npos) return 0;
   if (buffer[end] == ESC) return end;
   std::string_view text(buffer.data() + fields, end - fields);
   Parameters p = parse_parameters(text);
   if (text.find_first_not_of("0123456789;") == std::string_view::npos && p.count == 3)
-    emit_mouse(key, p.values[0], p.values[1], p.values[2], buffer[end] == 'm');
+    emit_mouse(key, p.values[0], p.values[1], p.values[2], buffer[end] == 'm', pixels);
   return end + 1;
 }
 
 // The sequence that starts at `start` with ESC [ or ESC O, as a key (with Alt
 // when `bits` says so); returns the bytes it took, 0 while it is unfinished.
-std::size_t decode_sequence(const std::string& buffer, std::size_t start, int bits, DecodedKey& key) {
+std::size_t decode_sequence(const std::string& buffer, std::size_t start, int bits, CellPixels pixels,
+                            DecodedKey& key) {
   auto byte = [&](std::size_t i) { return static_cast<unsigned char>(buffer[i]); };
   bool csi = byte(start + 1) == '[';
   std::size_t i = start + 2;
@@ -291,11 +298,19 @@ std::size_t decode_sequence(const std::string& buffer, std::size_t start, int bi
     return i + 4 - start;
   }
   if (csi && byte(i) == '<') {
-    std::size_t end = decode_sgr_mouse_report(buffer, i + 1, key);
+    std::size_t end = decode_sgr_mouse_report(buffer, i + 1, pixels, key);
     return end == 0 ? 0 : end - start;
   }
   while (i < buffer.size() && parameter_byte(byte(i))) ++i;
   if (i == buffer.size()) return 0;
+  if (csi && byte(i) == '$' && byte(start + 2) == '?') {
+    // A private mode's report ends in $ y; the y is no key.
+    if (i + 1 == buffer.size()) return 0;
+    if (byte(i + 1) != 'y') return i + 1 - start;
+    Parameters p = parse_parameters(std::string_view(buffer).substr(start + 3, i - start - 3));
+    if (p.count == 2) key.mode_report = {p.values[0], p.values[1]};
+    return i + 2 - start;
+  }
   // rxvt-unicode ends some keys with $, an intermediate byte elsewhere; a
   // malformed sequence is dropped whole.
   if (byte(i) >= 0x20 && byte(i) <= 0x7E)
@@ -372,13 +387,22 @@ int mouse_code(const MouseEvent& event) {
   int column = std::clamp(event.column, 0, MOUSE_LARGEST_POSITION);
   int row = std::clamp(event.row, 0, MOUSE_LARGEST_POSITION);
   int kind = static_cast<int>(event.action) * 5 + static_cast<int>(event.button);
-  return (kind + 1) << 27 | bits_of_modifiers(event.modifiers) << 24 | row << 12 | column;
+  return (kind + 1) << 27 | bits_of_modifiers(event.modifiers) << 24 | static_cast<int>(event.half) << 22 | row << 11 |
+         column;
 }
 
 MouseEvent mouse_event_of(int code) {
   int kind = (code >> 27) - 1;
-  return {static_cast<MouseAction>(kind / 5), static_cast<MouseButton>(kind % 5), code & 0xFFF, (code >> 12) & 0xFFF,
-          modifiers_of_bits((code >> 24) & 7)};
+  return {static_cast<MouseAction>(kind / 5), static_cast<MouseButton>(kind % 5), code & 0x7FF, (code >> 11) & 0x7FF,
+          modifiers_of_bits((code >> 24) & 7), static_cast<CellHalf>((code >> 22) & 3)};
+}
+
+MouseEvent mouse_event_of_pixels(MouseEvent pixels, CellPixels cell) {
+  const int x = pixels.column - 1, y = pixels.row - 1;
+  pixels.column = x / cell.width + 1;
+  pixels.row = y / cell.height + 1;
+  pixels.half = y % cell.height < (cell.height + 1) / 2 ? CellHalf::UPPER : CellHalf::LOWER;
+  return pixels;
 }
 
 int modifiers_code(KeyModifiers modifiers) { return MODIFIERS_CODE_BASE | bits_of_modifiers(modifiers); }
@@ -503,7 +527,7 @@ void KeyDecoder::decode(std::vector<DecodedKey>& out, bool final_bytes) {
         key.codes.push_back(ESC);
         used = 1;
       } else if (introduces_sequence(byte(1))) {
-        used = decode_sequence(buffer_, 0, 0, key);
+        used = decode_sequence(buffer_, 0, 0, pixel_cell_, key);
         if (used == PASTE_BEGINS.size() && buffer_.starts_with(PASTE_BEGINS)) {
           key.codes.push_back(CODE_PASTE_START);
           pasting_ = true;
@@ -516,7 +540,7 @@ void KeyDecoder::decode(std::vector<DecodedKey>& out, bool final_bytes) {
       } else if (byte(1) == ESC) {
         // Esc before a key's sequence is Alt with that key.
         bool sequence = size > 2 && introduces_sequence(byte(2));
-        if (sequence) used = decode_sequence(buffer_, 1, ALT, key);
+        if (sequence) used = decode_sequence(buffer_, 1, ALT, pixel_cell_, key);
         if (used > 0) {
           ++used;
         } else if (!final_bytes && (size == 2 || sequence)) {

@@ -35,6 +35,10 @@ struct KeyModifiers {
 enum class MouseAction { PRESS, DRAG, RELEASE };
 enum class MouseButton { LEFT, MIDDLE, RIGHT, WHEEL, NONE };
 
+// Which half of its cell the pointer is in, where the terminal or the page
+// tells pixels; UNKNOWN where it tells only the cell.
+enum class CellHalf { UNKNOWN, UPPER, LOWER };
+
 // Column and row count from 1: the terminal's cells out of the decoder, the
 // screen's once the terminal face has placed them.
 struct MouseEvent {
@@ -42,13 +46,14 @@ struct MouseEvent {
   MouseButton button;
   int column, row;
   KeyModifiers modifiers{};
+  CellHalf half = CellHalf::UNKNOWN;
   bool operator==(const MouseEvent&) const = default;
 };
 
 // A mouse code holds, from the top, the action and button, the modifiers,
-// the row and the column.
+// the half, the row and the column.
 constexpr int MOUSE_CODE_BASE = 1 << 27;
-constexpr int MOUSE_LARGEST_POSITION = 4095;
+constexpr int MOUSE_LARGEST_POSITION = 2047;
 
 constexpr bool is_mouse_code(int code) { return code >= MOUSE_CODE_BASE; }
 // Positions beyond MOUSE_LARGEST_POSITION are taken as that.
@@ -78,6 +83,26 @@ constexpr bool is_pasted(int code) { return is_paste_code(code) || code == CODE_
 // The codes of a paste of the text (UTF-8), what cannot stand in UTF-8 left out.
 std::vector<int> paste_codes(std::string_view utf8);
 
+// A cell's size in pixels, as the terminal tells it; none while untold.
+struct CellPixels {
+  int width = 0, height = 0;
+  bool known() const { return width > 0 && height > 0; }
+  bool operator==(const CellPixels&) const = default;
+};
+
+// The terminal's answer about a private mode (ESC [ ? mode ; state $ y):
+// state 1 or 2 (set, reset) and 3 or 4 (for good) where it knows the mode,
+// 0 where it does not.
+struct ModeReport {
+  int mode = 0, state = 0;
+  bool known() const { return state >= 1 && state <= 4; }
+  bool operator==(const ModeReport&) const = default;
+};
+
+// The pixel position of an SGR report in pixel mode (from 1) as the cell it
+// falls on and the half of it.
+MouseEvent mouse_event_of_pixels(MouseEvent pixels, CellPixels cell);
+
 // One key as the decoder took it off the bytes: its codes (none for a
 // sequence that is no key; two keys where an Esc stood before a byte that
 // makes no Alt key), the modifiers it came with, the bytes it came from as
@@ -90,6 +115,10 @@ struct DecodedKey {
   // ESC [ row ; column R: a cursor position report, a key (F3 with
   // modifiers) only on the first row.
   bool cursor_report = false;
+  // Answers to the face's questions, no key: ESC [ ? mode ; state $ y and
+  // ESC [ 6 ; height ; width t.
+  ModeReport mode_report{};
+  CellPixels cell_pixels{};
   bool operator==(const DecodedKey&) const = default;
 };
 
@@ -119,6 +148,9 @@ class KeyDecoder {
   // The same, for the codes alone.
   void feed(unsigned char byte, std::vector<int>& out);
   void no_more_input(std::vector<int>& out);
+  // SGR mouse reports tell pixels (the terminal's pixel mode) in cells of
+  // this size; cells again when it is unknown.
+  void use_pixel_reports(CellPixels cell) { pixel_cell_ = cell; }
 
  private:
   void decode(std::vector<DecodedKey>& out, bool final_bytes);
@@ -126,6 +158,7 @@ class KeyDecoder {
   void end_paste(std::vector<DecodedKey>& out);
 
   std::string buffer_;
+  CellPixels pixel_cell_;
   bool pasting_ = false;
   // A paste's bytes of a character, or of what may be its end, still coming:
   // never more than a few, however long the paste.
@@ -158,6 +191,7 @@ class TimedKeyDecoder {
   std::int64_t deadline_us() const { return decoder_.pending() ? deadline_us_ : -1; }
   // No byte came up to now_us.
   void time_passed(std::int64_t now_us, std::vector<DecodedKey>& out);
+  void use_pixel_reports(CellPixels cell) { decoder_.use_pixel_reports(cell); }
 
  private:
   KeyDecoder decoder_;

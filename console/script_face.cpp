@@ -39,8 +39,9 @@ std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b) {
 
 std::vector<int> extended_key(int scan) { return {0, scan}; }
 
-std::vector<int> mouse_report(MouseAction action, MouseButton button, int column, int row, KeyModifiers modifiers) {
-  return {mouse_code({action, button, column, row, modifiers})};
+std::vector<int> mouse_report(MouseAction action, MouseButton button, int column, int row, KeyModifiers modifiers,
+                              CellHalf half) {
+  return {mouse_code({action, button, column, row, modifiers, half})};
 }
 
 std::vector<int> modified_key(KeyModifiers modifiers, const std::vector<int>& key) {

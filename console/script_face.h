@@ -32,6 +32,7 @@ class ScriptFace : public ConsoleFace {
   std::int64_t now_us() override { return clock_us; }
   void sound(int hz) override { tones.push_back({clock_us, hz}); }
   void set_mouse_reporting(bool on) override { mouse_requests.push_back(on); }
+  bool pixel_mouse_reports() override { return pixel_mouse; }
   void ring_bell() override { ++bells; }
   void use_whole_terminal(bool on) override { size_.use(on); }
   ScreenSize screen_size() override { return size_.screen_size(); }
@@ -49,6 +50,7 @@ class ScriptFace : public ConsoleFace {
   int bells = 0;
   int shows = 0;
   std::vector<bool> mouse_requests;  // each start (true) or stop (false) asked for
+  bool pixel_mouse = false;          // mouse reports tell pixels
   bool suspend_key_taken = false;
   std::vector<bool> paste_requests;        // as mouse_requests, for bracketed paste
   std::vector<std::string> clipboard_texts;  // each text copied to the system's clipboard
@@ -79,8 +81,8 @@ constexpr int script_resize(int columns, int rows) { return SCRIPT_RESIZE_BASE -
 std::vector<int> keys_of(std::string_view text);
 std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b);
 std::vector<int> extended_key(int scan);
-// A mouse report at a cell of the screen.
+// A mouse report at a cell of the screen, and at which half of it.
 std::vector<int> mouse_report(MouseAction action, MouseButton button, int column, int row,
-                              KeyModifiers modifiers = {});
+                              KeyModifiers modifiers = {}, CellHalf half = CellHalf::UNKNOWN);
 // A key that came with modifiers: modified_key({.shift = true}, extended_key(SCAN_UP)).
 std::vector<int> modified_key(KeyModifiers modifiers, const std::vector<int>& key);

@@ -77,6 +77,12 @@ struct AskedMode {
 };
 // Mouse reports: button presses, releases and drags (1002) in SGR's form (1006).
 AskedMode mouse_reports{"\033[?1002h\033[?1006h", "\033[?1006l\033[?1002l", 0};
+// Mouse reports in pixels rather than cells (1016), on top of the above.
+AskedMode pixel_mouse_reports_mode{"\033[?1016h", "\033[?1016l", 0};
+// Whether the terminal knows pixel reports, and the size of its cells.
+constexpr char ASK_PIXEL_MOUSE[] = "\033[?1016$p";
+constexpr char ASK_CELL_PIXELS[] = "\033[16t";
+constexpr int PIXEL_MOUSE_MODE = 1016;
 // Pasted text marked as such (2004).
 AskedMode paste_marks{"\033[?2004h", "\033[?2004l", 0};
 
@@ -141,6 +147,7 @@ void set_mode(AskedMode& mode, bool on) {
 // Only async-signal-safe calls from here on.
 void leave_terminal_now() {
   if (!terminal_taken) return;
+  set_mode(pixel_mouse_reports_mode, false);
   set_mode(mouse_reports, false);
   set_mode(paste_marks, false);
   write_all(leave_sequence, leave_sequence_length);
@@ -239,6 +246,7 @@ class TerminalFace : public ConsoleFace {
         ask_position_(ask_position_bytes()),
         xterm_modes_(xterm_alt_modes_for(std::getenv("TERM"))),
         mouse_allowed_(mouse_reports_allowed()),
+        pixel_mouse_to_ask_(mouse_allowed_ && pixel_mouse_asked_for(std::getenv("TERM"))),
         clipboard_allowed_(clipboard_written(clipboard_way())),
         decoder_(std::int64_t{esc_delay_ms(std::getenv("ESCDELAY"))} * 1000) {
     std::string leave = capability_bytes(capabilities.sgr0);
@@ -327,8 +335,15 @@ class TerminalFace : public ConsoleFace {
 
   void set_mouse_reporting(bool on) override {
     mouse_wanted_ = on && mouse_allowed_;
+    // Asked once, by a program that wants the mouse.
+    if (mouse_wanted_ && std::exchange(pixel_mouse_to_ask_, false)) {
+      output_ += ASK_PIXEL_MOUSE;
+      flush();
+    }
     ask_for_modes();
   }
+
+  bool pixel_mouse_reports() override { return pixel_mouse_reports_mode.active != 0; }
 
   void set_bracketed_paste(bool on) override {
     paste_wanted_ = on;
@@ -420,11 +435,27 @@ class TerminalFace : public ConsoleFace {
 
   // Appends the keys' codes as the console is handed them, each key told its
   // modifiers, and their codes alone to key_codes.
-  static void take_keys(const std::vector<DecodedKey>& keys, std::vector<int>& decoded, std::vector<int>& key_codes) {
+  void take_keys(const std::vector<DecodedKey>& keys, std::vector<int>& decoded, std::vector<int>& key_codes) {
     for (const DecodedKey& key : keys) {
+      take_answer(key);
       key_codes.insert(key_codes.end(), key.codes.begin(), key.codes.end());
       append_face_codes(key, decoded);
     }
+  }
+
+  // The terminal's answers about pixel mouse reports: asked for only once
+  // it says it knows them and the cell's size is known.
+  void take_answer(const DecodedKey& key) {
+    if (key.mode_report.mode == PIXEL_MOUSE_MODE) {
+      // Permanently reset: known, but never on.
+      pixel_mouse_known_ = key.mode_report.known() && key.mode_report.state != 4;
+      if (pixel_mouse_known_) {
+        output_ += ASK_CELL_PIXELS;
+        flush();
+      }
+    }
+    if (key.cell_pixels.known()) cell_pixels_ = key.cell_pixels;
+    if (key.mode_report.mode == PIXEL_MOUSE_MODE || key.cell_pixels.known()) ask_for_modes();
   }
 
   // Typed bytes to codes: a read at once, or one byte at a time where the
@@ -487,15 +518,25 @@ class TerminalFace : public ConsoleFace {
 
   void ask_for_modes() {
     if (!terminal_taken) return;
+    const bool pixels = mouse_wanted_ && pixel_mouse_known_ && cell_pixels_.known();
+    if (!pixels) set_mode(pixel_mouse_reports_mode, false);
     set_mode(mouse_reports, mouse_wanted_);
+    if (pixels) set_mode(pixel_mouse_reports_mode, true);
+    decoder_.use_pixel_reports(pixels ? cell_pixels_ : CellPixels{});
     set_mode(paste_marks, paste_wanted_);
   }
 
   void layout() {
     winsize size{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
       size_.follow(size.ws_col, size.ws_row);
-    else
+      // A new size may be a new font: the window's pixels over its cells
+      // until the terminal answers again.
+      if (size.ws_xpixel >= size.ws_col && size.ws_ypixel >= size.ws_row)
+        cell_pixels_ = {size.ws_xpixel / size.ws_col, size.ws_ypixel / size.ws_row};
+      if (pixel_mouse_known_) output_ += ASK_CELL_PIXELS;
+      ask_for_modes();
+    } else
       size_.follow(std::max(1, tigetnum("cols")), std::max(1, tigetnum("lines")));
     layout_ = size_.layout();
   }
@@ -582,6 +623,9 @@ class TerminalFace : public ConsoleFace {
   bool xterm_modes_saved_ = false;
   const bool mouse_allowed_;  // BAZGR_MOUSE=0 turns mouse reports off
   bool mouse_wanted_ = false;
+  bool pixel_mouse_to_ask_;         // the terminal is yet to be asked whether it reports pixels
+  bool pixel_mouse_known_ = false;  // it said it does
+  CellPixels cell_pixels_;
   const bool clipboard_allowed_;
   bool paste_wanted_ = false;
   std::vector<int> held_;

@@ -110,6 +110,8 @@ bool terminfo_places_cursor() {
 
 bool mouse_reports_allowed() { return environment("BAZGR_MOUSE") != "0"; }
 
+bool pixel_mouse_asked_for(std::string_view term) { return !term.starts_with("linux") && !term.empty() && term != "dumb"; }
+
 ClipboardWay clipboard_way_for(std::string_view setting, bool in_tmux, bool in_screen, std::string_view term,
                                bool terminfo_ms) {
   if (setting == "0") return ClipboardWay::TURNED_OFF;
@@ -151,6 +153,7 @@ TerminalFacts gather_terminal_facts() {
   facts.locale_setting = locale_setting();
   facts.codeset_converted = TerminalCharset(facts.codeset).converts();
   facts.mouse_allowed = mouse_reports_allowed();
+  facts.pixel_mouse_asked = facts.mouse_allowed && pixel_mouse_asked_for(facts.colours.term);
   facts.xterm_alt_modes = xterm_alt_modes_for(facts.colours.term);
   facts.escdelay = environment("ESCDELAY");
   facts.clipboard = clipboard_way();

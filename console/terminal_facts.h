@@ -30,6 +30,7 @@ struct TerminalFacts {
   std::string locale_setting;      // what names it: "LC_ALL=...", "LC_CTYPE=...", "LANG=..." or ""
   bool codeset_converted = false;  // the terminal is written in that set, not UTF-8
   bool mouse_allowed = true;       // BAZGR_MOUSE is not 0
+  bool pixel_mouse_asked = false;  // and the terminal is asked for pixel reports
   bool xterm_alt_modes = false;    // xterm is asked for Alt as Esc before the key
   std::string escdelay;            // ESCDELAY as set, "" when unset
   ClipboardWay clipboard = ClipboardWay::UNKNOWN_TERM;
@@ -45,6 +46,9 @@ bool xterm_alt_modes_for(std::string_view term);
 bool terminfo_places_cursor();
 // BAZGR_MOUSE=0 keeps the programs from asking for mouse reports.
 bool mouse_reports_allowed();
+// Whether the terminal is asked if it reports the mouse in pixels: not the
+// Linux console, which would end the question at its $ and show the rest.
+bool pixel_mouse_asked_for(std::string_view term);
 // The clipboard sequence is written where the terminal reads it: terminfo's
 // Ms says so, or TERM is xterm's or a kin's. Inside tmux it goes to tmux,
 // which reads every sequence and takes this one as its set-clipboard option

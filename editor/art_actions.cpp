@@ -340,6 +340,7 @@ void art_mouse(EditorState& state, const MouseEvent& event, int screen_columns) 
   const Viewport& view = state.viewport;
   if (!state.stroke.active && (!view.on_screen(event.column, event.row) || event.action != MouseAction::PRESS)) return;
   const ArtPlace place = state.held_in_document(view.place_at(event.column, event.row));
+  const bool pointed = state.art.half_blocks && event.half != CellHalf::UNKNOWN;
   if (!state.painting()) {
     if (event.action == MouseAction::PRESS && left)
       tool_press(state, place);
@@ -353,16 +354,25 @@ void art_mouse(EditorState& state, const MouseEvent& event, int screen_columns) 
     case MouseAction::PRESS:
       if (!left && !right) return;
       state.cursor = place;
+      if (pointed) state.art.cursor_lower = event.half == CellHalf::LOWER;
       state.stroke = {true, right, place};
       state.stroke_brushed.clear();
       break;
     case MouseAction::DRAG: {
-      // A click moves the cursor; a drag paints from where it was pressed.
-      std::vector<ArtPlace> places = line_after(state.stroke.last, place);
-      if (!state.history.step_open()) places.insert(places.begin(), state.stroke.last);
+      // A click moves the cursor; a drag paints from where it was pressed,
+      // in half-block pixels along the pixels pointed at where they are told.
+      ArtPlace from = state.stroke.last, to = place;
+      if (pointed) {
+        from = state.cursor_pixel();
+        state.art.cursor_lower = event.half == CellHalf::LOWER;
+        to = {place.column, place.row * 2 + (state.art.cursor_lower ? 1 : 0)};
+      }
+      std::vector<ArtPlace> places = line_after(from, to);
+      if (!state.history.step_open()) places.insert(places.begin(), from);
       if (state.art.half_blocks) {
-        // The pixels of the cursor's half, the right button's in the background.
-        for (ArtPlace& at : places) at.row = at.row * 2 + (state.art.cursor_lower ? 1 : 0);
+        // Else the pixels of the cursor's half; the right button's in the background.
+        if (!pointed)
+          for (ArtPlace& at : places) at.row = at.row * 2 + (state.art.cursor_lower ? 1 : 0);
         const int colour = state.stroke.erasing ? state.current_background : state.current_colour;
         apply_to_stroke(state, pixels_to(state.document, places, colour));
       } else {

@@ -13,6 +13,7 @@
 #include "art_keys.h"
 #include "cp852.h"
 #include "formats.h"
+#include "half_blocks.h"
 #include "letter_font_files.h"
 #include "scenario.h"
 #include "tool.h"
@@ -288,6 +289,32 @@ TEST_F(ArtEditorScenario, InHalfBlockPixelsADragPaintsTheCursorsHalf) {
       mouse_report(MouseAction::RELEASE, MouseButton::LEFT, 8, 3));
   for (int column = 4; column <= 7; ++column) EXPECT_EQ(cell(column, 2), GREY_UNDER_BLACK) << column;
   EXPECT_EQ(cell(8, 2), BLANK_ART_CELL);
+}
+
+// Where the face tells the half pointed at, a drag paints that half, not the cursor's.
+TEST_F(ArtEditorScenario, InHalfBlockPixelsADragPaintsThePointedHalf) {
+  constexpr auto PRESS = MouseAction::PRESS, DRAG = MouseAction::DRAG, RELEASE = MouseAction::RELEASE;
+  constexpr auto LEFT = MouseButton::LEFT;
+  constexpr auto UPPER = CellHalf::UPPER, LOWER = CellHalf::LOWER;
+  // The cursor stands on an upper half; the drag runs along lower halves.
+  run_afresh(extended_key(ALT_H) + mouse_report(PRESS, LEFT, 5, 3, {}, LOWER) +
+             mouse_report(DRAG, LEFT, 8, 3, {}, LOWER) + mouse_report(RELEASE, LEFT, 8, 3, {}, LOWER));
+  for (int column = 4; column <= 7; ++column) EXPECT_EQ(cell(column, 2), GREY_UNDER_BLACK) << column;
+  EXPECT_EQ(cell(8, 2), BLANK_ART_CELL);
+  EXPECT_TRUE(editor.state.art.cursor_lower) << "the cursor goes to the half pointed at";
+  // Down from an upper half to the next cell's lower: every pixel between, in one step.
+  run_afresh(extended_key(ALT_H) + mouse_report(PRESS, LEFT, 5, 3, {}, UPPER) +
+             mouse_report(DRAG, LEFT, 5, 4, {}, LOWER) + mouse_report(RELEASE, LEFT, 5, 4, {}, LOWER));
+  EXPECT_EQ(cell(4, 2), (ArtCell{FULL_BLOCK, 7, 0}));
+  EXPECT_EQ(cell(4, 3), (ArtCell{FULL_BLOCK, 7, 0}));
+  run_afresh(extended_key(ALT_H) + mouse_report(PRESS, LEFT, 5, 3, {}, UPPER) +
+             mouse_report(DRAG, LEFT, 5, 4, {}, LOWER) + mouse_report(RELEASE, LEFT, 5, 4, {}, LOWER) + keys_of("\x1A"));
+  EXPECT_EQ(editor.state.document, new_art_piece(NEW_ART_SIZE, "20260101")) << "the stroke is one step";
+  // Out of half-block pixels the half makes no difference.
+  run_afresh(mouse_report(PRESS, LEFT, 5, 3, {}, LOWER) + mouse_report(DRAG, LEFT, 6, 3, {}, LOWER) +
+             mouse_report(RELEASE, LEFT, 6, 3, {}, LOWER));
+  EXPECT_EQ(cell(4, 2), (ArtCell{FULL_BLOCK, 7, 0}));
+  EXPECT_EQ(cell(5, 2), (ArtCell{FULL_BLOCK, 7, 0}));
 }
 
 // The rows of the piece's first cells as '#' for the pen's full block, '.' blank.

@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
         MouseCase{"sgr drag with alt held", "\x1b[<42;7;8M", {{DRAG, RIGHT, 7, 8, {.alt = true}}}},
         MouseCase{"sgr release with all three held", "\x1b[<28;7;8m", {{RELEASE, LEFT, 7, 8, {true, true, true}}}},
         MouseCase{"sgr beyond 223 columns", "\x1b[<0;300;120M", {{PRESS, LEFT, 300, 120}}},
-        MouseCase{"sgr beyond the largest position", "\x1b[<0;99999;5M", {{PRESS, LEFT, 4095, 5}}},
+        MouseCase{"sgr beyond the largest position", "\x1b[<0;99999;5M", {{PRESS, LEFT, 2047, 5}}},
         MouseCase{"sgr move without a button", "\x1b[<35;10;10M", {}},
         MouseCase{"sgr extra button", "\x1b[<128;10;10M", {}},
         MouseCase{"sgr at column 0", "\x1b[<0;0;10M", {}},
@@ -206,17 +206,68 @@ TEST(KeyDecoder, MouseReportSplitAcrossReadsIsOneReport) {
 TEST(KeyDecoder, MouseCodesRoundTrip) {
   for (MouseAction action : {PRESS, DRAG, RELEASE})
     for (MouseButton button : {LEFT, MIDDLE, RIGHT, WHEEL, NO_BUTTON})
-      for (auto [column, row] : {std::pair{1, 1}, {80, 25}, {4095, 4095}, {53, 1000}})
+      for (auto [column, row] : {std::pair{1, 1}, {80, 25}, {2047, 2047}, {53, 1000}})
         for (KeyModifiers modifiers : {KeyModifiers{}, KeyModifiers{.shift = true}, KeyModifiers{.ctrl = true},
-                                       KeyModifiers{.alt = true}, KeyModifiers{true, true, true}}) {
-          MouseEvent event{action, button, column, row, modifiers};
-          int code = mouse_code(event);
-          EXPECT_TRUE(is_mouse_code(code));
-          EXPECT_FALSE(is_modifiers_code(code));
-          EXPECT_EQ(mouse_event_of(code), event);
-        }
+                                       KeyModifiers{.alt = true}, KeyModifiers{true, true, true}})
+          for (CellHalf half : {CellHalf::UNKNOWN, CellHalf::UPPER, CellHalf::LOWER}) {
+            MouseEvent event{action, button, column, row, modifiers, half};
+            int code = mouse_code(event);
+            EXPECT_TRUE(is_mouse_code(code));
+            EXPECT_FALSE(is_modifiers_code(code));
+            EXPECT_EQ(mouse_event_of(code), event);
+          }
   for (int key : {CODE_SUSPEND, CODE_CTRL_BREAK, NO_KEY, 0, 27, 255, modifiers_code({true, true, true})})
     EXPECT_FALSE(is_mouse_code(key));
+}
+
+constexpr auto UPPER = CellHalf::UPPER, LOWER = CellHalf::LOWER;
+
+// SGR reports in pixels, from 1, on cells 10 pixels wide and 17 high: the
+// upper half takes the middle row of an odd height.
+class PixelMouseReports : public ::testing::TestWithParam<MouseCase> {};
+
+TEST_P(PixelMouseReports, DecodeToTheCellAndItsHalfSplitAnywhere) {
+  const MouseCase& c = GetParam();
+  constexpr CellPixels CELL{10, 17};
+  std::vector<int> expected;
+  for (const MouseEvent& event : c.events) expected.push_back(mouse_code(event));
+  for (std::size_t split = 0; split <= c.bytes.size(); ++split) {
+    KeyDecoder decoder;
+    decoder.use_pixel_reports(CELL);
+    std::vector<int> codes;
+    for (char byte : c.bytes.substr(0, split)) decoder.feed(static_cast<unsigned char>(byte), codes);
+    for (char byte : c.bytes.substr(split)) decoder.feed(static_cast<unsigned char>(byte), codes);
+    decoder.no_more_input(codes);
+    EXPECT_EQ(codes, expected) << "split at " << split;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, PixelMouseReports,
+    ::testing::Values(
+        MouseCase{"top left pixel", "\x1b[<0;1;1M", {{PRESS, LEFT, 1, 1, {}, UPPER}}},
+        MouseCase{"last pixel of the upper half", "\x1b[<0;10;9M", {{PRESS, LEFT, 1, 1, {}, UPPER}}},
+        MouseCase{"first pixel of the lower half", "\x1b[<0;11;10M", {{PRESS, LEFT, 2, 1, {}, LOWER}}},
+        MouseCase{"last pixel of the cell", "\x1b[<0;20;17M", {{PRESS, LEFT, 2, 1, {}, LOWER}}},
+        MouseCase{"next row", "\x1b[<32;21;18M", {{DRAG, LEFT, 3, 2, {}, UPPER}}},
+        MouseCase{"right release with shift", "\x1b[<6;795;420m", {{RELEASE, RIGHT, 80, 25, {.shift = true}, LOWER}}},
+        MouseCase{"beyond four thousand pixels", "\x1b[<0;5000;8000M", {{PRESS, LEFT, 500, 471, {}, LOWER}}},
+        MouseCase{"pixel 0", "\x1b[<0;0;5M", {}},
+        MouseCase{"a drag down the lower halves", "\x1b[<0;31;14M\x1b[<32;31;31M\x1b[<32;31;48M\x1b[<0;31;48m",
+                  {{PRESS, LEFT, 4, 1, {}, LOWER},
+                   {DRAG, LEFT, 4, 2, {}, LOWER},
+                   {DRAG, LEFT, 4, 3, {}, LOWER},
+                   {RELEASE, LEFT, 4, 3, {}, LOWER}}},
+        MouseCase{"x10 reports stay cells", "\x1b[M >%", {{PRESS, LEFT, 30, 5}}}),
+    [](const ::testing::TestParamInfo<MouseCase>& info) { return test_name(info.param.name); });
+
+TEST(KeyDecoder, CellReportsAgainOnceThePixelSizeIsUnknown) {
+  KeyDecoder decoder;
+  decoder.use_pixel_reports({10, 20});
+  decoder.use_pixel_reports({});
+  std::vector<int> codes;
+  for (char byte : std::string("\x1b[<0;30;5M")) decoder.feed(static_cast<unsigned char>(byte), codes);
+  EXPECT_EQ(codes, (std::vector<int>{mouse_code({PRESS, LEFT, 30, 5})}));
 }
 
 TEST(KeyDecoder, EscWaitsForWhatMayFollow) {
@@ -261,6 +312,29 @@ std::vector<DecodedKey> decode_keys(std::string_view bytes) {
   for (char c : bytes) decoder.feed(static_cast<unsigned char>(c), keys);
   decoder.no_more_input(keys);
   return keys;
+}
+
+// The answers about pixel reports are no keys, their last letters neither;
+// a key right after one still comes.
+TEST(KeyDecoder, TerminalAnswersAboutPixelReports) {
+  struct Case {
+    std::string bytes;
+    ModeReport mode;
+    CellPixels cell;
+    bool known;
+  };
+  for (const Case& c : {Case{"\x1b[?1016;2$y", {1016, 2}, {}, true}, Case{"\x1b[?1016;1$y", {1016, 1}, {}, true},
+                        Case{"\x1b[?1016;0$y", {1016, 0}, {}, false}, Case{"\x1b[?1016;4$y", {1016, 4}, {}, true},
+                        Case{"\x1b[6;17;9t", {}, {9, 17}, false}, Case{"\x1b[6;0;9t", {}, {9, 0}, false}}) {
+    std::vector<DecodedKey> keys = decode_keys(c.bytes + "a");
+    ASSERT_EQ(keys.size(), 2u) << c.bytes;
+    EXPECT_TRUE(keys[0].codes.empty()) << c.bytes;
+    EXPECT_EQ(keys[0].mode_report, c.mode) << c.bytes;
+    EXPECT_EQ(keys[0].mode_report.known(), c.known) << c.bytes;
+    EXPECT_EQ(keys[0].cell_pixels, c.cell) << c.bytes;
+    EXPECT_EQ(keys[1].codes, std::vector<int>{'a'}) << c.bytes;
+  }
+  EXPECT_FALSE(decode_keys("\x1b[6;0;9t")[0].cell_pixels.known());
 }
 
 struct ModifierCase {

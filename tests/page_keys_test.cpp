@@ -147,6 +147,9 @@ TEST(PagePointers, APressAtTheCornerDecodesBackWithItsModifiers) {
             (MouseEvent{MouseAction::PRESS, MouseButton::LEFT, 80, 25}));
   EXPECT_EQ(mouse_event_of(page_mouse_code(PagePointer::UP, 2, 80, 25, {true, false, true})),
             (MouseEvent{MouseAction::RELEASE, MouseButton::RIGHT, 80, 25, {true, false, true}}));
+  for (CellHalf half : {CellHalf::UPPER, CellHalf::LOWER})
+    EXPECT_EQ(mouse_event_of(page_mouse_code(PagePointer::MOVE, 0, 80, 25, {}, half)),
+              (MouseEvent{MouseAction::DRAG, MouseButton::LEFT, 80, 25, {}, half}));
 }
 
 TEST(PageDrawingKeys, TheKeyRowsKeysAreDescribedByTheEditorsTable) {

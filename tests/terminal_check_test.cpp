@@ -36,6 +36,7 @@ TerminalFacts xterm_256_facts() {
   facts.codeset = "UTF-8";
   facts.locale_setting = "LANG=pl_PL.UTF-8";
   facts.xterm_alt_modes = true;
+  facts.pixel_mouse_asked = true;
   return facts;
 }
 
@@ -358,6 +359,13 @@ TEST_F(TerminalCheck, AClickShowsItsCellAndMarksIt) {
   EXPECT_EQ(row_from(25, 15), "");
 }
 
+TEST_F(TerminalCheck, SaysWhenTheMouseReportsPixels) {
+  plain_face = std::make_unique<ScriptFace>(std::vector<int>{27, 27});
+  plain_face->pixel_mouse = true;
+  run_script(*plain_face, [] { return check_terminal(xterm_256_facts()); });
+  EXPECT_EQ(row_from(2, 4), "Mysz: raporty SGR w pikselach (1016)    Alt: Esc przed klawiszem (1036, 1039)");
+}
+
 TEST_F(TerminalCheck, CtrlCEndsItAsAnywhere) {
   ScriptRun result = run_plain({CODE_CTRL_BREAK});
   EXPECT_EQ(result.exit.code, 255);
@@ -379,7 +387,9 @@ TEST(TerminalReport, TellsTheDepthTheCharacterSetAndTheWidths) {
        {"TERM: xterm-256color\n", "terminfo: colors 256, RGB or Tc no\n", "COLORTERM: truecolor\n",
         "colour depth: 24bit (COLORTERM=truecolor)\n", "locale: LC_ALL=pl_PL.ISO-8859-2\n",
         "character set: ISO-8859-2, the terminal is written and read in it\n",
-        "Alt: xterm asked for Esc before the key (modes 1036 and 1039)\n", "   6 brown          #AA5500  RGB #AA5500\n",
+        "Alt: xterm asked for Esc before the key (modes 1036 and 1039)\n",
+        "mouse: reports asked for (modes 1002 and 1006), in pixels (1016) where the terminal says it has them\n",
+        "   6 brown          #AA5500  RGB #AA5500\n",
         " 219 U+2588 █  e2 96 88  2 WIDE\n", " 176 U+2591 ░  e2 96 91  0 NONE\n", " 177 U+2592 ▒  e2 96 92  1\n",
         " 165 U+0105 ą  c4 85  1\n", " 189 U+017B Ż  c5 bb  unknown\n",
         "glyph widths: 2 not one cell, 1 unknown: the terminal answered 44 of 45\n"})
@@ -395,6 +405,11 @@ TEST(TerminalReport, TellsWhyTheWidthsAreUnknownAndTheColoursAtEachDepth) {
   EXPECT_NE(report.find("colour depth: 256 (terminfo's colors)\n"), std::string::npos) << report;
   EXPECT_NE(report.find("   6 brown          #AA5500  colour 130\n"), std::string::npos) << report;
   facts.colours = {8, false, "linux\x1b[2J", "", false, ""};
+  facts.pixel_mouse_asked = false;
+  report = terminal_report(facts, utf8_glyph_table(), widths_of_one(), "");
+  EXPECT_NE(report.find("mouse: reports asked for (modes 1002 and 1006), in cells: TERM is not asked for pixels\n"),
+            std::string::npos)
+      << report;
   facts.mouse_allowed = false;
   report = terminal_report(facts, utf8_glyph_table(), widths_of_one(), "");
   EXPECT_NE(report.find("TERM: linux?[2J\n"), std::string::npos) << report;

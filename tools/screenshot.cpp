@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "art_editor.h"
+#include "art_file.h"
 #include "editor.h"
 #include "room_editing.h"
 #include "safe_file.h"
@@ -51,6 +52,42 @@ struct ArtScene {
     const auto shift_down = modified_key({.shift = true}, down), shift_right = modified_key({.shift = true}, right);
     return times(14, down) + times(4, right) + times(3, extended_key(141)) + extended_key(116) + keys_of(" bazgr ") +
            home + times(3, down) + times(30, right) + times(12, shift_right) + times(3, shift_down);
+  }
+};
+
+// The artist's tools on a new piece at 100 x 30: big letters, an ellipse and
+// a wave of half-block pixels drawn by the mouse, and a shade brush's strokes.
+struct ToolsScene {
+  static int run() {
+    ArtEditor editor = art_editor_for(new_art_piece(NEW_ART_SIZE, "20260101"), "narzedzia.ans", Format::ANSI);
+    return run_art_editor(editor);
+  }
+  static std::vector<int> keys() {
+    constexpr int ALT_D = 32, ALT_E = 18, ALT_G = 34, ALT_H = 35, ALT_3 = 122, CTRL_UP = 141, CTRL_DOWN = 145;
+    const auto down = extended_key(80), right = extended_key(77);
+    const auto brighter = [](int steps) { return times(steps, extended_key(CTRL_UP)); };
+    const auto darker = [](int steps) { return times(steps, extended_key(CTRL_DOWN)); };
+    const auto drag = [](MouseButton button, std::vector<std::pair<int, int>> pixels) {
+      // Pixels as columns and half-cell rows, from 1 as the screen counts.
+      auto report = [&](MouseAction action, std::pair<int, int> pixel) {
+        return mouse_report(action, button, pixel.first, (pixel.second + 1) / 2, {},
+                            pixel.second % 2 ? CellHalf::UPPER : CellHalf::LOWER);
+      };
+      std::vector<int> keys = report(MouseAction::PRESS, pixels.front());
+      for (const auto& pixel : pixels) keys = keys + report(MouseAction::DRAG, pixel);
+      return keys + report(MouseAction::RELEASE, pixels.back());
+    };
+    std::vector<std::pair<int, int>> wave;
+    for (int column = 4; column <= 76; column += 3) wave.push_back({column, 38 + ((column / 3) % 4 < 2 ? 0 : 3)});
+    // Yellow letters at the top left, in the font the prompt offers first.
+    std::vector<int> keys = down + times(2, right) + brighter(7) + extended_key(ALT_D) + keys_of("\rbazgr\r");
+    // A light cyan ellipse in pixels beside them, then the wave in light red.
+    keys = keys + extended_key(ALT_H) + darker(3) + times(44, right) + extended_key(ALT_E) + times(30, right) +
+           times(22, down) + keys_of("\r") + brighter(1) + drag(MouseButton::LEFT, wave) + extended_key(ALT_H);
+    // Shade strokes in light blue, the second over part of the first a step darker.
+    keys = keys + darker(3) + extended_key(ALT_G) + extended_key(ALT_3) +
+           drag(MouseButton::LEFT, {{6, 45}, {70, 45}}) + drag(MouseButton::LEFT, {{20, 45}, {50, 45}});
+    return keys;
   }
 };
 
@@ -138,6 +175,7 @@ int main(int argc, char** argv) {
       {"viewer.png", bazgrwju_main, {}},
       {"art-editor.png", [&art] { return art.run(); }, ArtScene::keys(), 100, 30},
       {"together.png", [&room] { return room.run(); }, room.keys(), 100, 30},
+      {"tools.png", ToolsScene::run, ToolsScene::keys(), 100, 30},
   };
   for (const Scene& scene : scenes) {
     ScriptFace face(scene.keys, scene.columns, scene.rows);

@@ -377,7 +377,8 @@
   });
 
   // Mouse reports, while the program asks for them, of the cell under the
-  // pointer; a move only when it reaches another cell with a button held.
+  // pointer; a move only when it reaches another cell, or the other half of
+  // its cell, with a button held.
   const POINTER_DOWN = 0, POINTER_MOVE = 1, POINTER_UP = 2;
   page.mouse_reporting = false;
   let pointer_cell = -1;
@@ -389,13 +390,22 @@
             Math.min(screen_rows, Math.max(1, Math.floor((event.clientY - box.top) * screen_rows / box.height) + 1))];
   }
 
+  // Whether a pointer event is over the lower half of its cell, for
+  // half-block pixels; beyond the screen, the half nearer it.
+  function lower_half_under(event) {
+    const box = canvas.getBoundingClientRect();
+    const rows = (event.clientY - box.top) * screen_rows / box.height;
+    return rows - (cell_under(event)[1] - 1) >= 0.5;
+  }
+
   function pointer(kind, button, event) {
     if (page.running === null || !page.mouse_reporting) return;
     const [column, row] = cell_under(event);
-    const cell = (row - 1) * screen_columns + column - 1;
+    const lower = lower_half_under(event);
+    const cell = ((row - 1) * screen_columns + column - 1) * 2 + (lower ? 1 : 0);
     if (kind === POINTER_MOVE && cell === pointer_cell) return;
     pointer_cell = cell;
-    if (Module._page_pointer(kind, button, column, row, modifiers_of(event))) {
+    if (Module._page_pointer(kind, button, column, row, lower, modifiers_of(event))) {
       event.preventDefault();
       page.last_key_at = event.timeStamp;
       wake();

@@ -82,11 +82,11 @@ std::string terminal_bytes(const PageKey& key) {
   return character_bytes(key);
 }
 
-int page_mouse_code(PagePointer pointer, int button, int column, int row, KeyModifiers modifiers) {
+int page_mouse_code(PagePointer pointer, int button, int column, int row, KeyModifiers modifiers, CellHalf half) {
   constexpr MouseButton BUTTONS[] = {MouseButton::LEFT, MouseButton::MIDDLE, MouseButton::RIGHT};
   if (button < 0 || button > 2) return -1;
   constexpr MouseAction ACTIONS[] = {MouseAction::PRESS, MouseAction::DRAG, MouseAction::RELEASE};
-  return mouse_code({ACTIONS[static_cast<int>(pointer)], BUTTONS[button], column, row, modifiers});
+  return mouse_code({ACTIONS[static_cast<int>(pointer)], BUTTONS[button], column, row, modifiers, half});
 }
 
 std::vector<int> page_key_codes(const PageKey& key) {

@@ -42,10 +42,11 @@ std::vector<int> page_key_input(const PageKey& key, bool suspend_key_taken = fal
 // 1 middle, 2 right; a move holding none is -1).
 enum class PagePointer { DOWN, MOVE, UP };
 
-// The console's mouse code of the event with the Shift, Ctrl and Alt held;
-// -1 for one it has none for (a move with no button held, a fourth or fifth
-// button).
-int page_mouse_code(PagePointer pointer, int button, int column, int row, KeyModifiers modifiers = {});
+// The console's mouse code of the event with the Shift, Ctrl and Alt held and
+// the half of the cell it is over; -1 for one it has none for (a move with no
+// button held, a fourth or fifth button).
+int page_mouse_code(PagePointer pointer, int button, int column, int row, KeyModifiers modifiers = {},
+                    CellHalf half = CellHalf::UNKNOWN);
 
 // What the editor's key table says of a key the page's key row names, so that
 // the row shows it as the editor's panel and help do: the key's description

@@ -138,12 +138,13 @@ EMSCRIPTEN_KEEPALIVE int page_key(const char* key, int modifiers) {
 // bracketed paste.
 EMSCRIPTEN_KEEPALIVE void page_paste(const char* utf8) { queue_page_codes(paste_codes(utf8)); }
 
-// Takes a pointer event over a cell (PagePointer's order) with page_key's
-// modifier bits; returns whether it gave a code.
-EMSCRIPTEN_KEEPALIVE bool page_pointer(int pointer, int button, int column, int row, int modifiers) {
+// Takes a pointer event over a cell (PagePointer's order) and its lower half
+// or not, with page_key's modifier bits; returns whether it gave a code.
+EMSCRIPTEN_KEEPALIVE bool page_pointer(int pointer, int button, int column, int row, bool lower, int modifiers) {
   int code = page_mouse_code(static_cast<PagePointer>(pointer), button, column, row,
                              {(modifiers & MODIFIER_SHIFT) != 0, (modifiers & MODIFIER_CTRL) != 0,
-                              (modifiers & MODIFIER_ALT) != 0});
+                              (modifiers & MODIFIER_ALT) != 0},
+                             lower ? CellHalf::LOWER : CellHalf::UPPER);
   if (code < 0) return false;
   queue_page_codes({code});
   return true;

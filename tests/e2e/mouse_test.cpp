@@ -5,6 +5,7 @@
 #include <csignal>
 
 #include "editor_pane.h"
+#include "pty_program.h"
 #include "scenario.h"
 
 namespace {
@@ -118,5 +119,58 @@ TEST_F(Mouse, CtrlZStopsTheReportsAndFgBringsThemBack) {
     return pane_text(lines, 11, 49, 1) == U"▒";
   }));
 }
+
+// On a terminal of the test's own: reports in pixels are asked for only
+// where the terminal says it has them, once it has told its cell's size;
+// any other terminal keeps reporting cells.
+struct PixelAnswer {
+  const char* name;
+  std::string term;
+  std::string answer;  // to the question whether the terminal has pixel reports
+  bool pixels;
+};
+
+void PrintTo(const PixelAnswer& answer, std::ostream* out) { *out << answer.name; }
+
+class PixelMouse : public Mouse, public ::testing::WithParamInterface<PixelAnswer> {};
+
+TEST_P(PixelMouse, ReportsComeInPixelsOnlyWhereTheTerminalHasThem) {
+  const PixelAnswer& c = GetParam();
+  constexpr char ASKED[] = "\x1b[?1016$p", PIXELS_ON[] = "\x1b[?1016h", PIXELS_OFF[] = "\x1b[?1016l";
+  PtyProgram run(BAZGR, folder.string(), {"TERM=" + c.term});
+  ASSERT_TRUE(run.wait_for("Naciśnij"));
+  run.type(" ");
+  ASSERT_TRUE(run.wait_for("(M E N U)"));
+  run.type("1");
+  ASSERT_TRUE(run.wait_for("\x1b[?1006h"));
+  run.drain();
+  EXPECT_EQ(run.output().find(ASKED) != std::string::npos, c.term != "linux");
+  run.send(c.answer);
+  if (c.pixels) {
+    ASSERT_TRUE(run.wait_for("\x1b[16t"));
+    run.send("\x1b[6;16;8t");  // cells 8 pixels wide, 16 high
+    ASSERT_TRUE(run.wait_for(PIXELS_ON));
+  }
+  run.drain();
+  EXPECT_EQ(run.output().find(PIXELS_ON) != std::string::npos, c.pixels);
+  // Cell (30, 5) as the terminal reports it: as cells, its pixels off the screen.
+  const std::size_t before = run.output().size();
+  run.send(c.pixels ? "\x1b[<0;236;76M\x1b[<0;236;76m" : "\x1b[<0;30;5M\x1b[<0;30;5m");
+  run.drain();
+  EXPECT_NE(run.output().find("\xe2\x96\x92", before), std::string::npos) << "the click painted";
+  run.signal(SIGTERM);
+  ASSERT_NE(run.wait_for_end(std::chrono::seconds(5)), -1);
+  EXPECT_EQ(run.output().find(PIXELS_OFF, before) != std::string::npos, c.pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, PixelMouse,
+    ::testing::Values(PixelAnswer{"has them", "xterm-256color", "\x1b[?1016;2$y", true},
+                      PixelAnswer{"has them on already", "xterm-256color", "\x1b[?1016;1$y", true},
+                      PixelAnswer{"does not know them", "xterm-256color", "\x1b[?1016;0$y", false},
+                      PixelAnswer{"never has them", "xterm-256color", "\x1b[?1016;4$y", false},
+                      PixelAnswer{"does not answer", "xterm-256color", "", false},
+                      PixelAnswer{"linux console is not asked", "linux", "", false}),
+    [](const ::testing::TestParamInfo<PixelAnswer>& info) { return test_name(info.param.name); });
 
 }  // namespace

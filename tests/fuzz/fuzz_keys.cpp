@@ -65,9 +65,11 @@ std::size_t check(const std::vector<DecodedKey>& keys, bool& pasting) {
 }  // namespace
 
 // Even bytes are input; the odd byte after one is how many milliseconds pass
-// before the next.
+// before the next. An odd count of bytes reads SGR mouse reports as pixels,
+// in cells of a size the first byte gives.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   TimedKeyDecoder decoder(25'000);
+  if (size % 2 == 1) decoder.use_pixel_reports({1 + data[0] % 16, 1 + data[0] / 16});
   bool pasting = false;
   std::int64_t now_us = 0;
   std::size_t fed = 0, taken = 0;

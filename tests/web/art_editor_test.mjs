@@ -1,7 +1,8 @@
 // The art editor on the page: an uploaded piece opened from the list in the
 // art editor at the window's size, typed into, undone with Ctrl+Z, saved with
 // Ctrl+S back into the folder under its own name; the browser's own meanings
-// of those keys and of the F-keys held back while it runs.
+// of those keys and of the F-keys held back while it runs; in half-block
+// pixels the mouse paints the half of the cell under the pointer.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
@@ -67,6 +68,49 @@ test('an uploaded piece opens whole in the art editor, and Ctrl+S saves it back 
     await until(page, () => !window.bazgr.running && !document.getElementById('ended').hidden, 'the end of the editor');
     assert.ok(await page.evaluate(() => window.listed('scena.ans')), 'still in the list');
     assert.ok(await page.$('#pictures button[title="Pobierz scena.ans"]'), 'to download as the file');
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await rm(folder, { recursive: true });
+    await browser.close();
+  }
+});
+
+test('in half-block pixels a drag paints the half of each cell under the pointer', async () => {
+  const browser = await open_browser(SITE);
+  const folder = await mkdtemp(path.join(tmpdir(), 'bazgr-art-'));
+  try {
+    const page = await new_page(browser, art_hooks);
+    await page.goto(browser.url);
+    await screen_shows(page, ...START_PROMPT);
+    await writeFile(path.join(folder, 'pusta.ans'), (' '.repeat(40) + '\r\n').repeat(12));
+    await (await page.$('#upload')).uploadFile(path.join(folder, 'pusta.ans'));
+    await until(page, () => window.listed('pusta.ans'), 'the art in the list');
+    await page.click('#pictures button[title="Edytuj pusta.ans w edytorze grafiki"]');
+    await until(page, () => window.running() && window.status_row().includes(' pusta.ans '), 'the art editor');
+    await page.focus('#screen');
+    await page.keyboard.down('Alt');
+    await press(page, 'h');
+    await page.keyboard.up('Alt');
+    await until(page, () => window.status_row().includes('piksel'), 'half-block pixels');
+    const [box, columns, rows] = await page.$eval('#screen', screen =>
+      [screen.getBoundingClientRect().toJSON(), screen.width / 8, screen.height / 16]);
+    // A point of a cell (column, row from 1) a fraction of the way down it.
+    const at = (column, row, down) => [box.x + (column - 0.5) * box.width / columns,
+                                       box.y + (row - 1 + down) * box.height / rows];
+    const drag = async (row, down) => {
+      await page.mouse.move(...at(3, row, down));
+      await page.mouse.down();
+      await page.mouse.move(...at(8, row, down), { steps: 10 });
+      await page.mouse.up();
+    };
+    const LOWER_HALF_BLOCK = 220, UPPER_HALF_BLOCK = 223, SPACE = 32;
+    const shows = (row, code) => [3, 4, 5, 6, 7, 8].every(column => window.cell(column, row).code === code) &&
+                                 window.cell(2, row).code === 32 && window.cell(9, row).code === 32;
+    await drag(3, 0.75);
+    await until(page, shows, 'the lower halves of row 3', 3, LOWER_HALF_BLOCK);
+    await drag(5, 0.25);
+    await until(page, shows, 'the upper halves of row 5', 5, UPPER_HALF_BLOCK);
+    assert.equal(await page.evaluate(() => window.cell(3, 4).code), SPACE, 'nothing between');
     assert.deepEqual(page.errors, []);
   } finally {
     await rm(folder, { recursive: true });
