@@ -80,7 +80,9 @@ Letter figlet_letter(std::span<const std::string_view> rows, char32_t hardblank,
   std::vector<std::u32string> lines;
   for (std::string_view row : rows) {
     std::u32string line = characters_of(row, utf8);
-    // The end mark is the line's last character, doubled on the last row.
+    // The end mark is the line's last character, doubled on the last row;
+    // spaces and a CR after it are no part of the letter.
+    while (!line.empty() && (line.back() == U' ' || line.back() == U'\r' || line.back() == U'\t')) line.pop_back();
     if (!line.empty()) {
       const char32_t mark = line.back();
       while (!line.empty() && line.back() == mark) line.pop_back();

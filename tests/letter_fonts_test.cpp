@@ -44,6 +44,19 @@ TEST(FigletFont, ToiletFontsAreUtf8InTheCodePage) {
   EXPECT_FALSE(block.cells[0]->attr);
 }
 
+// Fonts in the wild end their rows with spaces or CR LF after the end mark.
+TEST(FigletFont, SpacesAndCarriageReturnsAfterTheEndMarkAreNoPartOfTheLetter) {
+  for (const char* after : {" ", "\r", "  \r"}) {
+    std::string font;
+    for (char c : small_figlet_font()) {
+      if (c == '\n') font += after;
+      font += c;
+    }
+    LetterFont read = read_figlet_font(bytes_of(font), CodePage::CP437);
+    EXPECT_EQ(drawn(write_in_letters(read, U"AB")), "/\\B\n||B\n") << testing::PrintToString(after);
+  }
+}
+
 TEST(FigletFont, CodeTaggedLettersAfterTheRequiredOnes) {
   std::string font = small_figlet_font();
   for (int i = 0; i < 7; ++i) font += "@\n@@\n";
