@@ -331,18 +331,27 @@ TEST(Server, LimitsOnRoomsConnectionsAndChanges) {
   std::optional<Refused> no_room = three.next_of<Refused>();
   ASSERT_TRUE(no_room);
   EXPECT_NE(no_room->reason.find("rooms"), std::string::npos);
+  // The refused connection ends; with a third joined one the address has
+  // all it may have.
+  ASSERT_TRUE(three.closed_within(5s));
+  TestClient third(server.url("/one"));
+  ASSERT_TRUE(join(third, "c"));
   TestClient fourth(server.url("/one"));
   EXPECT_FALSE(join(fourth, "d")) << "a fourth connection from the address";
+  // Five at once, then five a second: what comes while the eight are sent
+  // and answered may add to the five.
+  const auto sent = std::chrono::steady_clock::now();
   for (int i = 0; i < 8; ++i) one.send(draw_change(i, 0, 65));
   int applied = 0, refused = 0;
-  for (int i = 0; i < 8; ++i) {
+  while (applied + refused < 8) {
     std::optional<Message> answer = one.next();
-    ASSERT_TRUE(answer);
+    ASSERT_TRUE(answer) << applied << " applied, " << refused << " refused";
     applied += std::holds_alternative<Change>(*answer);
     refused += std::holds_alternative<ErrorReply>(*answer);
   }
-  EXPECT_EQ(applied, 5);
-  EXPECT_EQ(refused, 3);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+  EXPECT_GE(applied, 5);
+  EXPECT_LE(applied, 5 + static_cast<int>(seconds * 5)) << "answered within " << seconds << " s";
 }
 
 }  // namespace
