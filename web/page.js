@@ -17,6 +17,7 @@
   const CURSOR_REST_MS = 10000;
   const FOLDER = '/bazgr', BUNDLED = '/bundled', LINKED = '/link';
   const EDITOR = 0, VIEWER = 1, ART_EDITOR = 2;
+  const DEFAULT_NICK = 'gość';  // a room's page without ?nick=
   const SPEAKER_VOLUME = 0.06;
   const FIGURES_KEPT = 1000;  // of the tones and key times noted for the tests, the last ones
 
@@ -1392,6 +1393,17 @@
   let last_program = { which: EDITOR, folder: FOLDER };
   let in_program = false;  // run_program has not returned yet
 
+  // Joins the art editor to a room of the server that served the page: its
+  // own origin, over ws:// or wss:// as the page came.
+  function join_room(room, nick, said) {
+    const url = `${location.protocol === 'https:' ? 'wss' : 'ws'}://${location.host}/${encodeURIComponent(room)}`;
+    if (!Module.ccall('join_at_next_run', 'boolean', ['string', 'string'], [url, nick])) {
+      say(`Nie dołączono do pokoju ${room}: zły adres ${url}`);
+      return;
+    }
+    run(ART_EDITOR, said);
+  }
+
   // Starts a program over a folder; one that runs is ended first, as a
   // termination would end it (the editor keeps a drawing not saved in its
   // recovery copy and says where). A program runs from its start until its folder is
@@ -1515,8 +1527,10 @@
     const said = [element('status').textContent, unkept];
     const recovered = recovered_last_time();
     if (recovered) said.push(`Niezapisany rysunek z poprzedniego otwarcia strony jest w pliku ${recovered}.`);
-    const wanted = new URLSearchParams(location.search).get('program');
-    if (!linked) run(wanted === 'bazgrwju' ? VIEWER : EDITOR, said.filter(Boolean).join('\n'));
+    const search = new URLSearchParams(location.search);
+    const wanted = search.get('program');
+    if (search.get('join')) join_room(search.get('join'), search.get('nick') || DEFAULT_NICK, said.filter(Boolean).join('\n'));
+    else if (!linked) run(wanted === 'bazgrwju' ? VIEWER : EDITOR, said.filter(Boolean).join('\n'));
     else say(said.filter(Boolean).join('\n'));
     window.addEventListener('hashchange', open_link);
     keep_page_offline();

@@ -9,6 +9,9 @@
 #include <utility>
 
 #include "art_editor.h"
+#include "art_file.h"
+#include "art_room.h"
+#include "room_editing.h"
 #include "art_view.h"
 #include "console.h"
 #include "editor.h"
@@ -40,6 +43,9 @@ std::optional<Picture> picture_to_open;
 // while it runs.
 std::optional<ArtEditor> art_to_edit;
 ArtEditor* running_art = nullptr;
+// The room the next run of the art editor joins, on a blank piece until the
+// room's comes.
+std::optional<CollabOptions> room_to_join;
 
 // What the program said on its way out: its message, then its notice.
 std::string exit_text;
@@ -80,6 +86,12 @@ EMSCRIPTEN_KEEPALIVE int run_program(int which) {
     };
     program = [&art] { return run_art_editor(*art); };
   }
+  std::optional<CollabRoom> room;
+  if (which == ART_EDITOR && art && room_to_join) {
+    room.emplace(std::move(*std::exchange(room_to_join, std::nullopt)));
+    room_connecting(art->state);
+    art->room = &*room;
+  }
   ProgramExit result = run_console_program(face, program);
   if (editor) last_recovery_copy = editor->recovery.path();
   if (art) last_recovery_copy = art->recovery.path();
@@ -119,6 +131,15 @@ EMSCRIPTEN_KEEPALIVE bool open_art_at_next_run(const char* path) {
   }
   // The editor runs in the folder, where the name alone is the file.
   art_to_edit = art_editor_for(std::move(*loaded.piece), std::filesystem::path(path).filename(), *format);
+  return true;
+}
+
+// The art editor's next run joins the room at url (ws:// or wss://) as nick;
+// false for an address that is none.
+EMSCRIPTEN_KEEPALIVE bool join_at_next_run(const char* url, const char* nick) {
+  if (!parse_ws_url(url)) return false;
+  room_to_join = CollabOptions{url, std::string(nick), "", "", {}};
+  art_to_edit = art_editor_for(new_art_piece(NEW_ART_SIZE, sauce_date_today()), "", Format::ANSI);
   return true;
 }
 
