@@ -5,12 +5,12 @@
 // pixels the mouse paints the half of the cell under the pointer.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
+import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { open_browser } from './browser.mjs';
-import { SITE, START_PROMPT, new_page, press, screen_shows, until } from './page_helpers.mjs';
+import { SITE, new_page, open_in_art_editor, press, until } from './page_helpers.mjs';
 
 const SCENE = path.join(path.dirname(fileURLToPath(import.meta.url)), '../formats/scene.ans');
 
@@ -28,14 +28,8 @@ test('an uploaded piece opens whole in the art editor, and Ctrl+S saves it back 
   const folder = await mkdtemp(path.join(tmpdir(), 'bazgr-art-'));
   try {
     const page = await new_page(browser, art_hooks);
-    await page.goto(browser.url);
-    await screen_shows(page, ...START_PROMPT);
-    await writeFile(path.join(folder, 'scena.ans'), await readFile(SCENE));
-    await (await page.$('#upload')).uploadFile(path.join(folder, 'scena.ans'));
-    await until(page, () => window.listed('scena.ans'), 'the art in the list');
-    await page.click('#pictures button[title="Edytuj scena.ans w edytorze grafiki"]');
-    await until(page, () => window.running() && window.status_row().includes(' scena.ans  Alt+Q pomoc'),
-                'the art editor\'s status row');
+    await open_in_art_editor(page, browser.url, folder, 'scena.ans', await readFile(SCENE));
+    assert.ok((await page.evaluate(() => window.status_row())).includes(' scena.ans  Alt+Q pomoc'));
     const [columns, rows] = await page.evaluate(() => {
       const canvas = document.getElementById('screen');
       return [canvas.width / 8, canvas.height / 16];
@@ -80,13 +74,7 @@ test('in half-block pixels a drag paints the half of each cell under the pointer
   const folder = await mkdtemp(path.join(tmpdir(), 'bazgr-art-'));
   try {
     const page = await new_page(browser, art_hooks);
-    await page.goto(browser.url);
-    await screen_shows(page, ...START_PROMPT);
-    await writeFile(path.join(folder, 'pusta.ans'), (' '.repeat(40) + '\r\n').repeat(12));
-    await (await page.$('#upload')).uploadFile(path.join(folder, 'pusta.ans'));
-    await until(page, () => window.listed('pusta.ans'), 'the art in the list');
-    await page.click('#pictures button[title="Edytuj pusta.ans w edytorze grafiki"]');
-    await until(page, () => window.running() && window.status_row().includes(' pusta.ans '), 'the art editor');
+    await open_in_art_editor(page, browser.url, folder, 'pusta.ans', (' '.repeat(40) + '\r\n').repeat(12));
     await page.focus('#screen');
     await page.keyboard.down('Alt');
     await press(page, 'h');

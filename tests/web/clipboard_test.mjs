@@ -3,12 +3,12 @@
 // editor as one step and dropped by the drawing, never read as its keys.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
+import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { open_browser } from './browser.mjs';
-import { SITE, START_PROMPT, new_drawing, new_page, press, screen_shows, until } from './page_helpers.mjs';
+import { SITE, new_drawing, new_page, open_in_art_editor, press, until } from './page_helpers.mjs';
 
 const SCENE = path.join(path.dirname(fileURLToPath(import.meta.url)), '../formats/scene.ans');
 
@@ -37,14 +37,7 @@ test('the art editor types a paste as one step and copies a block to the clipboa
   const folder = await mkdtemp(path.join(tmpdir(), 'bazgr-clipboard-'));
   try {
     const page = await new_page(browser, clipboard_hooks);
-    await page.goto(browser.url);
-    await screen_shows(page, ...START_PROMPT);
-    await writeFile(path.join(folder, 'scena.ans'), await readFile(SCENE));
-    await (await page.$('#upload')).uploadFile(path.join(folder, 'scena.ans'));
-    await until(page, () => window.listed('scena.ans'), 'the art in the list');
-    await page.click('#pictures button[title="Edytuj scena.ans w edytorze grafiki"]');
-    await until(page, () => window.running() && window.screen_row_text(document.getElementById('screen').height / 16)
-      .includes('Alt+Q pomoc'), 'the art editor');
+    await open_in_art_editor(page, browser.url, folder, 'scena.ans', await readFile(SCENE));
     const first = await page.evaluate(() => [1, 2, 3, 4].map(column => window.cell(column, 1).code));
     await page.focus('#screen');
     await page.evaluate(() => window.paste('Hej'));

@@ -2,6 +2,7 @@
 // screen, the page-side hooks, and a page that notes its errors and any file
 // the server did not have.
 import assert from 'node:assert/strict';
+import { writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -101,4 +102,18 @@ export function picture_cells(bytes) {
   return Array.from({ length: 53 * 22 }, (_, k) => ({
     column: k % 53 + 26, row: Math.floor(k / 53) + 2, code: bytes[4 * k + 2], attr: bytes[4 * k],
   }));
+}
+
+// From the start-up prompt: the piece uploaded as `name` into `folder` and
+// opened from its row in the art editor, once its status row shows.
+export async function open_in_art_editor(page, url, folder, name, bytes) {
+  await page.goto(url);
+  await screen_shows(page, ...START_PROMPT);
+  await writeFile(path.join(folder, name), bytes);
+  await (await page.$('#upload')).uploadFile(path.join(folder, name));
+  await until(page, shown => window.listed(shown), 'the art in the list', name);
+  await page.click(`#pictures button[title="Edytuj ${name} w edytorze grafiki"]`);
+  await until(page, shown => window.running() &&
+    window.screen_row_text(document.getElementById('screen').height / 16).includes(` ${shown} `),
+  'the art editor\'s status row', name);
 }
