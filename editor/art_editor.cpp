@@ -137,22 +137,6 @@ std::string utf8_of(const std::string& text, CodePage code_page) {
   return utf8;
 }
 
-// iCE colours on or off, each cell keeping its attribute byte: a bright
-// background is blink without them and back.
-void set_ice_colours_of(ArtPiece& piece, bool on) {
-  if (piece.ice_colours == on) return;
-  for (ArtCell& cell : piece.cells) {
-    if (on && cell.blink) {
-      cell.blink = false;
-      cell.background = static_cast<std::uint8_t>(cell.background + 8);
-    } else if (!on && cell.background >= 8) {
-      cell.blink = true;
-      cell.background = static_cast<std::uint8_t>(cell.background - 8);
-    }
-  }
-  piece.ice_colours = on;
-}
-
 // The SAUCE record's title, author and group, then iCE colours; Esc leaves
 // the record as it was.
 void sauce_dialog(ArtEditor& editor) {

@@ -214,3 +214,19 @@ bool look_alike(const ArtCell& a, const ArtCell& b) {
   if (solid >= 0 || solid_colour(b) >= 0) return solid == solid_colour(b);
   return cell_look(a) == cell_look(b);
 }
+
+// iCE colours on or off, each cell keeping its attribute byte: a bright
+// background is blink without them and back.
+void set_ice_colours_of(ArtPiece& piece, bool on) {
+  if (piece.ice_colours == on) return;
+  for (ArtCell& cell : piece.cells) {
+    if (on && cell.blink) {
+      cell.blink = false;
+      cell.background = static_cast<std::uint8_t>(cell.background + 8);
+    } else if (!on && cell.background >= 8) {
+      cell.blink = true;
+      cell.background = static_cast<std::uint8_t>(cell.background - 8);
+    }
+  }
+  piece.ice_colours = on;
+}

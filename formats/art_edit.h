@@ -44,6 +44,10 @@ struct Edit {
 // it: a tool writes only what changes the piece.
 Edit changing_only(const ArtPiece& piece, Edit edit);
 
+// iCE colours on or off, each cell keeping its attribute byte: a bright
+// background is blink without them and back.
+void set_ice_colours_of(ArtPiece& piece, bool on);
+
 // Makes the edit and returns its inverse: applied to the piece as the edit
 // left it, the inverse brings back every cell and the size as they were.
 Edit apply(ArtPiece& piece, const Edit& edit);

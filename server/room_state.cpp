@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "art_edit.h"
+
 namespace {
 
 std::size_t cell_index(const ArtPiece& doc, int x, int y) { return static_cast<std::size_t>(y) * doc.columns + x; }
@@ -16,21 +18,6 @@ std::vector<Value> resized(const std::vector<Value>& values, int old_columns, in
     for (int x = 0; x < std::min(columns, old_columns); ++x)
       out[static_cast<std::size_t>(y) * columns + x] = values[static_cast<std::size_t>(y) * old_columns + x];
   return out;
-}
-
-// iCE colours on or off: the attribute bytes stay, bit 7 read anew.
-void set_ice_colours(ArtPiece& doc, bool ice) {
-  if (doc.ice_colours == ice) return;
-  for (ArtCell& cell : doc.cells) {
-    if (ice && cell.blink) {
-      cell.blink = false;
-      cell.background = static_cast<std::uint8_t>(cell.background + 8);
-    } else if (!ice && cell.background >= 8) {
-      cell.blink = true;
-      cell.background = static_cast<std::uint8_t>(cell.background - 8);
-    }
-  }
-  doc.ice_colours = ice;
 }
 
 std::optional<std::string> check(const RoomState& room, const RoomEdit& edit) {
@@ -92,7 +79,7 @@ void apply_to_doc(ArtPiece& doc, const RoomEdit& edit) {
           doc.sauce.comments = e.comments;
         } else if constexpr (std::is_same_v<E, FlagChange>) {
           if (e.type == MessageType::ICE_COLORS)
-            set_ice_colours(doc, e.value);
+            set_ice_colours_of(doc, e.value);
           else
             doc.nine_pixel_cells = e.value;
         } else if constexpr (std::is_same_v<E, FontChange>) {
