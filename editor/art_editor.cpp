@@ -214,7 +214,11 @@ void piece_size_dialog(ArtEditor& editor) {
 void replace_colour_dialog(ArtEditor& editor) {
   EditorState& state = editor.state;
   std::optional<std::string> which = ask_text(editor, "Zamiana koloru: (z)nak\u00f3w czy (t)\u0142a? ", "", 1);
-  if (!which || which->size() != 1 || !std::strchr("zZtT", (*which)[0])) return;
+  if (!which) return;
+  if (which->size() != 1 || !std::strchr("zZtT", (*which)[0])) {
+    state.art.status = "Odpowiedz z albo t";
+    return;
+  }
   const bool background = std::tolower(static_cast<unsigned char>((*which)[0])) == 't';
   const ArtCell& under = state.document.at(state.cursor.column, state.cursor.row);
   const int most = background ? background_count(state.document) - 1 : 15;

@@ -177,9 +177,10 @@ void draw_status_row(const EditorState& state, const ArtFileShown& file) {
   Line right{{}, code_page};
   right.text(" " + file.name + (file.changed ? "*" : "") + "  ", STATUS_ATTR);
   right.text(HELP_KEY, STATUS_KEY_ATTR);
-  // The last column stays blank. The help key always shows: the name gives
-  // way from its start, then the left part from its end.
-  const std::size_t width = static_cast<std::size_t>(columns - 1), help = std::string_view(HELP_KEY).size();
+  // The last column stays blank. The help key always shows, a blank
+  // before it: the name gives way from its start, then the left part from
+  // its end.
+  const std::size_t width = static_cast<std::size_t>(columns - 1), help = std::string_view(HELP_KEY).size() + 1;
   const std::size_t right_room = std::max(help, width - std::min(width, left.cells.size()));
   if (right.cells.size() > right_room)
     right.cells.erase(right.cells.begin(), right.cells.end() - static_cast<std::ptrdiff_t>(right_room));

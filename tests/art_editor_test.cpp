@@ -768,6 +768,20 @@ TEST_F(ArtEditorScenario, AltRReplacesAColourInTheWholePieceOrTheBlock) {
   EXPECT_EQ(cell(0, 0).background, 3) << "no bright background without iCE colours";
 }
 
+TEST_F(ArtEditorScenario, AWrongAnswerToWhichColourSaysSoAndChangesNothing) {
+  run(keys_of("a") + extended_key(ALT_R) + keys_of("x\r"));
+  EXPECT_NE(status_row().find("Odpowiedz z albo t"), std::string::npos) << status_row();
+  EXPECT_EQ(cell(0, 0), (ArtCell{'a', 7, 0}));
+}
+
+TEST_F(ArtEditorScenario, ACrowdedStatusRowKeepsABlankBeforeTheHelpKey) {
+  run(extended_key(ALT_M) + extended_key(ALT_1 + 4) + extended_key(ALT_0) + extended_key(ALT_G) +
+      extended_key(ALT_T));
+  const std::string row = status_row();
+  EXPECT_NE(row.find("lustro|"), std::string::npos) << row;
+  EXPECT_EQ(row.substr(row.size() - 13), " Alt+Q pomoc ") << row;
+}
+
 TEST_F(ArtEditorScenario, AltWMasksTheBlockToTheColoursUnderTheCursor) {
   // a c in 7, b d in 8: the block from a over all four, masked to 7.
   const std::vector<int> typed = keys_of("a") + extended_key(SCAN_CTRL_UP) + keys_of("b") +
